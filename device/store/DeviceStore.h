@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "device/store/DeviceCipher.h"
+#include "device/store/DeviceTree.h"
+#include "device/store/StoreFile.h"
+#include "vault/VaultFormat.h"
+
+namespace cofrix::device {
+
+inline constexpr char kDataFileName[] = "CXData3.pnd";
+inline constexpr char kBackupFileName[] = "CXData3.bak";
+
+// errno meaning the data file does not exist yet.
+inline constexpr std::uint32_t kErrorFileNotFound = 2;
+
+// The handheld's engine for the data file in its documents folder.
+class DeviceStore {
+public:
+    using CipherFactory = std::function<std::unique_ptr<DeviceCipher>()>;
+
+    explicit DeviceStore(std::filesystem::path documentsFolder);
+    ~DeviceStore();
+    DeviceStore(const DeviceStore&) = delete;
+    DeviceStore& operator=(const DeviceStore&) = delete;
+
+    // Tests swap in a cipher whose provider cannot be acquired.
+    void SetCipherFactory(CipherFactory factory) { cipherFactory_ = std::move(factory); }
+
+    bool OpenDataFile();
+    std::int32_t InitCrypto(std::u16string_view pwd);
+    std::int32_t ChangePassword(std::u16string_view newPwd);
+    bool CheckOldPassword() const;
+    bool Load(DeviceTree& tree);
+    bool SaveData(const DeviceTree& tree);
+    void InitNewFile();
+
+    // False when the text does not fit or there is no key.
+    bool EncryptString(std::u16string_view text, std::size_t size, std::uint8_t* block) const;
+    std::u16string DecryptString(const std::uint8_t* block, std::size_t size) const;
+    std::u16string DecryptOldString(const std::uint8_t* block, std::size_t size) const;
+
+    std::uint32_t LastError() const { return lastError_; }
+    std::int32_t Version() const { return iVersion; }
+    const PasswordHash& PwdHash() const { return pwdHash_; }
+    bool IsLoaded() const { return bLoadSuccess; }
+    const std::filesystem::path& DataPath() const { return dataPath_; }
+    FieldDescriptions& FieldDescs() { return fieldDescs_; }
+    const FieldDescriptions& FieldDescs() const { return fieldDescs_; }
+    const DeviceCipher* Cipher() const { return cipher_.get(); }
+
+private:
+    const FieldCipher* Key() const;
+
+    std::filesystem::path documents_;
+    CipherFactory cipherFactory_;
+    std::unique_ptr<DeviceCipher> cipher_;
+    std::filesystem::path dataPath_;
+    std::int32_t iVersion = 0;
+    std::uint32_t lastError_ = 0;
+    std::array<std::uint8_t, kCheckBlockLen> checkBlock_{};
+    PasswordHash pwdHash_{};
+    bool bLoadSuccess = false;
+    StoreFile file_;
+    FieldDescriptions fieldDescs_;
+};
+
+}  // namespace cofrix::device

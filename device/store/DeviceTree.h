@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "device/store/ItemRecord.h"
+
+namespace cofrix::device {
+
+// The handheld's category tree as the store sees it: filled while loading (each node inserted
+// at its sorted place) and walked in tree order while saving.
+class DeviceTree {
+public:
+    using CategoryHandle = void*;
+
+    virtual ~DeviceTree() = default;
+
+    virtual CategoryHandle InsertCategory(const std::u16string& name, std::int32_t icon) = 0;
+    virtual void InsertItem(CategoryHandle category, const std::u16string& description,
+                            std::int32_t icon, std::unique_ptr<ItemRecord> record) = 0;
+
+    virtual int CategoryCount() const = 0;
+    virtual std::u16string CategoryName(int category) const = 0;
+    virtual std::int32_t CategoryIcon(int category) const = 0;
+    virtual int ItemCount(int category) const = 0;
+    virtual const ItemRecord& Item(int category, int index) const = 0;
+};
+
+}  // namespace cofrix::device

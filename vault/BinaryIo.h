@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+
+#include "vault/Bytes.h"
+
+namespace cofrix {
+
+// Raised when a read runs past the end of the data.
+class EndOfData : public std::runtime_error {
+public:
+    EndOfData() : std::runtime_error("Unable to read beyond the end of the stream.") {}
+};
+
+// Little-endian reader over bytes already in memory.
+class BinaryReader {
+public:
+    explicit BinaryReader(std::span<const std::uint8_t> data) : data_(data) {}
+
+    std::uint8_t ReadByte();
+    std::int16_t ReadInt16() { return static_cast<std::int16_t>(ReadUInt16()); }
+    std::uint16_t ReadUInt16();
+    std::int32_t ReadInt32();
+    std::int64_t ReadInt64();
+    void ReadBytes(std::span<std::uint8_t> out);
+
+    std::size_t Position() const { return position_; }
+    std::size_t Remaining() const { return data_.size() - position_; }
+
+private:
+    std::span<const std::uint8_t> Take(std::size_t count);
+
+    std::span<const std::uint8_t> data_;
+    std::size_t position_ = 0;
+};
+
+// Little-endian writer that grows a byte buffer.
+class BinaryWriter {
+public:
+    void WriteByte(std::uint8_t value) { buffer_.push_back(value); }
+    void WriteInt16(std::int16_t value) { WriteUInt16(static_cast<std::uint16_t>(value)); }
+    void WriteUInt16(std::uint16_t value);
+    void WriteInt32(std::int32_t value);
+    void WriteInt64(std::int64_t value);
+    void WriteBytes(std::span<const std::uint8_t> bytes);
+
+    void Reserve(std::size_t size) { buffer_.reserve(size); }
+    const Bytes& Buffer() const { return buffer_; }
+    Bytes Take() { return std::move(buffer_); }
+
+private:
+    Bytes buffer_;
+};
+
+}  // namespace cofrix

@@ -1,0 +1,132 @@
+#include "vault/DataItem.h"
+
+#include <stdexcept>
+
+namespace cofrix {
+
+namespace {
+
+template <std::size_t N>
+Bytes TakeBlock(std::array<std::uint8_t, N>& block) {
+    Bytes copy(block.begin(), block.end());
+    SecureWipe(block);
+    return copy;
+}
+
+template <std::size_t N>
+void PutBlock(const std::optional<Bytes>& from, std::array<std::uint8_t, N>& to) {
+    if (!from || from->size() != N) {
+        throw std::logic_error("item record is missing a block");
+    }
+    std::copy(from->begin(), from->end(), to.begin());
+}
+
+}  // namespace
+
+DataItem::DataItem() : ModifyDate(FileTimeNowUtc()) {}
+
+RawItemRecord DataItem::ReadRaw(BinaryReader& reader, std::int32_t version) {
+    RawItemRecord raw;
+    try {
+        ReadItemRecord(reader, ItemReadRuleFor(Engine::Desktop, version), raw);
+    } catch (...) {
+        raw.Wipe();
+        throw;
+    }
+    return raw;
+}
+
+DataItem::DataItem(BinaryReader& reader, std::int32_t version)
+    : DataItem(ReadRaw(reader, version)) {}
+
+DataItem::DataItem(RawItemRecord&& raw)
+    : wType(static_cast<std::int16_t>(raw.type)),
+      wIcon(static_cast<std::int16_t>(raw.icon)),
+      ModifyDate(raw.modifyDate),
+      iNoteLength(static_cast<std::int16_t>(raw.noteLength)) {
+    mDesc = TakeBlock(raw.desc);
+    for (std::size_t i = 0; i < mInfo.size(); ++i) {
+        mInfo[i] = TakeBlock(raw.info[i]);
+    }
+    mInfoNote = TakeBlock(raw.note);
+    raw.Wipe();
+}
+
+DataItem::~DataItem() {
+    Clear();
+}
+
+void DataItem::Replace(std::optional<Bytes>& field, std::optional<Bytes> block) {
+    if (field) {
+        SecureWipe(*field);
+    }
+    field = std::move(block);
+}
+
+void DataItem::Store(BinaryWriter& writer) const {
+    RawItemRecord raw;
+    try {
+        PutBlock(mDesc, raw.desc);
+        for (std::size_t i = 0; i < mInfo.size(); ++i) {
+            PutBlock(mInfo[i], raw.info[i]);
+        }
+        if (iNoteLength > 0) {
+            PutBlock(mInfoNote, raw.note);
+        }
+    } catch (...) {
+        raw.Wipe();
+        throw;
+    }
+    raw.noteLength = iNoteLength;
+    raw.type = static_cast<std::uint16_t>(wType);
+    raw.icon = static_cast<std::uint16_t>(wIcon);
+    raw.modifyDate = ModifyDate;
+    WriteItemRecord(writer, raw);
+    raw.Wipe();
+}
+
+void DataItem::SetInfoNote(std::optional<Bytes> value, std::int16_t length) {
+    if (length > 0) {
+        Replace(mInfoNote, std::move(value));
+    } else {
+        if (mInfoNote) {
+            SecureWipe(*mInfoNote);
+        }
+        if (value) {
+            SecureWipe(*value);
+        }
+    }
+    iNoteLength = length;
+}
+
+std::unique_ptr<DataItem> DataItem::Clone() const {
+    auto copy = std::make_unique<DataItem>();
+    copy->mDesc = mDesc;
+    copy->mInfo = mInfo;
+    copy->mInfoNote = mInfoNote;
+    copy->iNoteLength = iNoteLength;
+    copy->wType = wType;
+    copy->wIcon = wIcon;
+    return copy;
+}
+
+void DataItem::ClearField(Bytes* field) noexcept {
+    if (field != nullptr) {
+        SecureWipe(*field);
+    }
+}
+
+void DataItem::Clear() noexcept {
+    Replace(mDesc, std::nullopt);
+    for (auto& info : mInfo) {
+        Replace(info, std::nullopt);
+    }
+    if (mInfoNote) {
+        SecureWipe(*mInfoNote);
+    }
+    iNoteLength = 0;
+    wType = 0;
+    wIcon = 0;
+}
+
+}  // namespace cofrix

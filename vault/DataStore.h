@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "vault/Bytes.h"
+#include "vault/DataItem.h"
+#include "vault/Event.h"
+#include "vault/FieldCipher.h"
+#include "vault/VaultFormat.h"
+
+namespace cofrix {
+
+// Where the store's failures go: the window shows a message box, a test records them.
+class StoreErrorSink {
+public:
+    enum class Severity { Error, Warning };
+    virtual ~StoreErrorSink() = default;
+    // `text` is the platform's own description of the failure; it never holds a secret.
+    virtual void ShowStoreError(const std::string& text, Severity severity) = 0;
+    // The vault in memory is damaged: tell the user ("FileCorrupt") and end the program.
+    virtual void ReportFileCorrupt() = 0;
+};
+
+enum class LoadResult : std::int32_t {
+    Success = 0,
+    Failed = 1,
+    VersionNotSupported = 2,
+    FileNotFound = 3,
+    AuthenticationFailed = 4,
+};
+
+struct CheckPasswordEventArgs {
+    bool CheckPassed = false;
+    std::int32_t Version = 0;
+    Bytes Password;      // the header block as read: check block below 3.50, hash from 3.50
+    std::u16string Pwd;  // the handler puts the accepted password here
+
+    ~CheckPasswordEventArgs() { SecureWipe(Pwd); }
+};
+
+struct CategoryEventArgs {
+    std::u16string Name;
+    std::int32_t IconIndex = 0;
+};
+
+struct ItemEventArgs {
+    std::shared_ptr<DataItem> AItem;
+};
+
+// The vault handed to SaveData: the tree's categories in order, each with its items.
+class CategoryNodes {
+public:
+    virtual ~CategoryNodes() = default;
+    virtual int CategoryCount() const = 0;
+    virtual std::u16string CategoryName(int category) const = 0;
+    virtual std::int32_t CategoryIcon(int category) const = 0;
+    virtual int ItemCount(int category) const = 0;
+    // nullptr stands for a node that lost its record.
+    virtual const DataItem* Item(int category, int index) const = 0;
+};
+
+// The desktop engine for the data file: loads it into its owner through events and writes
+// the owner's tree back, refreshing the backup and replacing the file whole.
+class DataStore {
+public:
+    static constexpr std::int32_t iDataVersion = kCurrentVersion;
+    static constexpr std::size_t PwdLen = kCheckBlockLen;
+    static constexpr std::size_t HashLen = kHashLen;
+    static constexpr int NumFields = kNumInfoFields;
+    static constexpr std::size_t FieldNameLen = kFieldNameLen;
+    static constexpr int NumTypes = kNumTypes;
+
+    DataStore(std::filesystem::path dataFile, StoreErrorSink& errors);
+    ~DataStore();
+    DataStore(const DataStore&) = delete;
+    DataStore& operator=(const DataStore&) = delete;
+
+    Event<DataStore, CheckPasswordEventArgs> CheckPassword;
+    Event<DataStore, CategoryEventArgs> LoadCategory;
+    Event<DataStore, ItemEventArgs> LoadItem;
+
+    LoadResult Load();
+    // False only after an input/output error, which was shown.
+    bool SaveData(const CategoryNodes& nodes);
+    void InitNewFile();
+
+    FieldDescriptions& GetFieldDescriptions() { return FieldDescs; }
+    const FieldDescriptions& GetFieldDescriptions() const { return FieldDescs; }
+    const PasswordHash& GetPasswordHash() const { return PwdHash; }
+
+    void InitCrypto(std::u16string_view pwd);
+    // Throws std::logic_error while the store has no key, std::invalid_argument for a text
+    // longer than the block.
+    Bytes EncryptString(std::u16string_view str, std::size_t size) const;
+    std::u16string DecryptString(std::span<const std::uint8_t> textData) const;
+    std::u16string DecryptString(std::span<const std::uint8_t> textData, std::size_t length) const;
+    static std::size_t GetCryptoStrByteCount(std::span<const std::uint8_t> textData) {
+        return OldCiphertextLength(textData);
+    }
+    void Close();
+
+    bool IsKeyed() const { return cipher_ != nullptr; }
+    bool IsLoaded() const { return bLoadSuccess; }
+    std::int32_t Version() const { return iVersion; }
+    const std::filesystem::path& DataFile() const { return dataFile_; }
+
+private:
+    const FieldCipher& Cipher() const;
+    LoadResult Fail(const std::string& text);
+
+    std::filesystem::path dataFile_;
+    StoreErrorSink& errors_;
+    std::int32_t iVersion = 0;
+    bool bLoadSuccess = false;
+    PasswordHash PwdHash{};
+    FieldDescriptions FieldDescs;
+    std::unique_ptr<FieldCipher> cipher_;
+};
+
+}  // namespace cofrix

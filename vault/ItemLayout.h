@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "vault/BinaryIo.h"
+#include "vault/FileTime.h"
+#include "vault/VaultFormat.h"
+
+namespace cofrix {
+
+class FieldCipher;
+
+// One item record as it stands in the file: blocks, numbers and the date, nothing decoded.
+struct RawItemRecord {
+    std::array<std::uint8_t, kDescLen> desc{};
+    std::array<std::array<std::uint8_t, kInfoLen>, kNumInfoFields> info{};
+    std::array<std::uint8_t, kNoteLen> note{};
+    std::int32_t noteLength = 0;
+    std::uint16_t type = 0;
+    std::uint16_t icon = 0;
+    FileTime modifyDate = 0;
+
+    void Wipe() noexcept;
+};
+
+// How a record of a given file version is laid out, for the engine reading it.
+struct ItemReadRule {
+    enum class Layout {
+        Current,        // note length, the note when there is one, the date
+        NoteAlways,     // version 2.x: always a note block, no length, no date
+        EndsAfterInfo,  // the handheld's reading of versions below 2.x
+    };
+    Layout layout = Layout::Current;
+    // The desktop reads the note length as a signed number (a note when above 0), the
+    // handheld as an unsigned one (a note when not 0).
+    bool unsignedNoteLength = false;
+};
+
+ItemReadRule ItemReadRuleFor(Engine engine, std::int32_t version);
+
+void ReadItemRecord(BinaryReader& in, const ItemReadRule& rule, RawItemRecord& out);
+
+// Writes the current layout. The note block follows only when noteLength, taken as the 16-bit
+// value stored, is above zero.
+void WriteItemRecord(BinaryWriter& out, const RawItemRecord& item);
+
+// Brings a record read from a file older than 3.50 to the current block encoding.
+void ConvertOldItemRecord(RawItemRecord& item, const FieldCipher& cipher);
+
+}  // namespace cofrix

@@ -1,0 +1,34 @@
+#include "vault/PasswordCheck.h"
+
+#include "vault/FieldCipher.h"
+#include "vault/VaultFormat.h"
+
+namespace cofrix {
+
+bool PasswordCheck::CheckPassword(std::u16string_view pwd) const {
+    PasswordHash hash = HashPassword(pwd);
+    const bool match = ComparePasswordHash(Bytes(hash.begin(), hash.end()), SrcPassword);
+    SecureWipe(hash.data(), hash.size());
+    return match;
+}
+
+bool PasswordCheck::ComparePasswordHash(const std::optional<Bytes>& pwd1,
+                                        const std::optional<Bytes>& pwd2) {
+    if (!pwd1 && !pwd2) {
+        return true;
+    }
+    if (!pwd1 || !pwd2) {
+        return false;
+    }
+    return HashesEqual(*pwd1, *pwd2);
+}
+
+bool HeaderAcceptsPassword(std::int32_t version, std::span<const std::uint8_t> headerBlock,
+                           std::u16string_view pwd) {
+    if (version < kCurrentVersion) {
+        return CheckBlockAccepts(headerBlock, pwd);
+    }
+    return PasswordCheck(Bytes(headerBlock.begin(), headerBlock.end())).CheckPassword(pwd);
+}
+
+}  // namespace cofrix

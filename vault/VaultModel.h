@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vault/DataStore.h"
+
+namespace cofrix {
+
+// The vault as a plain list, in the order it was filled: what the command-line tool and tests
+// hand to the store where the window program hands its tree.
+class VaultModel : public CategoryNodes {
+public:
+    struct Category {
+        std::u16string name;
+        std::int32_t icon = 0;
+        std::vector<std::shared_ptr<DataItem>> items;
+    };
+
+    // Fills the model from the store's load events.
+    void Attach(DataStore& store);
+
+    std::vector<Category>& Categories() { return categories_; }
+    const std::vector<Category>& Categories() const { return categories_; }
+
+    int CategoryCount() const override { return static_cast<int>(categories_.size()); }
+    std::u16string CategoryName(int category) const override { return At(category).name; }
+    std::int32_t CategoryIcon(int category) const override { return At(category).icon; }
+    int ItemCount(int category) const override {
+        return static_cast<int>(At(category).items.size());
+    }
+    const DataItem* Item(int category, int index) const override {
+        return At(category).items.at(static_cast<std::size_t>(index)).get();
+    }
+
+private:
+    const Category& At(int category) const {
+        return categories_.at(static_cast<std::size_t>(category));
+    }
+
+    std::vector<Category> categories_;
+};
+
+}  // namespace cofrix
