@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class QTextBrowser;
+
+namespace cofrix::platform {
+
+// The program's help viewer: one window showing the HTML help pages shipped with the program,
+// reused for every topic and brought to the front whenever a topic is shown.
+class HelpWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // pagesRoot: a folder, or a resource folder such as ":/help". With an owner the window
+    // stays on top of it and closes with it.
+    HelpWindow(const QString& pagesRoot, const QString& title, QWidget* owner = nullptr);
+
+    // topic: a page, optionally with an anchor: "Overview.html", "Cofrix.htm#addnew".
+    // False, and nothing shown, when the page does not exist.
+    bool showTopic(const QString& topic);
+
+    QTextBrowser* browser() const { return browser_; }
+
+private:
+    QString pagesRoot_;
+    QTextBrowser* browser_;
+};
+
+}  // namespace cofrix::platform

@@ -1,0 +1,25 @@
+#include "platform/MessageBoxes.h"
+
+namespace cofrix::platform {
+
+QMessageBox::StandardButton DialogMessageBoxes::present(QWidget* parent,
+                                                        const MessageBoxRequest& request) {
+    QMessageBox box(request.icon, request.caption, request.text, request.buttons, parent);
+    if (request.defaultButton != QMessageBox::NoButton) {
+        box.setDefaultButton(request.defaultButton);
+    }
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton ScriptedMessageBoxes::present(QWidget* parent,
+                                                          const MessageBoxRequest& request) {
+    shown_.push_back(request);
+    if (answers_.empty()) {
+        return real_.present(parent, request);
+    }
+    const QMessageBox::StandardButton answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+}  // namespace cofrix::platform

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+namespace cofrix::platform {
+
+// The outcome of reading one value. A value of the other kind is reported as WrongType and
+// never converted: a text "1" is not the number 1.
+enum class ValueStatus { Ok, Missing, WrongType };
+
+template <typename T>
+struct RegistryValue {
+    ValueStatus status = ValueStatus::Missing;
+    T value{};
+
+    bool ok() const { return status == ValueStatus::Ok; }
+    T valueOr(T fallback) const { return ok() ? value : fallback; }
+};
+
+class Registry;
+
+// One open key of a hive, named by its full path ("Software\Cofrix"). Keys and value names
+// are case-sensitive. A key is a handle into its Registry, which must outlive it.
+class RegistryKey {
+public:
+    const QString& path() const { return path_; }
+
+    RegistryValue<quint32> readNumber(const QString& name) const;
+    RegistryValue<QString> readText(const QString& name) const;
+
+    // False only for an empty name; write errors show at Registry::flush().
+    bool writeNumber(const QString& name, quint32 value);
+    bool writeText(const QString& name, const QString& value);
+
+    // True when the value existed.
+    bool deleteValue(const QString& name);
+
+    // The names of the direct subkeys in enumeration order: the order in which they were
+    // created, kept in the hive so it survives reopening.
+    QStringList subkeyNames() const;
+
+private:
+    friend class Registry;
+    RegistryKey(QSettings* settings, QString path, QString group);
+
+    QString entry(const QString& name) const;
+
+    QSettings* settings_;
+    QString path_;
+    QString group_;
+};
+
+// A settings hive standing in for the current user's registry: a tree of keys holding typed
+// values (32-bit numbers and texts), kept in one INI file.
+//
+// Every key is one INI section named after its full path; each value is stored with its kind
+// ("dword:0000ea60", "sz:text"), so a text that looks like a number stays a text; each key
+// lists its subkeys in creation order in a ".subkeys" entry, as the INI file itself keeps
+// sections in no useful order.
+class Registry {
+public:
+    // The hive in filePath; the file and its folder are created by the first flush that has
+    // something to write.
+    explicit Registry(const QString& filePath);
+    ~Registry();
+    Registry(Registry&&) noexcept;
+    Registry& operator=(Registry&&) noexcept;
+
+    QString filePath() const;
+
+    // Paths are key names joined by backslashes, without a leading or trailing backslash.
+    // Fails when a key on the way is missing or the path is malformed.
+    std::optional<RegistryKey> openKey(const QString& path);
+    // Creates every missing key on the way; fails only for a malformed path.
+    std::optional<RegistryKey> createKey(const QString& path);
+
+    // Writes pending changes to the file; false when the file cannot be written.
+    bool flush();
+
+private:
+    std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace cofrix::platform
