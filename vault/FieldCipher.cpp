@@ -25,14 +25,19 @@ std::u16string FromUtf16Le(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-PasswordHash HashPassword(std::u16string_view password) {
-    Bytes bytes = ToUtf16Le(password);
+PasswordHash Md5(std::span<const std::uint8_t> bytes) {
     md5_ctx ctx;
     md5_init(&ctx);
     md5_update(&ctx, bytes.size(), bytes.data());
     PasswordHash hash{};
     md5_digest(&ctx, hash.size(), hash.data());
     SecureWipe(&ctx, sizeof ctx);
+    return hash;
+}
+
+PasswordHash HashPassword(std::u16string_view password) {
+    Bytes bytes = ToUtf16Le(password);
+    const PasswordHash hash = Md5(bytes);
     SecureWipe(bytes);
     return hash;
 }

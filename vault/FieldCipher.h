@@ -14,6 +14,9 @@ namespace cofrix {
 
 using PasswordHash = std::array<std::uint8_t, 16>;
 
+// MD5 of raw bytes.
+PasswordHash Md5(std::span<const std::uint8_t> bytes);
+
 // MD5 of the password's UTF-16LE code units (no terminator): the stored hash and the RC4 key.
 PasswordHash HashPassword(std::u16string_view password);
 

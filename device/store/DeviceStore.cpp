@@ -35,8 +35,12 @@ private:
 
 }  // namespace
 
-DeviceStore::DeviceStore(std::filesystem::path documentsFolder)
-    : documents_(std::move(documentsFolder)),
+DeviceStore::DeviceStore(const std::filesystem::path& documentsFolder)
+    : DeviceStore(documentsFolder / kDataFileName, documentsFolder / kBackupFileName) {}
+
+DeviceStore::DeviceStore(std::filesystem::path dataFile, std::filesystem::path backupFile)
+    : dataFile_(std::move(dataFile)),
+      backupFile_(std::move(backupFile)),
       cipherFactory_([] { return std::make_unique<DeviceCipher>(); }) {}
 
 DeviceStore::~DeviceStore() {
@@ -46,7 +50,7 @@ DeviceStore::~DeviceStore() {
 }
 
 bool DeviceStore::OpenDataFile() {
-    dataPath_ = documents_ / kDataFileName;
+    dataPath_ = dataFile_;
     if (!file_.OpenExisting(dataPath_)) {
         lastError_ = file_.LastError();
         return false;
@@ -151,7 +155,7 @@ bool DeviceStore::SaveData(const DeviceTree& tree) {
         return false;
     }
     // A missing data file simply has no backup yet.
-    RefreshBackup(dataPath_, documents_ / kBackupFileName);
+    RefreshBackup(dataPath_, backupFile_);
     if (auto error = ReplaceFileAtomically(dataPath_, content)) {
         lastError_ = static_cast<std::uint32_t>(error.value());
         return false;
@@ -160,7 +164,7 @@ bool DeviceStore::SaveData(const DeviceTree& tree) {
 }
 
 void DeviceStore::InitNewFile() {
-    dataPath_ = documents_ / kDataFileName;
+    dataPath_ = dataFile_;
     bLoadSuccess = true;
     iVersion = kCurrentVersion;
     if (cipher_) {

@@ -25,7 +25,10 @@ class DeviceStore {
 public:
     using CipherFactory = std::function<std::unique_ptr<DeviceCipher>()>;
 
-    explicit DeviceStore(std::filesystem::path documentsFolder);
+    // The vault "CXData3.pnd" in the documents folder, its backup "CXData3.bak" beside it.
+    explicit DeviceStore(const std::filesystem::path& documentsFolder);
+    // A vault at another place, for tools that work on a named file.
+    DeviceStore(std::filesystem::path dataFile, std::filesystem::path backupFile);
     ~DeviceStore();
     DeviceStore(const DeviceStore&) = delete;
     DeviceStore& operator=(const DeviceStore&) = delete;
@@ -58,7 +61,8 @@ public:
 private:
     const FieldCipher* Key() const;
 
-    std::filesystem::path documents_;
+    std::filesystem::path dataFile_;
+    std::filesystem::path backupFile_;
     CipherFactory cipherFactory_;
     std::unique_ptr<DeviceCipher> cipher_;
     std::filesystem::path dataPath_;

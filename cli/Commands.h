@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cofrix::cli {
+
+using Arguments = std::vector<std::string>;
+
+// Each command gets the words after its name and returns the exit status.
+int RunInfo(const Arguments& args);
+int RunDump(const Arguments& args);
+int RunResave(const Arguments& args);
+
+}  // namespace cofrix::cli

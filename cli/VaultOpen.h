@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device/store/DeviceStore.h"
+#include "device/store/ListDeviceTree.h"
+#include "vault/DataStore.h"
+#include "vault/SafeSave.h"
+#include "vault/VaultModel.h"
+
+namespace cofrix::cli {
+
+// A failure to tell the user: what went wrong with which file.
+struct Failure {
+    std::string message;
+    int exitCode = 1;
+};
+
+// Remembers what the store would have shown in a message box.
+class RecordingErrorSink : public StoreErrorSink {
+public:
+    void ShowStoreError(const std::string& text, Severity severity) override;
+    void ReportFileCorrupt() override;
+    std::optional<std::string> LastError() const {
+        return errors_.empty() ? std::nullopt : std::optional(errors_.back());
+    }
+    const std::vector<std::string>& Warnings() const { return warnings_; }
+
+private:
+    std::vector<std::string> errors_;
+    std::vector<std::string> warnings_;
+};
+
+// A vault opened with the desktop engine: the store and its items in file order.
+struct DesktopVault {
+    explicit DesktopVault(const std::filesystem::path& file) : store(file, errors) {}
+    RecordingErrorSink errors;
+    DataStore store;
+    VaultModel model;
+};
+
+// A vault opened with the handheld engine.
+struct DeviceVault {
+    explicit DeviceVault(const std::filesystem::path& file) : store(file, BackupPathFor(file)) {}
+    device::DeviceStore store;
+    device::ListDeviceTree tree;
+};
+
+std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view password);
+std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view password);
+
+// Saves the desktop vault to its own file; a failure names the cause.
+std::optional<Failure> SaveDesktop(DesktopVault& vault);
+
+// "FILE: cause"
+std::string Describe(const std::filesystem::path& file, const std::string& cause);
+
+}  // namespace cofrix::cli

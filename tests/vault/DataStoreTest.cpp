@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "support/TempDir.h"
+#include "vault/SafeSave.h"
+#include "vault/VaultFixtures.h"
+
+namespace cofrix {
+namespace {
+
+using test::PlainCategory;
+using test::PlainItem;
+
+PlainItem FullItem() {
+    PlainItem item;
+    item.description = std::u16string(64, u'D');
+    for (std::size_t i = 0; i < 7; ++i) {
+        item.info[i] = std::u16string(32, static_cast<char16_t>(u'1' + i));
+    }
+    item.note = std::u16string(256, u'\u4e2d');
+    item.type = 4;
+    item.icon = 45;
+    return item;
+}
+
+class DataStoreTest : public ::testing::Test {
+protected:
+    std::filesystem::path File() const { return dir / "CXData3.pnd"; }
+    test::TempDir dir;
+};
+
+TEST_F(DataStoreTest, EmptyCategoryVaultHasTheDocumentedSize) {
+    test::WriteDesktopVault(File(), u"pw", {{u"General", 0, {}}});
+    const Bytes bytes = test::ReadFile(File());
+    ASSERT_EQ(bytes.size(), 165u);
+    BinaryReader in(bytes);
+    EXPECT_EQ(in.ReadInt32(), 350);
+    Bytes hash(16);
+    in.ReadBytes(hash);
+    const PasswordHash expected = HashPassword(u"pw");
+    EXPECT_EQ(hash, Bytes(expected.begin(), expected.end()));
+    EXPECT_EQ(in.ReadInt32(), 1);
+    // The five field-description entries are the last five bytes, all "default labels".
+    EXPECT_EQ(Bytes(bytes.end() - 5, bytes.end()), Bytes(5, 1));
+}
+
+TEST_F(DataStoreTest, CustomLabelsTakeAFlagAndSevenBlocks) {
+    FieldDescriptions labels;
+    labels[2] = FieldLabels{u"A", u"B", u"C", u"D", u"E", u"F", std::u16string(32, u'G')};
+    test::WriteDesktopVault(File(), u"pw", {{u"General", 0, {}}}, labels);
+    EXPECT_EQ(test::ReadFile(File()).size(), 165u + 448u);
+
+    auto vault = test::LoadDesktopVault(File(), u"pw");
+    ASSERT_EQ(vault->result, LoadResult::Success);
+    const auto& read = vault->store.GetFieldDescriptions();
+    EXPECT_FALSE(read[0]);
+    ASSERT_TRUE(read[2]);
+    EXPECT_EQ(*read[2], *labels[2]);
+}
+
+TEST_F(DataStoreTest, TextsAtFullCapacityRoundTrip) {
+    test::WriteDesktopVault(File(), u"pw", {{std::u16string(64, u'C'), 17, {FullItem(), {}}}});
+    auto vault = test::LoadDesktopVault(File(), u"pw");
+    ASSERT_EQ(vault->result, LoadResult::Success);
+    const auto& category = vault->model.Categories().at(0);
+    EXPECT_EQ(category.name, std::u16string(64, u'C'));
+    EXPECT_EQ(category.icon, 17);
+    const PlainItem read = test::Decrypt(vault->store, *category.items.at(0));
+    const PlainItem full = FullItem();
+    EXPECT_EQ(read.description, full.description);
+    EXPECT_EQ(read.info, full.info);
+    EXPECT_EQ(read.note, full.note);
+    EXPECT_EQ(read.type, 4);
+    EXPECT_EQ(read.icon, 45);
+    EXPECT_EQ(category.items.at(1)->GetNoteLength(), 0);
+    // The empty second item's fields are encrypted zeros, never zero bytes.
+    EXPECT_NE(*category.items.at(1)->Info(3), Bytes(64, 0));
+}
+
+TEST_F(DataStoreTest, LoadRaisesEventsInFileOrderToEverySubscriber) {
+    test::WriteDesktopVault(File(), u"pw",
+                            {{u"Zeta", 1, {{.description = u"z1"}, {.description = u"z2"}}},
+                             {u"Alpha", 2, {{.description = u"a1"}}}});
+    test::RecordingSink sink;
+    DataStore store(File(), sink);
+    std::vector<std::string> seen;
+    store.CheckPassword.Add([&](DataStore&, CheckPasswordEventArgs& e) {
+        seen.push_back("check " + std::to_string(e.Version) + " " +
+                       std::to_string(e.Password.size()));
+        e.CheckPassed = true;
+        e.Pwd = u"pw";
+    });
+    store.LoadCategory.Add([&](DataStore&, CategoryEventArgs& e) {
+        seen.push_back("category " + std::string(e.Name.begin(), e.Name.end()));
+    });
+    store.LoadItem.Add([&](DataStore& s, ItemEventArgs& e) {
+        const auto text = s.DecryptString(*e.AItem->Desc());
+        seen.push_back("item " + std::string(text.begin(), text.end()));
+    });
+    store.LoadItem.Add([&](DataStore&, ItemEventArgs&) { seen.push_back("second"); });
+
+    ASSERT_EQ(store.Load(), LoadResult::Success);
+    const std::vector<std::string> expected{"check 350 16",   "category Zeta", "item z1",
+                                            "second",         "item z2",       "second",
+                                            "category Alpha", "item a1",       "second"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(store.GetPasswordHash(), HashPassword(u"pw"));
+}
+
+TEST_F(DataStoreTest, RefusedLoadsReadNoCategoryAndNeverSave) {
+    test::WriteDesktopVault(File(), u"pw", {{u"General", 0, {{.description = u"x"}}}});
+    const Bytes original = test::ReadFile(File());
+
+    auto wrong = test::LoadDesktopVault(File(), u"PW");
+    EXPECT_EQ(wrong->result, LoadResult::AuthenticationFailed);
+    EXPECT_TRUE(wrong->model.Categories().empty());
+    EXPECT_TRUE(wrong->store.SaveData(wrong->model));
+
+    test::RecordingSink sink;
+    DataStore unsubscribed(File(), sink);
+    EXPECT_EQ(unsubscribed.Load(), LoadResult::AuthenticationFailed);
+
+    EXPECT_EQ(test::ReadFile(File()), original);
+    EXPECT_FALSE(std::filesystem::exists(BackupPathFor(File())));
+}
+
+TEST_F(DataStoreTest, MissingFileAndOldVersionsAreReported) {
+    auto missing = test::LoadDesktopVault(File(), u"pw");
+    EXPECT_EQ(missing->result, LoadResult::Failed);
+    ASSERT_EQ(missing->sink.shown.size(), 1u);
+    EXPECT_EQ(missing->sink.shown[0].text, "No such file or directory");
+
+    for (std::int32_t version : {299, 200, 0, -5}) {
+        BinaryWriter out;
+        out.WriteInt32(version);
+        out.WriteBytes(Bytes(40, 0));
+        test::WriteFile(File(), out.Take());
+        auto old = test::LoadDesktopVault(File(), u"pw");
+        EXPECT_EQ(old->result, LoadResult::VersionNotSupported) << version;
+        EXPECT_EQ(old->passwordPrompts, 0);
+        EXPECT_TRUE(old->sink.shown.empty());
+    }
+}
+
+TEST_F(DataStoreTest, TruncatedFilesFailWithoutCrashAndAreNeverOverwritten) {
+    test::WriteDesktopVault(
+        File(), u"pw",
+        {{u"One", 0, {{.description = u"a", .note = u"n"}}}, {u"Two", 3, {{.description = u"b"}}}},
+        {std::nullopt, FieldLabels{u"1", u"2", u"3", u"4", u"5", u"6", u"7"}});
+    const Bytes whole = test::ReadFile(File());
+    for (std::size_t cut = 0; cut < whole.size(); cut += (cut < 40 ? 1 : 7)) {
+        const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+        test::WriteFile(File(), part);
+        auto vault = test::LoadDesktopVault(File(), u"pw");
+        ASSERT_EQ(vault->result, LoadResult::Failed) << cut;
+        ASSERT_EQ(vault->sink.shown.size(), 1u);
+        EXPECT_EQ(vault->sink.shown[0].text, "Unable to read beyond the end of the stream.");
+        EXPECT_TRUE(vault->store.SaveData(vault->model));
+        ASSERT_EQ(test::ReadFile(File()), part) << cut;
+    }
+}
+
+TEST_F(DataStoreTest, CountsBelowOneMeanNoneAndTrailingBytesAreIgnored) {
+    test::WriteDesktopVault(File(), u"pw", {});
+    Bytes bytes = test::ReadFile(File());
+    bytes[20] = 0xFF, bytes[21] = 0xFF, bytes[22] = 0xFF, bytes[23] = 0xFF;  // count -1
+    bytes.push_back(0xAB);
+    test::WriteFile(File(), bytes);
+    auto vault = test::LoadDesktopVault(File(), u"pw");
+    EXPECT_EQ(vault->result, LoadResult::Success);
+    EXPECT_TRUE(vault->model.Categories().empty());
+}
+
+TEST_F(DataStoreTest, SavingKeepsTheBackupOneStepBehind) {
+    auto model = test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
+    EXPECT_FALSE(std::filesystem::exists(BackupPathFor(File())));
+    const Bytes first = test::ReadFile(File());
+
+    auto vault = test::LoadDesktopVault(File(), u"pw");
+    vault->model.Categories().push_back({u"B", 1, {}});
+    ASSERT_TRUE(vault->store.SaveData(vault->model));
+    EXPECT_EQ(test::ReadFile(BackupPathFor(File())), first);
+    EXPECT_EQ(test::ReadFile(File()).size(), first.size() + 136);
+
+    struct stat info {};
+    ASSERT_EQ(::stat(File().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(BackupPathFor(File()).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(DataStoreTest, ADataFileThatIsALinkIsWrittenThrough) {
+    const auto real = dir / "real.pnd";
+    test::WriteDesktopVault(real, u"pw", {{u"A", 0, {}}});
+    std::filesystem::create_symlink(real, File());
+    auto vault = test::LoadDesktopVault(File(), u"pw");
+    vault->model.Categories().push_back({u"B", 1, {}});
+    ASSERT_TRUE(vault->store.SaveData(vault->model));
+    EXPECT_TRUE(std::filesystem::is_symlink(File()));
+    EXPECT_EQ(test::ReadFile(real).size(), 165u + 136u);
+}
+
+TEST_F(DataStoreTest, AFailedSaveLeavesTheDataFileAsItWas) {
+    test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
+    const Bytes before = test::ReadFile(File());
+    auto vault = test::LoadDesktopVault(File(), u"pw");
+    for (int i = 0; i < 200; ++i) {
+        vault->model.Categories().push_back({u"filler", 1, {}});
+    }
+
+    // A disk that fills: the new file cannot grow past a limit the old one fits in.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const bool saved_ok = vault->store.SaveData(vault->model);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(saved_ok);
+    ASSERT_FALSE(vault->sink.shown.empty());
+    EXPECT_EQ(vault->sink.shown.back().severity, StoreErrorSink::Severity::Error);
+    EXPECT_EQ(vault->sink.shown.back().text, "File too large");
+    EXPECT_EQ(test::ReadFile(File()), before);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".cxdsav", 0), std::string::npos);
+    }
+}
+
+TEST_F(DataStoreTest, ANodeWithoutARecordIsReportedAsCorruptAndNothingIsWritten) {
+    class Broken : public CategoryNodes {
+    public:
+        int CategoryCount() const override { return 1; }
+        std::u16string CategoryName(int) const override { return u"A"; }
+        std::int32_t CategoryIcon(int) const override { return 0; }
+        int ItemCount(int) const override { return 1; }
+        const DataItem* Item(int, int) const override { return nullptr; }
+    };
+    test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
+    const Bytes before = test::ReadFile(File());
+    auto vault = test::LoadDesktopVault(File(), u"pw");
+    EXPECT_TRUE(vault->store.SaveData(Broken{}));
+    EXPECT_EQ(vault->sink.corruptReports, 1);
+    EXPECT_EQ(test::ReadFile(File()), before);
+}
+
+TEST_F(DataStoreTest, Version300FilesLoadWithTheCheckWordAndSaveAs350) {
+    test::LegacyWriter old(300, u"Old pass");
+    old.CategoryCount(1);
+    old.Category(u"Cards", 5, 2);
+    PlainItem withNote = FullItem();
+    withNote.note = u"remember me";
+    old.Item(withNote, 133'000'000'000'000'000LL);
+    old.Item({.description = u"bare", .type = 2, .icon = 3});
+    test::WriteFile(File(), old.Take());
+
+    EXPECT_EQ(test::LoadDesktopVault(File(), u"old pass")->result,
+              LoadResult::AuthenticationFailed);
+
+    auto vault = test::LoadDesktopVault(File(), u"Old pass");
+    ASSERT_EQ(vault->result, LoadResult::Success);
+    const auto& items = vault->model.Categories().at(0).items;
+    const PlainItem read = test::Decrypt(vault->store, *items.at(0));
+    EXPECT_EQ(read.description, withNote.description);
+    EXPECT_EQ(read.info, withNote.info);
+    EXPECT_EQ(read.note, u"remember me");
+    EXPECT_EQ(items.at(0)->GetNoteLength(), 11);
+    EXPECT_EQ(items.at(0)->ModifyDate, 133'000'000'000'000'000LL);
+    EXPECT_EQ(items.at(1)->GetNoteLength(), 0);
+    for (const auto& labels : vault->store.GetFieldDescriptions()) {
+        EXPECT_FALSE(labels);
+    }
+
+    ASSERT_TRUE(vault->store.SaveData(vault->model));
+    const Bytes saved = test::ReadFile(File());
+    EXPECT_EQ(saved.size(), 24u + 136u + 1102u + 590u + 5u);
+    auto reopened = test::LoadDesktopVault(File(), u"Old pass");
+    ASSERT_EQ(reopened->result, LoadResult::Success);
+    EXPECT_EQ(reopened->store.Version(), 350);
+    EXPECT_EQ(test::Decrypt(reopened->store, *reopened->model.Categories().at(0).items.at(0)).note,
+              u"remember me");
+}
+
+}  // namespace
+}  // namespace cofrix
