@@ -23,7 +23,8 @@ public:
         auto record = std::make_unique<ItemRecord>();
         record->FromRaw(raw);
         std::u16string description = cipher_.DecryptString(record->mDesc);
-        tree_.InsertItem(category_, description, record->wIcon, std::move(record));
+        const std::int32_t icon = record->wIcon;
+        tree_.InsertItem(category_, description, icon, std::move(record));
         SecureWipe(description);
     }
 

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "device/store/DeviceStore.h"
+#include "device/store/ListDeviceTree.h"
+#include "support/TempDir.h"
+#include "vault/PasswordCheck.h"
+#include "vault/SafeSave.h"
+#include "vault/VaultFixtures.h"
+
+namespace cofrix::device {
+namespace {
+
+using test::PlainItem;
+
+class FailingProviderCipher : public DeviceCipher {
+protected:
+    std::int32_t AcquireProvider() override { return kGeneralFailure; }
+};
+
+// Opens the documents folder's vault the way the unlock flow does.
+struct OpenedVault {
+    explicit OpenedVault(const std::filesystem::path& folder) : store(folder) {}
+    DeviceStore store;
+    ListDeviceTree tree;
+    bool opened = false;
+    bool passwordRight = false;
+    bool loaded = false;
+};
+
+std::unique_ptr<OpenedVault> Open(const std::filesystem::path& folder, std::u16string_view pwd) {
+    auto vault = std::make_unique<OpenedVault>(folder);
+    vault->opened = vault->store.OpenDataFile();
+    if (!vault->opened || vault->store.InitCrypto(pwd) < 0) {
+        return vault;
+    }
+    if (vault->store.Version() >= kCurrentVersion) {
+        const auto typed = DeviceCipher::HashPassword(pwd);
+        vault->passwordRight = typed && HashesEqual(*typed, vault->store.PwdHash());
+    } else {
+        vault->passwordRight = vault->store.CheckOldPassword();
+    }
+    if (vault->passwordRight) {
+        vault->loaded = vault->store.Load(vault->tree);
+    }
+    return vault;
+}
+
+std::u16string Text(const DeviceStore& store, std::span<const std::uint8_t> block) {
+    return store.DecryptString(block.data(), block.size());
+}
+
+class DeviceStoreTest : public ::testing::Test {
+protected:
+    std::filesystem::path File() const { return dir / "CXData3.pnd"; }
+    test::TempDir dir;
+};
+
+TEST_F(DeviceStoreTest, ANewVaultIsWrittenOnlyAtTheFirstSaveWithoutABackup) {
+    DeviceStore store(dir.path());
+    EXPECT_FALSE(store.OpenDataFile());
+    EXPECT_EQ(store.LastError(), kErrorFileNotFound);
+    ASSERT_EQ(store.InitCrypto(u"first"), kSuccess);
+    store.InitNewFile();
+    ListDeviceTree tree;
+    tree.InsertCategory(u"General", 0);
+    EXPECT_FALSE(std::filesystem::exists(File()));
+
+    ASSERT_TRUE(store.SaveData(tree));
+    EXPECT_EQ(test::ReadFile(File()).size(), 165u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "CXData3.bak"));
+
+    auto reopened = Open(dir.path(), u"first");
+    ASSERT_TRUE(reopened->loaded);
+    EXPECT_EQ(reopened->tree.CategoryName(0), u"General");
+    EXPECT_FALSE(Open(dir.path(), u"First")->passwordRight);
+}
+
+TEST_F(DeviceStoreTest, BothEnginesWriteTheSameBytesApartFromDates) {
+    FieldDescriptions labels;
+    labels[3] = FieldLabels{u"Site", u"Pass", u"When", u"", u"", u"", u"\u00fcber"};
+    test::WriteDesktopVault(
+        File(), u"shared",
+        {{u"Bank",
+          2,
+          {{.description = u"Visa", .info = {u"4111", u"1234"}, .note = u"n", .type = 1}}},
+         {u"Web", 7, {{.description = u"Mail \u4e2d", .type = 3, .icon = 8}}}},
+        labels);
+    const Bytes desktopBytes = test::ReadFile(File());
+
+    auto vault = Open(dir.path(), u"shared");
+    ASSERT_TRUE(vault->loaded);
+    EXPECT_EQ(vault->tree.CategoryName(1), u"Web");
+    EXPECT_EQ(vault->tree.Categories()[1]->items[0].description, u"Mail \u4e2d");
+    EXPECT_EQ(vault->tree.Item(0, 0).iNoteLength, 1);
+    ASSERT_TRUE(vault->store.FieldDescs()[3]);
+    EXPECT_EQ((*vault->store.FieldDescs()[3])[6], u"\u00fcber");
+    ASSERT_TRUE(vault->store.SaveData(vault->tree));
+
+    // Unchanged items keep their stored date, so the files are equal byte for byte.
+    EXPECT_EQ(test::ReadFile(File()), desktopBytes);
+    EXPECT_EQ(test::ReadFile(dir / "CXData3.bak"), desktopBytes);
+
+    auto desktop = test::LoadDesktopVault(File(), u"shared");
+    ASSERT_EQ(desktop->result, LoadResult::Success);
+    EXPECT_EQ(test::Decrypt(desktop->store, *desktop->model.Categories()[0].items[0]).info[1],
+              u"1234");
+}
+
+TEST_F(DeviceStoreTest, Version2FilesLoadWithClearCategoryNamesAndSaveAs350) {
+    test::LegacyWriter old(200, u"v2");
+    old.CategoryCount(1);
+    old.Category(u"Plain name", 4, 2);
+    old.Item({.description = u"with note", .info = {u"a", u"b"}, .note = u"old note", .type = 2});
+    old.Item({.description = u"no note"});
+    test::WriteFile(File(), old.Take());
+
+    EXPECT_FALSE(Open(dir.path(), u"V2")->passwordRight);
+    auto vault = Open(dir.path(), u"v2");
+    ASSERT_TRUE(vault->loaded);
+    EXPECT_EQ(vault->tree.CategoryName(0), u"Plain name");
+    const ItemRecord& first = vault->tree.Item(0, 0);
+    EXPECT_EQ(Text(vault->store, first.mInfo[1]), u"b");
+    EXPECT_EQ(first.iNoteLength, 8);
+    EXPECT_EQ(Text(vault->store, first.mInfoNote), u"old note");
+    EXPECT_EQ(first.ModifyDate, 0);
+    EXPECT_EQ(vault->tree.Item(0, 1).iNoteLength, 0);
+
+    ASSERT_TRUE(vault->store.SaveData(vault->tree));
+    EXPECT_EQ(test::ReadFile(File()).size(), 24u + 136u + 1102u + 590u + 5u);
+    auto desktop = test::LoadDesktopVault(File(), u"v2");
+    ASSERT_EQ(desktop->result, LoadResult::Success);
+    EXPECT_EQ(desktop->model.Categories()[0].name, u"Plain name");
+}
+
+TEST_F(DeviceStoreTest, VersionsBelow2xEndEachItemAfterInfo7) {
+    test::LegacyWriter old(150, u"pw");
+    old.CategoryCount(1);
+    old.Category(u"Cat", 1, 2);
+    old.Item({.description = u"first", .info = {u"", u"", u"", u"", u"", u"", u"seven"}});
+    old.Item({.description = u"second"});
+    Bytes bytes = old.Take();
+    ASSERT_EQ(bytes.size(), 4u + 32u + 4u + 136u + 2u * 580u);
+    test::WriteFile(File(), bytes);
+
+    auto vault = Open(dir.path(), u"pw");
+    ASSERT_TRUE(vault->loaded);
+    EXPECT_EQ(vault->tree.CategoryName(0), u"Cat");
+    EXPECT_EQ(vault->tree.Categories()[0]->items[1].description, u"second");
+    EXPECT_EQ(Text(vault->store, vault->tree.Item(0, 0).mInfo[6]), u"seven");
+}
+
+TEST_F(DeviceStoreTest, TruncatedFilesFailKeepThePartialTreeAndAreNeverOverwritten) {
+    test::WriteDesktopVault(File(), u"pw",
+                            {{u"A", 0, {{.description = u"a1", .note = u"x"}}}, {u"B", 1, {}}});
+    const Bytes whole = test::ReadFile(File());
+    for (std::size_t cut = 0; cut < whole.size(); cut += (cut < 40 ? 1 : 11)) {
+        const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+        test::WriteFile(File(), part);
+        auto vault = Open(dir.path(), u"pw");
+        ASSERT_FALSE(vault->loaded) << cut;
+        if (vault->passwordRight) {
+            EXPECT_EQ(vault->store.LastError(), kErrorEndOfData);
+        }
+        EXPECT_TRUE(vault->store.SaveData(vault->tree));
+        ASSERT_EQ(test::ReadFile(File()), part) << cut;
+    }
+}
+
+TEST_F(DeviceStoreTest, ProviderFailureIsANegativeResult) {
+    DeviceStore store(dir.path());
+    store.SetCipherFactory([] { return std::make_unique<FailingProviderCipher>(); });
+    EXPECT_LT(store.InitCrypto(u"pw"), 0);
+    EXPECT_EQ(store.Cipher(), nullptr);
+
+    DeviceCipher never;
+    never.Release();
+    Bytes block(8, 0);
+    EXPECT_LT(never.Encrypt(block.data(), block.size()), 0);
+}
+
+TEST_F(DeviceStoreTest, CipherContextMatchesTheDesktopCipher) {
+    DeviceCipher cipher;
+    ASSERT_EQ(cipher.Open(u"Same"), kSuccess);
+    EXPECT_EQ(cipher.GetHashValue(), HashPassword(u"Same"));
+    EXPECT_EQ(*DeviceCipher::HashPassword(u"Same"), HashPassword(u"Same"));
+
+    const FieldCipher desktop(u"Same");
+    Bytes a = ToUtf16Le(u"text"), b = a;
+    a.resize(64, 0), b.resize(64, 0);
+    ASSERT_EQ(cipher.Encrypt(a.data(), a.size()), kSuccess);
+    desktop.Crypt(b);
+    EXPECT_EQ(a, b);
+    ASSERT_EQ(cipher.Decrypt(a.data(), a.size()), kSuccess);
+    ASSERT_EQ(cipher.Decrypt(b.data(), b.size()), kSuccess);
+    EXPECT_EQ(a, b);
+}
+
+TEST_F(DeviceStoreTest, ChangedPasswordIsTheOnlyOneAcceptedAfterwards) {
+    test::WriteDesktopVault(File(), u"old", {{u"A", 0, {{.description = u"item"}}}});
+    auto vault = Open(dir.path(), u"old");
+    ASSERT_TRUE(vault->loaded);
+
+    // Re-encrypt every block with a store keyed for the new password, then switch.
+    DeviceStore rekey(dir.path());
+    ASSERT_EQ(rekey.InitCrypto(u"new"), kSuccess);
+    auto& record = *vault->tree.Categories()[0]->items[0].record;
+    const std::u16string desc = Text(vault->store, record.mDesc);
+    ASSERT_TRUE(rekey.EncryptString(desc, kDescLen, record.mDesc.data()));
+    for (auto& info : record.mInfo) {
+        const std::u16string text = Text(vault->store, info);
+        ASSERT_TRUE(rekey.EncryptString(text, kInfoLen, info.data()));
+    }
+    ASSERT_EQ(vault->store.ChangePassword(u"new"), kSuccess);
+    EXPECT_EQ(vault->store.PwdHash(), HashPassword(u"new"));
+    ASSERT_TRUE(vault->store.SaveData(vault->tree));
+
+    EXPECT_FALSE(Open(dir.path(), u"old")->passwordRight);
+    auto reopened = Open(dir.path(), u"new");
+    ASSERT_TRUE(reopened->loaded);
+    EXPECT_EQ(reopened->tree.Categories()[0]->items[0].description, u"item");
+}
+
+TEST_F(DeviceStoreTest, TheDataFileIsLockedWhileItIsRead) {
+    test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
+    DeviceStore first(dir.path());
+    ASSERT_TRUE(first.OpenDataFile());
+    DeviceStore second(dir.path());
+    EXPECT_FALSE(second.OpenDataFile());
+    EXPECT_NE(second.LastError(), kErrorFileNotFound);
+}
+
+}  // namespace
+}  // namespace cofrix::device
