@@ -14,11 +14,11 @@ Bytes TakeBlock(std::array<std::uint8_t, N>& block) {
 }
 
 template <std::size_t N>
-void PutBlock(const std::optional<Bytes>& from, std::array<std::uint8_t, N>& to) {
-    if (!from || from->size() != N) {
+std::span<const std::uint8_t, N> Block(const std::optional<Bytes>& block) {
+    if (!block || block->size() != N) {
         throw std::logic_error("item record is missing a block");
     }
-    std::copy(from->begin(), from->end(), to.begin());
+    return std::span<const std::uint8_t, N>(block->data(), N);
 }
 
 }  // namespace
@@ -64,25 +64,18 @@ void DataItem::Replace(std::optional<Bytes>& field, std::optional<Bytes> block) 
 }
 
 void DataItem::Store(BinaryWriter& writer) const {
-    RawItemRecord raw;
-    try {
-        PutBlock(mDesc, raw.desc);
-        for (std::size_t i = 0; i < mInfo.size(); ++i) {
-            PutBlock(mInfo[i], raw.info[i]);
-        }
-        if (iNoteLength > 0) {
-            PutBlock(mInfoNote, raw.note);
-        }
-    } catch (...) {
-        raw.Wipe();
-        throw;
-    }
-    raw.noteLength = iNoteLength;
-    raw.type = static_cast<std::uint16_t>(wType);
-    raw.icon = static_cast<std::uint16_t>(wIcon);
-    raw.modifyDate = ModifyDate;
-    WriteItemRecord(writer, raw);
-    raw.Wipe();
+    static const std::array<std::uint8_t, kNoteLen> kNoNote{};
+    ItemRecordView view{
+        Block<kDescLen>(mDesc),
+        {Block<kInfoLen>(mInfo[0]), Block<kInfoLen>(mInfo[1]), Block<kInfoLen>(mInfo[2]),
+         Block<kInfoLen>(mInfo[3]), Block<kInfoLen>(mInfo[4]), Block<kInfoLen>(mInfo[5]),
+         Block<kInfoLen>(mInfo[6])},
+        iNoteLength > 0 ? Block<kNoteLen>(mInfoNote) : std::span(kNoNote),
+        iNoteLength,
+        static_cast<std::uint16_t>(wType),
+        static_cast<std::uint16_t>(wIcon),
+        ModifyDate};
+    WriteItemRecord(writer, view);
 }
 
 void DataItem::SetInfoNote(std::optional<Bytes> value, std::int16_t length) {

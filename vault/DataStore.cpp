@@ -1,5 +1,6 @@
 #include "vault/DataStore.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "vault/BinaryIo.h"
@@ -83,9 +84,14 @@ bool DataStore::SaveData(const CategoryNodes& nodes) {
     }
     Bytes content;
     try {
-        VaultFileWriter writer(Cipher());
-        writer.WriteHeader(PwdHash);
         const int categories = nodes.CategoryCount();
+        std::size_t allItems = 0;
+        for (int c = 0; c < categories; ++c) {
+            allItems += static_cast<std::size_t>(std::max(0, nodes.ItemCount(c)));
+        }
+        VaultFileWriter writer(Cipher(),
+                               MaxFileSize(static_cast<std::size_t>(categories), allItems));
+        writer.WriteHeader(PwdHash);
         writer.WriteCategoryCount(categories);
         for (int c = 0; c < categories; ++c) {
             const int items = nodes.ItemCount(c);

@@ -58,7 +58,14 @@ void ReadItemRecord(BinaryReader& in, const ItemReadRule& rule, RawItemRecord& o
     out.modifyDate = in.ReadInt64();
 }
 
-void WriteItemRecord(BinaryWriter& out, const RawItemRecord& item) {
+ItemRecordView RawItemRecord::View() const {
+    return {desc,      {info[0], info[1], info[2], info[3], info[4], info[5], info[6]},
+            note,      noteLength,
+            type,      icon,
+            modifyDate};
+}
+
+void WriteItemRecord(BinaryWriter& out, const ItemRecordView& item) {
     out.WriteBytes(item.desc);
     out.WriteUInt16(item.type);
     out.WriteUInt16(item.icon);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "vault/BinaryIo.h"
 #include "vault/FileTime.h"
@@ -10,6 +11,17 @@
 namespace cofrix {
 
 class FieldCipher;
+
+// The parts of an item record to write, wherever a record keeps them.
+struct ItemRecordView {
+    std::span<const std::uint8_t, kDescLen> desc;
+    std::array<std::span<const std::uint8_t, kInfoLen>, kNumInfoFields> info;
+    std::span<const std::uint8_t, kNoteLen> note;
+    std::int32_t noteLength = 0;
+    std::uint16_t type = 0;
+    std::uint16_t icon = 0;
+    FileTime modifyDate = 0;
+};
 
 // One item record as it stands in the file: blocks, numbers and the date, nothing decoded.
 struct RawItemRecord {
@@ -22,6 +34,7 @@ struct RawItemRecord {
     FileTime modifyDate = 0;
 
     void Wipe() noexcept;
+    ItemRecordView View() const;
 };
 
 // How a record of a given file version is laid out, for the engine reading it.
@@ -43,7 +56,7 @@ void ReadItemRecord(BinaryReader& in, const ItemReadRule& rule, RawItemRecord& o
 
 // Writes the current layout. The note block follows only when noteLength, taken as the 16-bit
 // value stored, is above zero.
-void WriteItemRecord(BinaryWriter& out, const RawItemRecord& item);
+void WriteItemRecord(BinaryWriter& out, const ItemRecordView& item);
 
 // Brings a record read from a file older than 3.50 to the current block encoding.
 void ConvertOldItemRecord(RawItemRecord& item, const FieldCipher& cipher);

@@ -75,6 +75,11 @@ FieldDescriptions ReadVaultBody(BinaryReader& in, std::int32_t version, Engine e
     return ReadFieldDescriptions(in, cipher);
 }
 
+std::size_t MaxFileSize(std::size_t categories, std::size_t items) {
+    return 4 + kHashLen + 4 + categories * (kDescLen + 8) + items * kItemRecordWithNoteLen +
+           kNumTypes * (1 + kNumInfoFields * kFieldNameLen);
+}
+
 VaultFileWriter::VaultFileWriter(const FieldCipher& cipher, std::size_t expectedSize)
     : cipher_(cipher) {
     out_.Reserve(expectedSize);

@@ -25,6 +25,9 @@ public:
 FieldDescriptions ReadVaultBody(BinaryReader& in, std::int32_t version, Engine engine,
                                 const FieldCipher& cipher, VaultBodySink& sink);
 
+// An upper bound of a current file's size, to size the write buffer once.
+std::size_t MaxFileSize(std::size_t categories, std::size_t items);
+
 // Writes a version 3.50 file front to back; each engine walks its own tree into it.
 class VaultFileWriter {
 public:
@@ -33,7 +36,6 @@ public:
     void WriteHeader(const PasswordHash& hash);
     void WriteCategoryCount(std::int32_t count);
     void WriteCategory(std::u16string_view name, std::int32_t icon, std::int32_t itemCount);
-    void WriteItem(const RawItemRecord& item) { WriteItemRecord(out_, item); }
     BinaryWriter& Out() { return out_; }
     void WriteFieldDescriptions(const FieldDescriptions& descriptions);
 

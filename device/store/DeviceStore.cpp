@@ -1,5 +1,6 @@
 #include "device/store/DeviceStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -138,9 +139,13 @@ bool DeviceStore::SaveData(const DeviceTree& tree) {
     }
     Bytes content;
     try {
-        VaultFileWriter writer(*key);
-        writer.WriteHeader(cipher_->GetHashValue());
         const int categories = tree.CategoryCount();
+        std::size_t allItems = 0;
+        for (int c = 0; c < categories; ++c) {
+            allItems += static_cast<std::size_t>(std::max(0, tree.ItemCount(c)));
+        }
+        VaultFileWriter writer(*key, MaxFileSize(static_cast<std::size_t>(categories), allItems));
+        writer.WriteHeader(cipher_->GetHashValue());
         writer.WriteCategoryCount(categories);
         for (int c = 0; c < categories; ++c) {
             const int items = tree.ItemCount(c);

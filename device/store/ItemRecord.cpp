@@ -27,9 +27,14 @@ bool ItemRecord::ReadItemRecord(BinaryReader& file, std::int32_t version) {
 }
 
 void ItemRecord::WriteItemRecord(BinaryWriter& file) const {
-    RawItemRecord raw = ToRaw();
-    cofrix::WriteItemRecord(file, raw);
-    raw.Wipe();
+    cofrix::WriteItemRecord(file,
+                            {mDesc,
+                             {mInfo[0], mInfo[1], mInfo[2], mInfo[3], mInfo[4], mInfo[5], mInfo[6]},
+                             mInfoNote,
+                             iNoteLength,
+                             wType,
+                             wIcon,
+                             ModifyDate});
 }
 
 RawItemRecord ItemRecord::ToRaw() const {

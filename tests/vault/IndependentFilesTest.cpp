@@ -1,0 +1,66 @@
+// Files written by an independent implementation of the format (fuzz/make_seeds.py, with
+// Python's own MD5 and a textbook RC4) must load, and the current one must be rewritten
+// byte for byte.
+#include <gtest/gtest.h>
+
+#include "device/store/DeviceStore.h"
+#include "device/store/ListDeviceTree.h"
+#include "support/TempDir.h"
+#include "vault/VaultFixtures.h"
+
+namespace cofrix {
+namespace {
+
+const std::filesystem::path kFixtures = COFRIX_VAULT_FIXTURES;
+
+TEST(IndependentFiles, DesktopEngineLoadsAndRewritesThemUnchanged) {
+    for (const char* name : {"v350.pnd", "v300.pnd"}) {
+        test::TempDir dir;
+        const auto file = dir / "CXData3.pnd";
+        std::filesystem::copy_file(kFixtures / name, file);
+        auto vault = test::LoadDesktopVault(file, u"fuzz");
+        ASSERT_EQ(vault->result, LoadResult::Success) << name;
+        const auto& categories = vault->model.Categories();
+        ASSERT_EQ(categories.size(), 2u);
+        EXPECT_EQ(categories[1].name, u"Cards");
+        const test::PlainItem second = test::Decrypt(vault->store, *categories[0].items.at(1));
+        EXPECT_EQ(second.description, u"Item");
+        EXPECT_EQ(second.info[6], u"info6");
+        EXPECT_EQ(second.note, u"a note");
+        EXPECT_EQ(second.type, 3);
+
+        ASSERT_TRUE(vault->store.SaveData(vault->model));
+        if (std::string(name) == "v350.pnd") {
+            EXPECT_EQ(test::ReadFile(file), test::ReadFile(kFixtures / name));
+            ASSERT_TRUE(vault->store.GetFieldDescriptions()[1]);
+            EXPECT_EQ((*vault->store.GetFieldDescriptions()[1])[0], u"L0");
+        }
+    }
+}
+
+TEST(IndependentFiles, DeviceEngineLoadsEveryVersion) {
+    for (const char* name : {"v350.pnd", "v300.pnd", "v200.pnd", "v150.pnd"}) {
+        test::TempDir dir;
+        std::filesystem::copy_file(kFixtures / name, dir / "CXData3.pnd");
+        device::DeviceStore store(dir.path());
+        ASSERT_TRUE(store.OpenDataFile()) << name;
+        ASSERT_EQ(store.InitCrypto(u"fuzz"), device::kSuccess);
+        if (store.Version() < kCurrentVersion) {
+            EXPECT_TRUE(store.CheckOldPassword()) << name;
+        }
+        device::ListDeviceTree tree;
+        ASSERT_TRUE(store.Load(tree)) << name;
+        ASSERT_EQ(tree.CategoryCount(), 2) << name;
+        EXPECT_EQ(tree.CategoryName(0), u"General") << name;
+        EXPECT_EQ(tree.Categories()[0]->items.size(), 2u) << name;
+        const auto& record = tree.Item(0, 1);
+        const bool hasNotes = store.Version() >= 200;
+        EXPECT_EQ(record.iNoteLength, hasNotes ? 6 : 0) << name;
+        if (hasNotes) {
+            EXPECT_EQ(store.DecryptString(record.mInfoNote.data(), kNoteLen), u"a note") << name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace cofrix
