@@ -1,0 +1,38 @@
+#include "desktop/app/AppSingleInst.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/BringToFront.h"
+
+namespace cofrix::desktop {
+
+AppSingleInst::AppSingleInst(const QString& name) : instance_(name) {}
+
+bool AppSingleInst::IsRunning() {
+    platform::InstancePolicy policy;
+    policy.lockWait = std::chrono::milliseconds(50);
+    policy.tries = 1;
+    using Outcome = platform::SingleInstance::Outcome;
+    const Outcome outcome = instance_.start({QStringLiteral("activate")}, policy);
+    // A guard that cannot be created at all does not keep the user out of the program.
+    return outcome == Outcome::HandedOver || outcome == Outcome::NotReached;
+}
+
+void AppSingleInst::ActivateOnRequest(QWidget* window) {
+    QObject::connect(&instance_, &platform::SingleInstance::activationRequested, window,
+                     [target = QPointer<QWidget>(window)] { ActivateRunningWindow(target); });
+}
+
+void ActivateRunningWindow(QWidget* window) {
+    if (window != nullptr && window->isVisible()) {
+        platform::BringToFront(window);
+        return;
+    }
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        platform::BringToFront(dialog);
+    }
+}
+
+}  // namespace cofrix::desktop

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/SingleInstance.h"
+
+class QWidget;
+
+namespace cofrix::desktop {
+
+// Lets one copy of the program run per user. A copy started while another runs asks that one
+// to come forward and then ends.
+class AppSingleInst {
+public:
+    static constexpr const char* kMutexName = "Cofrix{B6921AD8-184A-4f42-BB67-286CCA1E5F56}";
+
+    explicit AppSingleInst(const QString& name = QString::fromLatin1(kMutexName));
+
+    // Tries for 50 ms to become the running copy. True when another copy runs; that copy has
+    // then been asked to bring its window forward.
+    bool IsRunning();
+    void Release() { instance_.release(); }
+
+    // In the running copy: each request of a later copy brings `window` forward, or, while
+    // the window is not shown yet, the dialog in front (the unlock or chooser dialog).
+    void ActivateOnRequest(QWidget* window);
+
+    platform::SingleInstance& Instance() { return instance_; }
+
+private:
+    platform::SingleInstance instance_;
+};
+
+// Brings the running copy's window, or the dialog it is showing, to the front.
+void ActivateRunningWindow(QWidget* window);
+
+}  // namespace cofrix::desktop

@@ -1,0 +1,142 @@
+#include "desktop/app/Configs.h"
+
+#include <limits>
+
+#include "platform/Folders.h"
+
+namespace cofrix::desktop {
+
+namespace {
+
+using platform::RegistryKey;
+using platform::ValueStatus;
+
+const QString kSyncRoot = QStringLiteral("Software\\Microsoft\\Windows CE Services");
+
+QString Name(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+[[noreturn]] void ThrowConversion(const QString& name, const QString& why) {
+    throw ConfigConversionError(
+        QStringLiteral("The setting \"%1\" %2.").arg(name, why).toStdString());
+}
+
+// A number, or a text holding one: both kinds occur, depending on who wrote the value.
+std::int32_t ReadInt32(const RegistryKey& key, const QString& name, std::int32_t fallback) {
+    const auto number = key.readNumber(name);
+    if (number.ok()) {
+        return static_cast<std::int32_t>(number.value);
+    }
+    const auto text = key.readText(name);
+    if (!text.ok()) {
+        return fallback;
+    }
+    bool converted = false;
+    const int value = text.value.trimmed().toInt(&converted);
+    if (!converted) {
+        ThrowConversion(name, QStringLiteral("does not hold a number"));
+    }
+    return value;
+}
+
+std::int16_t ReadInt16(const RegistryKey& key, const QString& name, std::int16_t fallback) {
+    const std::int32_t value = ReadInt32(key, name, fallback);
+    if (value < std::numeric_limits<std::int16_t>::min() ||
+        value > std::numeric_limits<std::int16_t>::max()) {
+        ThrowConversion(name, QStringLiteral("is out of range"));
+    }
+    return static_cast<std::int16_t>(value);
+}
+
+QString ReadText(const RegistryKey& key, const QString& name, const QString& fallback) {
+    const auto text = key.readText(name);
+    if (text.ok()) {
+        return text.value;
+    }
+    const auto number = key.readNumber(name);
+    return number.ok() ? QString::number(number.value) : fallback;
+}
+
+QString FlagText(bool flag) {
+    return flag ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+RegistryKey OpenOrCreate(platform::Registry& hive, const QString& path) {
+    auto key = hive.createKey(path);
+    if (!key) {
+        throw std::logic_error("malformed settings key " + path.toStdString());
+    }
+    return *key;
+}
+
+}  // namespace
+
+Configs::Configs(const QString& hivePath) : hive_(hivePath) {}
+
+Configs::Configs() : Configs(platform::Folders::desktopHivePath()) {}
+
+void Configs::Load() {
+    RegistryKey key = OpenOrCreate(hive_, Name(kKeyPath));
+    bHidePwd = ReadInt32(key, QStringLiteral("HidePwd"), 1) == 1;
+    bTimedLock = ReadInt32(key, QStringLiteral("TimedLock"), 1) == 1;
+    iLockTime = ReadInt32(key, QStringLiteral("LockTime"), 60000);
+    iXmlEncoding = ReadInt16(key, QStringLiteral("XmlEncode"), 0);
+    mDataFilename = LocateDataFile(key);
+    WinBound.X = ReadInt32(key, QStringLiteral("WinX"), WinBound.X);
+    WinBound.Y = ReadInt32(key, QStringLiteral("WinY"), WinBound.Y);
+    WinBound.Width = ReadInt32(key, QStringLiteral("WinWidth"), WinBound.Width);
+    WinBound.Height = ReadInt32(key, QStringLiteral("WinHeight"), WinBound.Height);
+    hive_.flush();
+}
+
+QString Configs::LocateDataFile(RegistryKey& key) {
+    // The stored folder is used as it is: the name lands inside it only when it ends with a
+    // separator.
+    const QString synced = GetSyncDir(hive_).value_or(QString()) + Name(kDefaultDataFile);
+    if (synced != Name(kDefaultDataFile)) {
+        return synced;
+    }
+    return ReadText(key, QStringLiteral("DataFile"), Name(kDefaultDataFile));
+}
+
+bool Configs::Save() {
+    RegistryKey key = OpenOrCreate(hive_, Name(kKeyPath));
+    key.writeText(QStringLiteral("XmlEncode"), QString::number(iXmlEncoding));
+    key.writeText(QStringLiteral("HidePwd"), FlagText(bHidePwd));
+    key.writeText(QStringLiteral("TimedLock"), FlagText(bTimedLock));
+    key.writeNumber(QStringLiteral("LockTime"), static_cast<quint32>(iLockTime));
+    key.writeText(QStringLiteral("DataFile"), mDataFilename);
+    key.writeNumber(QStringLiteral("WinX"), static_cast<quint32>(WinBound.X));
+    key.writeNumber(QStringLiteral("WinY"), static_cast<quint32>(WinBound.Y));
+    key.writeNumber(QStringLiteral("WinWidth"), static_cast<quint32>(WinBound.Width));
+    key.writeNumber(QStringLiteral("WinHeight"), static_cast<quint32>(WinBound.Height));
+    return hive_.flush();
+}
+
+std::optional<QString> Configs::GetSyncDir(platform::Registry& hive) {
+    auto services = hive.createKey(kSyncRoot);
+    if (!services) {
+        return std::nullopt;
+    }
+    QString device = services->readText(QStringLiteral("Last Device")).valueOr(QString());
+    if (device.isEmpty()) {
+        auto partners = hive.createKey(kSyncRoot + QStringLiteral("\\Partners"));
+        if (!partners) {
+            return std::nullopt;
+        }
+        const QStringList names = partners->subkeyNames();
+        if (names.isEmpty()) {
+            return std::nullopt;
+        }
+        device = names.first();
+    }
+    auto sync = hive.createKey(
+        kSyncRoot + QStringLiteral("\\Partners\\%1\\Services\\Synchronization").arg(device));
+    if (!sync) {
+        return std::nullopt;
+    }
+    return sync->readText(QStringLiteral("Briefcase Path")).valueOr(QString());
+}
+
+}  // namespace cofrix::desktop

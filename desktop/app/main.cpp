@@ -1,0 +1,58 @@
+// Desktop Cofrix: one copy per user, a fatal-error report for anything unhandled, and the
+// main window until it closes. The command line is ignored.
+#include <QCoreApplication>
+
+#include <exception>
+
+#include "desktop/app/AppExcept.h"
+#include "desktop/app/AppSingleInst.h"
+#include "desktop/app/CofrixApplication.h"
+#include "desktop/app/Configs.h"
+#include "desktop/ui/MainForm.h"
+#include "platform/Clock.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
+
+using namespace cofrix;
+using namespace cofrix::desktop;
+
+int main(int argc, char** argv) {
+    CofrixApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("cofrix-desktop"));
+
+    platform::DialogMessageBoxes boxes;
+    platform::DialogFileDialogs fileDialogs;
+    platform::SystemClock clock;
+
+    AppExcept except(QStringLiteral("czError.log"), boxes);
+    AppSingleInst guard;
+    if (guard.IsRunning()) {
+        guard.Release();
+        return 0;
+    }
+
+    app.SetErrorHandler([&except](std::exception_ptr error) { except.OnThreadException(error); });
+    except.InstallTerminateHandler();
+
+    Configs gConfigs;
+    MainForm form({gConfigs, boxes, fileDialogs, clock});
+    bool ending = false;
+    except.SetExitRequest([&form, &ending] {
+        ending = true;
+        form.close();
+        QCoreApplication::exit(0);
+    });
+    guard.ActivateOnRequest(&form);
+
+    try {
+        if (form.StartUp() && !ending) {
+            form.show();
+            QCoreApplication::exec();
+        }
+    } catch (...) {
+        except.OnUnhandledException(std::current_exception());
+    }
+    form.Shutdown();
+    guard.Release();
+    return 0;
+}

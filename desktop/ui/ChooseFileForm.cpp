@@ -1,0 +1,84 @@
+#include "desktop/ui/ChooseFileForm.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "desktop/ui/PasswordBox.h"
+#include "platform/FileDialogs.h"
+
+namespace cofrix::desktop {
+
+namespace {
+
+QGroupBox* MakeGroup(const QString& title, const QString& text, QPushButton* button,
+                     QWidget* parent) {
+    auto* group = new QGroupBox(title, parent);
+    auto* label = new QLabel(text, group);
+    label->setWordWrap(true);
+    auto* layout = new QHBoxLayout(group);
+    layout->addWidget(label, 1);
+    layout->addWidget(button, 0, Qt::AlignVCenter);
+    return group;
+}
+
+}  // namespace
+
+ChooseFileForm::ChooseFileForm(platform::FileDialogPresenter& fileDialogs, QWidget* parent)
+    : QDialog(parent), fileDialogs_(fileDialogs) {
+    setWindowTitle(QStringLiteral("Locate Data File..."));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    browse_ = new QPushButton(QStringLiteral("Browse..."), this);
+    create_ = new QPushButton(QStringLiteral("Create..."), this);
+    browse_->setAutoDefault(false);
+    create_->setAutoDefault(false);
+    connect(browse_, &QPushButton::clicked, this, [this] { Choose(false); });
+    connect(create_, &QPushButton::clicked, this, [this] { Choose(true); });
+
+    auto* intro =
+        new QLabel(QStringLiteral("Unable to locate Cofrix data from the Pocket PC synchronization "
+                                  "directory. Please make sure File Synchronization is enabled in "
+                                  "ActiveSync."),
+                   this);
+    intro->setWordWrap(true);
+    auto* right = new QVBoxLayout;
+    right->addWidget(intro);
+    right->addWidget(MakeGroup(QStringLiteral("Locate File"),
+                               QStringLiteral("Locate the file yourself if one is already "
+                                              "created by Pocket PC Cofrix."),
+                               browse_, this));
+    right->addWidget(MakeGroup(QStringLiteral("Create File"),
+                               QStringLiteral("Create a new file at a specified directory. Please "
+                                              "specify the Pocket PC synchronization directory if "
+                                              "you want to synchronize with Pocket PC."),
+                               create_, this));
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(MakeDialogPicture(this));
+    layout->addLayout(right, 1);
+    setMinimumWidth(480);
+}
+
+void ChooseFileForm::Choose(bool createNew) {
+    platform::FileDialogRequest request;
+    request.mode = createNew ? platform::FileDialogMode::Save : platform::FileDialogMode::Open;
+    request.fileName = QStringLiteral("CXData3.pnd");
+    request.filter = platform::QtFileFilter(QStringLiteral("Cofrix Data File|*.pnd"));
+    request.defaultSuffix = QStringLiteral("pnd");
+    const auto chosen = fileDialogs_.choose(this, request);
+    if (chosen && !chosen->isEmpty()) {
+        Filename = *chosen;
+        bNew = createNew;
+    }
+    // Chosen or not, the dialog has done its job; no name means the user gave up.
+    if (Filename.isEmpty()) {
+        reject();
+    } else {
+        accept();
+    }
+}
+
+}  // namespace cofrix::desktop

@@ -1,0 +1,107 @@
+#include "desktop/ui/DetailList.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+#include "desktop/app/AppRes.h"
+#include "desktop/app/MsgStrings.h"
+#include "desktop/ui/VaultTree.h"
+
+namespace cofrix::desktop {
+
+namespace {
+
+constexpr int kMaskLength = 16;
+constexpr QChar kMaskChar(0x25CF);
+
+QString WithoutMnemonics(QString label) {
+    return label.remove(u'&');
+}
+
+// Decrypts one block into a display text, leaving no clear copy behind but the result.
+QString Decrypt(const DataStore& store, const Bytes* block) {
+    if (block == nullptr) {
+        return QString();
+    }
+    std::u16string clear = store.DecryptString(*block);
+    const WipeOnExit wipe(clear);
+    return QString::fromStdU16String(clear);
+}
+
+}  // namespace
+
+QString DetailListFiller::Mask() {
+    return QString(kMaskLength, kMaskChar);
+}
+
+std::vector<QString> DetailListFiller::Labels(int itemType, const FieldDescriptions& descriptions) {
+    std::vector<QString> labels;
+    const auto custom = itemType >= 0 && itemType < static_cast<int>(descriptions.size())
+                            ? descriptions[static_cast<std::size_t>(itemType)]
+                            : std::nullopt;
+    // A type this program does not know (a file written elsewhere) shows the general labels.
+    const int labelType = FieldLabelPrefix(itemType) ? itemType : 0;
+    labels.push_back(WithoutMnemonics(AppRes::Text(*FieldLabelKey(labelType, 0))));
+    for (int field = 1; field <= kNumInfoFields; ++field) {
+        labels.push_back(WithoutMnemonics(
+            custom ? QString::fromStdU16String((*custom)[static_cast<std::size_t>(field - 1)])
+                   : AppRes::Text(*FieldLabelKey(labelType, field))));
+    }
+    return labels;
+}
+
+QString DetailListFiller::FormatModifyDate(FileTime time) {
+    if (time < 0) {
+        return QString();
+    }
+    // Whole milliseconds since 1970; the data file counts 100-ns ticks since 1601.
+    const qint64 msecs = (time - kUnixEpochFileTime) / 10'000;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(msecs);
+    return local.isValid() ? QLocale().toString(local, QLocale::LongFormat) : QString();
+}
+
+NodeDetails DetailListFiller::Describe(const VaultNode& node, const DataStore& store,
+                                       bool hidePwd) {
+    NodeDetails details;
+    if (node.IsCategory()) {
+        details.rows.push_back(
+            {AppRes::Text(u"NumItems")
+                 .replace(QStringLiteral("{0}"), QString::number(node.childCount())),
+             QString()});
+        return details;
+    }
+    const DataItem& item = *node.Record();
+    const std::vector<QString> labels = Labels(item.wType, store.GetFieldDescriptions());
+    details.rows.push_back({labels[0], Decrypt(store, item.Desc())});
+    for (int field = 1; field <= kNumInfoFields; ++field) {
+        const bool secret = field == 2;
+        details.rows.push_back({labels[static_cast<std::size_t>(field)],
+                                secret && hidePwd ? Mask() : Decrypt(store, item.Info(field))});
+    }
+    details.rows.push_back({AppRes::Text(u"ModDate"), FormatModifyDate(item.ModifyDate)});
+    if (item.GetNoteLength() > 0) {
+        details.note = Decrypt(store, item.GetInfoNote());
+    }
+    return details;
+}
+
+void DetailListFiller::Clear(QTableWidget& list, QPlainTextEdit& note) {
+    list.clearContents();
+    list.setRowCount(0);
+    note.clear();
+}
+
+void DetailListFiller::Show(QTableWidget& list, QPlainTextEdit& note, const NodeDetails& details) {
+    Clear(list, note);
+    list.setRowCount(static_cast<int>(details.rows.size()));
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const DetailRow& entry = details.rows[static_cast<std::size_t>(row)];
+        list.setItem(row, 0, new QTableWidgetItem(entry.name));
+        list.setItem(row, 1, new QTableWidgetItem(entry.value));
+    }
+    note.setPlainText(details.note);
+}
+
+}  // namespace cofrix::desktop

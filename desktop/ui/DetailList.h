@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+#include "vault/DataStore.h"
+
+class QPlainTextEdit;
+class QTableWidget;
+
+namespace cofrix::desktop {
+
+class VaultNode;
+
+// One row of the detail list.
+struct DetailRow {
+    QString name;
+    QString value;
+
+    bool operator==(const DetailRow&) const = default;
+};
+
+// What the detail list and the note pane show for a node.
+struct NodeDetails {
+    std::vector<DetailRow> rows;
+    QString note;
+};
+
+// Works out the rows for a node: a category's item count, or an item's labelled fields
+// (the secret one masked on request), its modification time and its note.
+class DetailListFiller {
+public:
+    // What the list shows in place of a hidden secret, whatever its length.
+    static QString Mask();
+
+    static NodeDetails Describe(const VaultNode& node, const DataStore& store, bool hidePwd);
+
+    // Replaces what the list and the note pane show.
+    static void Show(QTableWidget& list, QPlainTextEdit& note, const NodeDetails& details);
+    static void Clear(QTableWidget& list, QPlainTextEdit& note);
+
+    // The labels of an item type: "Description:" and the seven field labels, without
+    // mnemonic marks. Custom labels replace the defaults of fields 1 to 7.
+    static std::vector<QString> Labels(int itemType, const FieldDescriptions& descriptions);
+
+    // The modification time in the full date and time form of the user's locale.
+    static QString FormatModifyDate(FileTime time);
+};
+
+}  // namespace cofrix::desktop

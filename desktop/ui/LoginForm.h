@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+#include <string>
+
+#include "vault/Bytes.h"
+
+class QPushButton;
+
+namespace cofrix::platform {
+class MessageBoxPresenter;
+}
+
+namespace cofrix::desktop {
+
+class PasswordBox;
+
+// Asks for the master password and verifies it against the open file's header (or the open
+// vault's hash after a lock). Four tries; the first three failures are announced.
+class LoginForm : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kAnnouncedFailures = 3;
+
+    LoginForm(std::int32_t iVersion, platform::MessageBoxPresenter& boxes,
+              QWidget* parent = nullptr);
+    ~LoginForm() override;
+
+    // What the typed password is verified against: the 32-byte check block of a 3.00 file,
+    // the 16-byte hash from 3.50 on.
+    Bytes CheckData;
+    // The accepted password; the caller takes it and wipes it.
+    std::u16string Pwd;
+
+    int FailedAttempts() const { return iCount; }
+    PasswordBox* PasswordEntry() const { return box_; }
+    QPushButton* OkButton() const { return ok_; }
+    QPushButton* CancelButton() const { return cancel_; }
+
+private:
+    void OnOk();
+
+    std::int32_t iVersion;
+    int iCount = 0;
+    platform::MessageBoxPresenter& boxes_;
+    PasswordBox* box_;
+    QPushButton* ok_;
+    QPushButton* cancel_;
+};
+
+}  // namespace cofrix::desktop

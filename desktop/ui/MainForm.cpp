@@ -1,0 +1,191 @@
+#include "desktop/ui/MainForm.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableWidget>
+
+#include "desktop/app/AppRes.h"
+#include "desktop/app/Configs.h"
+#include "desktop/ui/CommandTable.h"
+#include "desktop/ui/DetailList.h"
+#include "desktop/ui/KeyboardIndicators.h"
+#include "desktop/ui/StoreMessages.h"
+#include "desktop/ui/VaultTree.h"
+#include "platform/Clock.h"
+
+namespace cofrix::desktop {
+
+namespace {
+
+constexpr int kNameColumnWidth = 200;
+constexpr int kValueColumnWidth = 240;
+
+}  // namespace
+
+MainForm::MainForm(MainFormServices services, QWidget* parent)
+    : QMainWindow(parent), services_(services) {
+    setWindowTitle(AppRes::Caption());
+    setWindowIcon(QIcon(QStringLiteral(":/desktop/cofrix.svg")));
+    setFont(QFont(QStringLiteral("Tahoma"), 9));
+    setMinimumSize(kMinWidth, kMinHeight);
+    resize(760, 520);
+    storeMessages_ =
+        std::make_unique<StoreMessages>(services_.boxes, this, [this] { EndAfterCorruption(); });
+    secuTimer_ = services_.clock.createTimer();
+    BuildWindow();
+    BuildCommands();
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::BuildWindow() {
+    MainTree = new VaultTree(this);
+    MainTree->setObjectName(QStringLiteral("MainTree"));
+
+    MainList = new QTableWidget(0, 2, this);
+    MainList->setObjectName(QStringLiteral("MainList"));
+    MainList->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    MainList->verticalHeader()->hide();
+    MainList->setShowGrid(true);
+    MainList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    MainList->setSelectionMode(QAbstractItemView::SingleSelection);
+    MainList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MainList->setWordWrap(false);
+    MainList->horizontalHeader()->setHighlightSections(false);
+    MainList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    MainList->setColumnWidth(0, kNameColumnWidth);
+    MainList->setColumnWidth(1, kValueColumnWidth);
+
+    NoteBox = new QPlainTextEdit(this);
+    NoteBox->setObjectName(QStringLiteral("NoteBox"));
+    NoteBox->setReadOnly(true);
+    NoteBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    rightSplit_ = new QSplitter(Qt::Vertical, this);
+    rightSplit_->addWidget(MainList);
+    rightSplit_->addWidget(NoteBox);
+    rightSplit_->setStretchFactor(0, 3);
+    rightSplit_->setStretchFactor(1, 1);
+    rightSplit_->setChildrenCollapsible(false);
+
+    mainSplit_ = new QSplitter(Qt::Horizontal, this);
+    mainSplit_->addWidget(MainTree);
+    mainSplit_->addWidget(rightSplit_);
+    mainSplit_->setStretchFactor(0, 0);
+    mainSplit_->setStretchFactor(1, 1);
+    mainSplit_->setSizes({220, 540});
+    mainSplit_->setChildrenCollapsible(false);
+    setCentralWidget(mainSplit_);
+
+    readyPanel_ = new QLabel(QStringLiteral("Ready"), this);
+    keyboard_ = MakeKeyboardStateProbe();
+    capsPanel_ = new KeyboardIndicator(KeyboardIndicator::Light::CapsLock, *keyboard_, this);
+    numPanel_ = new KeyboardIndicator(KeyboardIndicator::Light::NumLock, *keyboard_, this);
+    statusBar()->addWidget(readyPanel_, 1);
+    statusBar()->addPermanentWidget(capsPanel_);
+    statusBar()->addPermanentWidget(numPanel_);
+    statusBar()->setSizeGripEnabled(true);
+
+    connect(MainTree, &QTreeWidget::itemSelectionChanged, this, &MainForm::OnSelectionChanged);
+    // The lock lights change with keys pressed anywhere in the window, or elsewhere while the
+    // window was in the background.
+    installEventFilter(this);
+    MainTree->installEventFilter(this);
+    MainList->installEventFilter(this);
+    NoteBox->installEventFilter(this);
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyRelease:
+        case QEvent::WindowActivate:
+            capsPanel_->Refresh();
+            numPanel_->Refresh();
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainForm::showEvent(QShowEvent* event) {
+    shown_ = true;
+    QMainWindow::showEvent(event);
+}
+
+void MainForm::LoadItem(const VaultNode* node) {
+    if (node == nullptr || MainData == nullptr || !MainData->IsKeyed()) {
+        DetailListFiller::Clear(*MainList, *NoteBox);
+        return;
+    }
+    DetailListFiller::Show(*MainList, *NoteBox,
+                           DetailListFiller::Describe(*node, *MainData, bHidePwd));
+}
+
+void MainForm::RefreshDetails() {
+    LoadItem(MainTree->SelectedNode());
+}
+
+void MainForm::OnSelectionChanged() {
+    RestartSecuTimer();
+    if (VaultNode* node = MainTree->SelectedNode()) {
+        LoadItem(node);
+    }
+}
+
+void MainForm::StartSecuTimer() {
+    secuTimer_->start(std::chrono::milliseconds(services_.configs.GetLockTime()));
+}
+
+void MainForm::StopSecuTimer() {
+    secuTimer_->stop();
+}
+
+void MainForm::RestartSecuTimer() {
+    if (state_ != State::Unlocked) {
+        return;
+    }
+    StopSecuTimer();
+    StartSecuTimer();
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+    Shutdown();
+    event->accept();
+}
+
+void MainForm::Shutdown() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    StopSecuTimer();
+    const Qt::WindowStates notNormal =
+        Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    // Bounds of a window never shown, or shown minimised or maximised, are not worth keeping.
+    if (shown_ && !(windowState() & notNormal)) {
+        const QRect bounds = geometry();
+        services_.configs.WinBound = {bounds.x(), bounds.y(), bounds.width(), bounds.height()};
+    }
+    if (MainData != nullptr) {
+        if (!corrupt_) {
+            MainData->SaveData(TreeCategoryNodes(*MainTree));
+        }
+        MainData->Close();
+    }
+    services_.configs.Save();
+}
+
+void MainForm::EndAfterCorruption() {
+    // What is in memory cannot be written; end without another save.
+    corrupt_ = true;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+}  // namespace cofrix::desktop

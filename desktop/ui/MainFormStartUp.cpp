@@ -1,0 +1,128 @@
+// The main window's start-up: settings, data file, unlock and the tree built from the
+// store's load events.
+#include <QFile>
+#include <QFileInfo>
+
+#include "desktop/app/AppRes.h"
+#include "desktop/app/Configs.h"
+#include "desktop/ui/ChgPwdForm.h"
+#include "desktop/ui/ChooseFileForm.h"
+#include "desktop/ui/LoginForm.h"
+#include "desktop/ui/MainForm.h"
+#include "desktop/ui/StoreMessages.h"
+#include "desktop/ui/VaultTree.h"
+#include "platform/MessageBoxes.h"
+
+namespace cofrix::desktop {
+
+bool MainForm::StartUp() {
+    const bool keepOpen = RunStartUp();
+    if (!keepOpen) {
+        Shutdown();
+    } else {
+        state_ = State::Unlocked;
+        StartSecuTimer();
+    }
+    services_.configs.Save();
+    return keepOpen;
+}
+
+bool MainForm::RunStartUp() {
+    Configs& configs = services_.configs;
+    configs.Load();
+    bHidePwd = configs.IsHidePassword();
+    if (configs.WinBound.Width > 0) {
+        setGeometry(configs.WinBound.X, configs.WinBound.Y, configs.WinBound.Width,
+                    configs.WinBound.Height);
+    }
+
+    if (QFileInfo::exists(configs.DataFilename())) {
+        CreateStore(configs.DataFilename());
+        return LoadVault();
+    }
+    ChooseFileForm chooser(services_.fileDialogs);
+    chooser.exec();
+    if (chooser.Filename.isEmpty()) {
+        return false;
+    }
+    configs.SetDataFilename(chooser.Filename);
+    CreateStore(chooser.Filename);
+    return chooser.bNew ? StartNewVault() : LoadVault();
+}
+
+void MainForm::CreateStore(const QString& path) {
+    MainData = std::make_unique<DataStore>(QFile::encodeName(path).toStdString(), *storeMessages_);
+    MainData->CheckPassword.Add(
+        [this](DataStore&, CheckPasswordEventArgs& e) { OnCheckPassword(e); });
+    MainData->LoadCategory.Add([this](DataStore&, CategoryEventArgs& e) { OnLoadCategory(e); });
+    MainData->LoadItem.Add([this](DataStore&, ItemEventArgs& e) { OnLoadItem(e); });
+}
+
+bool MainForm::StartNewVault() {
+    ChgPwdForm create(true, services_.boxes);
+    create.setWindowTitle(AppRes::Text(u"CreatePwd"));
+    // The dialog only accepts a valid password; anything else means the program is ending.
+    if (create.exec() != QDialog::Accepted) {
+        return false;
+    }
+    MainData->InitNewFile();
+    MainData->InitCrypto(create.NewPwd);
+    SecureWipe(create.NewPwd);
+    VaultNode* general = MainTree->AddCategory(AppRes::Text(u"General"), 0);
+    MainTree->setCurrentItem(general);
+    return true;
+}
+
+bool MainForm::LoadVault() {
+    MainTree->BeginBatch();
+    const LoadResult result = MainData->Load();
+    MainTree->EndBatch();
+    CurParent = nullptr;
+    switch (result) {
+        case LoadResult::VersionNotSupported:
+            services_.boxes.show(BoxOwner(), AppRes::Caption(), AppRes::Text(u"FileTooOld"),
+                                 QMessageBox::Critical);
+            return false;
+        case LoadResult::AuthenticationFailed:
+            return false;
+        case LoadResult::Success:
+        case LoadResult::Failed:
+        case LoadResult::FileNotFound:
+            break;
+    }
+    if (MainTree->CategoryCount() > 0) {
+        MainTree->setCurrentItem(MainTree->Category(0));
+    }
+    return true;
+}
+
+void MainForm::OnCheckPassword(CheckPasswordEventArgs& e) {
+    // The main window is not shown yet: the dialog stands on its own, centred on the screen.
+    LoginForm login(e.Version, services_.boxes);
+    login.CheckData = e.Password;
+    if (login.exec() == QDialog::Accepted) {
+        e.CheckPassed = true;
+        e.Pwd = login.Pwd;
+        SecureWipe(login.Pwd);
+    }
+}
+
+void MainForm::OnLoadCategory(CategoryEventArgs& e) {
+    CurParent = MainTree->AddCategory(QString::fromStdU16String(e.Name), e.IconIndex);
+}
+
+void MainForm::OnLoadItem(ItemEventArgs& e) {
+    if (CurParent == nullptr || !e.AItem) {
+        return;
+    }
+    std::u16string description =
+        e.AItem->Desc() != nullptr ? MainData->DecryptString(*e.AItem->Desc()) : std::u16string();
+    MainTree->AddItem(CurParent, QString::fromStdU16String(description), e.AItem);
+    SecureWipe(description);
+}
+
+QWidget* MainForm::BoxOwner() {
+    return isVisible() ? this : nullptr;
+}
+
+}  // namespace cofrix::desktop

@@ -1,0 +1,145 @@
+#include "desktop/ui/VaultTree.h"
+
+#include <QCollator>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+#include "resources/TreeIcons.h"
+
+namespace cofrix::desktop {
+
+namespace {
+
+const QCollator& Collator() {
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(false);
+        return c;
+    }();
+    return collator;
+}
+
+// Category names are written into a fixed block, so a rename may not be longer than it holds.
+class RenameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setMaxLength(static_cast<int>(DataItem::DescCharLen));
+        }
+        return editor;
+    }
+};
+
+}  // namespace
+
+VaultNode::VaultNode(const QString& name, std::int32_t icon)
+    : QTreeWidgetItem(QStringList{name}, Type) {
+    SetIconNumber(icon);
+    ApplyRules();
+}
+
+VaultNode::VaultNode(const QString& description, std::shared_ptr<DataItem> record)
+    : QTreeWidgetItem(QStringList{description}, Type), record_(std::move(record)) {
+    SetIconNumber(record_ ? record_->wIcon : 0);
+    ApplyRules();
+}
+
+void VaultNode::SetIconNumber(std::int32_t icon) {
+    icon_ = icon;
+    setIcon(0, TreeIcons::Icon(icon));
+}
+
+void VaultNode::ApplyRules() {
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (CanRename()) {
+        flags |= Qt::ItemIsEditable;
+    }
+    setFlags(flags);
+}
+
+bool VaultNode::operator<(const QTreeWidgetItem& other) const {
+    return Collator().compare(text(0), other.text(0)) < 0;
+}
+
+VaultTree::VaultTree(QWidget* parent) : QTreeWidget(parent) {
+    setColumnCount(1);
+    header()->hide();
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setItemDelegate(new RenameDelegate(this));
+    setIconSize(QSize(16, 16));
+    // The selection stays drawn when the tree loses the focus.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                     colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(colours);
+    setSortingEnabled(true);
+    sortByColumn(0, Qt::AscendingOrder);
+}
+
+VaultNode* VaultTree::AddCategory(const QString& name, std::int32_t icon) {
+    auto* node = new VaultNode(name, icon);
+    addTopLevelItem(node);
+    return node;
+}
+
+VaultNode* VaultTree::AddItem(VaultNode* category, const QString& description,
+                              std::shared_ptr<DataItem> record) {
+    auto* node = new VaultNode(description, std::move(record));
+    category->addChild(node);
+    return node;
+}
+
+VaultNode* VaultTree::Category(int index) const {
+    return Node(topLevelItem(index));
+}
+
+VaultNode* VaultTree::Node(QTreeWidgetItem* item) {
+    return item != nullptr && item->type() == VaultNode::Type ? static_cast<VaultNode*>(item)
+                                                              : nullptr;
+}
+
+VaultNode* VaultTree::SelectedNode() const {
+    const auto selected = selectedItems();
+    return selected.isEmpty() ? nullptr : Node(selected.first());
+}
+
+void VaultTree::BeginBatch() {
+    setSortingEnabled(false);
+}
+
+void VaultTree::EndBatch() {
+    setSortingEnabled(true);
+    sortByColumn(0, Qt::AscendingOrder);
+}
+
+int TreeCategoryNodes::CategoryCount() const {
+    return tree_.CategoryCount();
+}
+
+std::u16string TreeCategoryNodes::CategoryName(int category) const {
+    return tree_.Category(category)->text(0).toStdU16String();
+}
+
+std::int32_t TreeCategoryNodes::CategoryIcon(int category) const {
+    return tree_.Category(category)->IconNumber();
+}
+
+int TreeCategoryNodes::ItemCount(int category) const {
+    return tree_.Category(category)->childCount();
+}
+
+const DataItem* TreeCategoryNodes::Item(int category, int index) const {
+    VaultNode* child = VaultTree::Node(tree_.Category(category)->child(index));
+    return child == nullptr ? nullptr : child->Record().get();
+}
+
+}  // namespace cofrix::desktop

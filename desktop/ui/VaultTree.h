@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include <cstdint>
+#include <memory>
+
+#include "vault/DataStore.h"
+
+namespace cofrix::desktop {
+
+// One node of the vault tree. A node without a record is a category (top level); a node with
+// a record is an item under its category.
+class VaultNode : public QTreeWidgetItem {
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 1;
+
+    // A category node.
+    VaultNode(const QString& name, std::int32_t icon);
+    // An item node: the record's decrypted description is its text.
+    VaultNode(const QString& description, std::shared_ptr<DataItem> record);
+
+    bool IsCategory() const { return !record_; }
+    bool IsItem() const { return static_cast<bool>(record_); }
+
+    std::int32_t IconNumber() const { return icon_; }
+    void SetIconNumber(std::int32_t icon);
+
+    const std::shared_ptr<DataItem>& Record() const { return record_; }
+    void SetRecord(std::shared_ptr<DataItem> record) { record_ = std::move(record); }
+
+    // What the user may do with the node, by its kind.
+    bool CanRename() const { return IsCategory(); }
+    bool CanCut() const { return IsItem(); }
+    bool CanCopy() const { return false; }
+    bool AcceptsPaste() const { return IsCategory(); }
+
+    // The order a person expects: locale-aware and case-insensitive.
+    bool operator<(const QTreeWidgetItem& other) const override;
+
+private:
+    void ApplyRules();
+
+    std::int32_t icon_ = 0;
+    std::shared_ptr<DataItem> record_;
+};
+
+// The vault in memory: categories at the top level, their items below, both sorted by text.
+class VaultTree : public QTreeWidget {
+    Q_OBJECT
+
+public:
+    explicit VaultTree(QWidget* parent = nullptr);
+
+    VaultNode* AddCategory(const QString& name, std::int32_t icon);
+    VaultNode* AddItem(VaultNode* category, const QString& description,
+                       std::shared_ptr<DataItem> record);
+
+    int CategoryCount() const { return topLevelItemCount(); }
+    VaultNode* Category(int index) const;
+    static VaultNode* Node(QTreeWidgetItem* item);
+    // The first selected node; nullptr when nothing is selected.
+    VaultNode* SelectedNode() const;
+
+    // Adding many nodes one by one re-sorts each time; a batch sorts once at the end.
+    void BeginBatch();
+    void EndBatch();
+};
+
+// Hands the tree to the store's save walk.
+class TreeCategoryNodes final : public CategoryNodes {
+public:
+    explicit TreeCategoryNodes(const VaultTree& tree) : tree_(tree) {}
+
+    int CategoryCount() const override;
+    std::u16string CategoryName(int category) const override;
+    std::int32_t CategoryIcon(int category) const override;
+    int ItemCount(int category) const override;
+    const DataItem* Item(int category, int index) const override;
+
+private:
+    const VaultTree& tree_;
+};
+
+}  // namespace cofrix::desktop
