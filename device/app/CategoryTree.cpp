@@ -1,0 +1,158 @@
+#include "device/app/CategoryTree.h"
+
+#include "resources/TreeIcons.h"
+
+namespace cofrix::device {
+
+namespace {
+
+constexpr int kNodeType = QTreeWidgetItem::UserType + 1;
+
+// A tree node with its icon number and, for an item, its record.
+class VaultNode : public QTreeWidgetItem {
+public:
+    VaultNode(int icon, std::unique_ptr<ItemRecord> record)
+        : QTreeWidgetItem(kNodeType), icon_(icon), record_(std::move(record)) {}
+
+    int icon_;
+    std::unique_ptr<ItemRecord> record_;
+};
+
+VaultNode* AsNode(const QTreeWidgetItem* node) {
+    return (node != nullptr && node->type() == kNodeType)
+               ? static_cast<VaultNode*>(const_cast<QTreeWidgetItem*>(node))
+               : nullptr;
+}
+
+}  // namespace
+
+const int CategoryTree::kIconCount = TreeIcons::DeviceCount;
+
+CategoryTree::CategoryTree(QWidget* parent) : QTreeWidget(parent) {
+    setObjectName(QStringLiteral("tree"));
+    setColumnCount(1);
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setSortingEnabled(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setDragEnabled(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setIconSize(QSize(16, 16));
+    setUniformRowHeights(true);
+    setExpandsOnDoubleClick(false);
+
+    // The selection stays visible while another control has the focus.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                     colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(colours);
+
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    icons_.reserve(kIconCount);
+    for (int number = 0; number < kIconCount; ++number) {
+        icons_.push_back(TreeIcons::Icon(number));
+    }
+}
+
+CategoryTree::~CategoryTree() = default;
+
+int CategoryTree::SortedPosition(const QTreeWidgetItem* parent, const QString& label) const {
+    // Before the first sibling whose label sorts after the new one.
+    const int count = parent ? parent->childCount() : topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        const QTreeWidgetItem* sibling = parent ? parent->child(i) : topLevelItem(i);
+        if (collator_.compare(sibling->text(0), label) > 0) {
+            return i;
+        }
+    }
+    return count;
+}
+
+QTreeWidgetItem* CategoryTree::InsertNode(QTreeWidgetItem* parent, const QString& label, int icon,
+                                          std::unique_ptr<ItemRecord> record) {
+    auto* node = new VaultNode(icon, std::move(record));
+    node->setText(0, label);
+    node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    SetIcon(node, icon);
+    const int position = SortedPosition(parent, label);
+    if (parent != nullptr) {
+        parent->insertChild(position, node);
+    } else {
+        insertTopLevelItem(position, node);
+    }
+    return node;
+}
+
+ItemRecord* CategoryTree::Record(const QTreeWidgetItem* node) {
+    const VaultNode* vaultNode = AsNode(node);
+    return vaultNode ? vaultNode->record_.get() : nullptr;
+}
+
+std::unique_ptr<ItemRecord> CategoryTree::TakeRecord(QTreeWidgetItem* node) {
+    VaultNode* vaultNode = AsNode(node);
+    return vaultNode ? std::move(vaultNode->record_) : nullptr;
+}
+
+void CategoryTree::SetRecord(QTreeWidgetItem* node, std::unique_ptr<ItemRecord> record) {
+    if (VaultNode* vaultNode = AsNode(node)) {
+        vaultNode->record_ = std::move(record);
+    }
+}
+
+int CategoryTree::Icon(const QTreeWidgetItem* node) {
+    const VaultNode* vaultNode = AsNode(node);
+    return vaultNode ? vaultNode->icon_ : 0;
+}
+
+void CategoryTree::SetIcon(QTreeWidgetItem* node, int icon) {
+    if (VaultNode* vaultNode = AsNode(node)) {
+        vaultNode->icon_ = icon;
+    }
+    const bool shown = icon >= 0 && icon < kIconCount;
+    node->setIcon(0, shown ? icons_[static_cast<std::size_t>(icon)] : QIcon());
+}
+
+QTreeWidgetItem* CategoryTree::Selection() const {
+    QTreeWidgetItem* current = currentItem();
+    return (current != nullptr && current->isSelected()) ? current : nullptr;
+}
+
+void CategoryTree::Select(QTreeWidgetItem* node) {
+    setCurrentItem(node);
+}
+
+DeviceTree::CategoryHandle CategoryTree::InsertCategory(const std::u16string& name,
+                                                        std::int32_t icon) {
+    return InsertNode(nullptr, QString::fromStdU16String(name), icon, nullptr);
+}
+
+void CategoryTree::InsertItem(CategoryHandle category, const std::u16string& description,
+                              std::int32_t icon, std::unique_ptr<ItemRecord> record) {
+    InsertNode(static_cast<QTreeWidgetItem*>(category), QString::fromStdU16String(description),
+               icon, std::move(record));
+}
+
+int CategoryTree::CategoryCount() const {
+    return topLevelItemCount();
+}
+
+std::u16string CategoryTree::CategoryName(int category) const {
+    return topLevelItem(category)->text(0).toStdU16String();
+}
+
+std::int32_t CategoryTree::CategoryIcon(int category) const {
+    return Icon(topLevelItem(category));
+}
+
+int CategoryTree::ItemCount(int category) const {
+    return topLevelItem(category)->childCount();
+}
+
+const ItemRecord& CategoryTree::Item(int category, int index) const {
+    return *Record(topLevelItem(category)->child(index));
+}
+
+}  // namespace cofrix::device

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QCollator>
+#include <QIcon>
+#include <QTreeWidget>
+
+#include <memory>
+#include <vector>
+
+#include "device/store/DeviceTree.h"
+
+namespace cofrix::device {
+
+// The vault in memory: categories at the top level, each with its items as children. A node
+// with a record is an item and owns the record; a node without one is a category. New nodes
+// go to their sorted place among their siblings, in the order a person expects (locale-aware,
+// ignoring case); a label changed later does not move its node.
+class CategoryTree : public QTreeWidget, public DeviceTree {
+    Q_OBJECT
+
+public:
+    // Icon numbers from 0 below this show a picture; others show none.
+    static const int kIconCount;
+
+    explicit CategoryTree(QWidget* parent = nullptr);
+    ~CategoryTree() override;
+
+    // Inserts a node under parent (the top level when null) at its sorted place.
+    QTreeWidgetItem* InsertNode(QTreeWidgetItem* parent, const QString& label, int icon,
+                                std::unique_ptr<ItemRecord> record);
+
+    static ItemRecord* Record(const QTreeWidgetItem* node);
+    static std::unique_ptr<ItemRecord> TakeRecord(QTreeWidgetItem* node);
+    static void SetRecord(QTreeWidgetItem* node, std::unique_ptr<ItemRecord> record);
+    static bool IsItem(const QTreeWidgetItem* node) { return Record(node) != nullptr; }
+
+    static int Icon(const QTreeWidgetItem* node);
+    void SetIcon(QTreeWidgetItem* node, int icon);
+
+    // The selected node, or null.
+    QTreeWidgetItem* Selection() const;
+    void Select(QTreeWidgetItem* node);
+
+    // DeviceTree
+    CategoryHandle InsertCategory(const std::u16string& name, std::int32_t icon) override;
+    void InsertItem(CategoryHandle category, const std::u16string& description, std::int32_t icon,
+                    std::unique_ptr<ItemRecord> record) override;
+    int CategoryCount() const override;
+    std::u16string CategoryName(int category) const override;
+    std::int32_t CategoryIcon(int category) const override;
+    int ItemCount(int category) const override;
+    const ItemRecord& Item(int category, int index) const override;
+
+private:
+    int SortedPosition(const QTreeWidgetItem* parent, const QString& label) const;
+
+    QCollator collator_;
+    std::vector<QIcon> icons_;
+};
+
+}  // namespace cofrix::device

@@ -1,0 +1,105 @@
+#include "device/app/DetailPane.h"
+
+#include <QPainter>
+
+#include "device/app/DeviceStrings.h"
+#include "device/dialogs/GradientFill.h"
+#include "device/store/DeviceStore.h"
+#include "vault/Bytes.h"
+
+namespace cofrix::device {
+
+namespace {
+
+constexpr int kSecretField = 1;  // Info2
+constexpr int kTextIndent = 2;
+
+}  // namespace
+
+QString FieldLabel(const DeviceStore& store, int type, int field) {
+    if (type >= 0 && type < kNumTypes) {
+        const auto& custom = store.FieldDescs()[static_cast<std::size_t>(type)];
+        if (custom) {
+            return QString::fromStdU16String((*custom)[static_cast<std::size_t>(field)]);
+        }
+    } else {
+        type = 0;
+    }
+    return DefaultFieldLabel(type, field);
+}
+
+DetailPane::DetailPane(const DeviceStore& store, const QFont& font, QWidget* parent)
+    : QWidget(parent), store_(store), font_(font) {
+    setObjectName(QStringLiteral("detailPane"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void DetailPane::ShowNothing() {
+    record_ = nullptr;
+    count_ = -1;
+    update();
+}
+
+void DetailPane::ShowCount(int count) {
+    record_ = nullptr;
+    count_ = count;
+    update();
+}
+
+void DetailPane::ShowRecord(const ItemRecord* record) {
+    record_ = record;
+    count_ = -1;
+    update();
+}
+
+void DetailPane::ShowPasswords(bool show) {
+    bHidePwd_ = !show;
+    update();
+}
+
+QStringList DetailPane::Lines() const {
+    QStringList lines;
+    if (record_ != nullptr) {
+        for (int field = 0; field < kNumInfoFields; ++field) {
+            QString value;
+            if (field == kSecretField && bHidePwd_) {
+                value = kMask;
+            } else {
+                const auto& block = record_->mInfo[static_cast<std::size_t>(field)];
+                std::u16string plain = store_.DecryptString(block.data(), block.size());
+                value = QString::fromStdU16String(plain);
+                SecureWipe(plain);
+            }
+            lines.append(FieldLabel(store_, record_->wType, field) + u' ' + value);
+        }
+    } else if (count_ >= 0) {
+        lines.append(LoadDeviceString(ids::kNumberOfItems)
+                         .replace(QStringLiteral("%d"), QString::number(count_)));
+    }
+    return lines;
+}
+
+void DetailPane::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    GradientFill(painter, rect(), kTopColour, kBottomColour, GradientDirection::Vertical);
+
+    // Line widths follow the screen density; Qt scales logical pixels already, so this is
+    // above 1 only where the logical resolution itself is high.
+    const int scaleX = std::max(1, logicalDpiX() / 96);
+    const int scaleY = std::max(1, logicalDpiY() / 96);
+    const bool highResolution = scaleX >= 2;
+    const int lineY = highResolution ? 1 : 0;
+    painter.fillRect(QRect(0, lineY, width(), scaleY), palette().color(QPalette::WindowText));
+
+    painter.setFont(font_);
+    painter.setPen(kTextColour);
+    const int lineHeight = QFontMetrics(font_).height();
+    int top = scaleY;
+    for (const QString& line : Lines()) {
+        const QRect box(kTextIndent, top, width() - kTextIndent, lineHeight);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+        top += lineHeight;
+    }
+}
+
+}  // namespace cofrix::device

@@ -1,0 +1,104 @@
+#include "device/app/DeviceDialog.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "device/app/DeviceFonts.h"
+#include "device/app/ShellCalls.h"
+
+namespace cofrix::device {
+
+namespace {
+
+QPushButton* HeaderButton(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+}  // namespace
+
+DeviceDialog::DeviceDialog(const QString& caption, bool hasCancel) : QDialog(nullptr) {
+    setWindowTitle(caption);
+    setSizeGripEnabled(false);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("header"));
+    header->setAutoFillBackground(true);
+    header->setBackgroundRole(QPalette::Highlight);
+    caption_ = new QLabel(caption, header);
+    caption_->setForegroundRole(QPalette::HighlightedText);
+    okButton_ = HeaderButton(QStringLiteral("ok"), header);
+    okButton_->setObjectName(QStringLiteral("ok"));
+    okButton_->setDefault(true);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(4, 2, 2, 2);
+    headerRow->setSpacing(2);
+    headerRow->addWidget(caption_, 1);
+    if (hasCancel) {
+        cancelButton_ = HeaderButton(QStringLiteral("Cancel"), header);
+        cancelButton_->setObjectName(QStringLiteral("cancel"));
+        headerRow->addWidget(cancelButton_);
+        connect(cancelButton_, &QPushButton::clicked, this, &DeviceDialog::reject);
+    }
+    headerRow->addWidget(okButton_);
+    connect(okButton_, &QPushButton::clicked, this, &DeviceDialog::accept);
+
+    body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("body"));
+    menuBar_ = CreateEmptyMenuBar(this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header);
+    column->addWidget(body_, 1);
+    column->addWidget(menuBar_);
+}
+
+int DeviceDialog::DoModal(QWidget* owner) {
+    QWidget* frame = owner != nullptr ? owner->window() : nullptr;
+    setParent(frame, Qt::Dialog);
+    SetDialogFont(this);
+    OnInitDialog();
+    SetupFullScreenDialog(this, frame);
+    QFont bold = caption_->font();
+    bold.setBold(true);
+    caption_->setFont(bold);
+
+    const int result = exec();
+    // The object may outlive its owner's window.
+    setParent(nullptr, Qt::Dialog);
+    return result == IDOK ? IDOK : IDCANCEL;
+}
+
+void DeviceDialog::accept() {
+    if (OnOK()) {
+        done(IDOK);
+    }
+}
+
+void DeviceDialog::reject() {
+    // Dialogs without "Cancel" close only with OK.
+    if (cancelButton_ != nullptr) {
+        done(IDCANCEL);
+    }
+}
+
+void DeviceDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::HelpContents)) {
+        const QString topic = HelpTopic();
+        if (!topic.isEmpty()) {
+            ShowHelp(this, topic);
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace cofrix::device

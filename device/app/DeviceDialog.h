@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+namespace cofrix::device {
+
+// End codes of the handheld's dialogs.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+
+// What every dialog of the handheld program has in common: it covers the main window, shows
+// its caption with an "ok" button (and "Cancel" where it offers one) in a header row, an
+// empty menu bar at the bottom, the dialog font on every control, and help where it offers
+// help. A dialog object may run several times; its controls live as long as the object.
+class DeviceDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // Runs the dialog modally over owner's window; IDOK or IDCANCEL.
+    int DoModal(QWidget* owner);
+
+    QPushButton* OkButton() const { return okButton_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
+    QLabel* CaptionLabel() const { return caption_; }
+    QWidget* MenuBar() const { return menuBar_; }
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    DeviceDialog(const QString& caption, bool hasCancel);
+
+    // Where the dialog's own controls go.
+    QWidget* Body() const { return body_; }
+
+    // The dialog's own set-up at every opening, after the font is set.
+    virtual void OnInitDialog() {}
+    // OK pressed: true closes the dialog with IDOK.
+    virtual bool OnOK() { return true; }
+    // The help page and anchor this dialog offers, or empty for none.
+    virtual QString HelpTopic() const { return {}; }
+
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLabel* caption_;
+    QPushButton* okButton_;
+    QPushButton* cancelButton_ = nullptr;
+    QWidget* body_;
+    QWidget* menuBar_;
+};
+
+}  // namespace cofrix::device

@@ -1,0 +1,101 @@
+#include "device/app/DeviceSettings.h"
+
+#include "platform/Folders.h"
+
+namespace cofrix::device {
+
+namespace {
+
+constexpr std::uint32_t kHidePwdBit = 1;
+constexpr std::uint32_t kLockOnSwitchBit = 2;
+constexpr std::uint32_t kLockIfInactiveBit = 4;
+// A key created empty turns every switch on.
+constexpr std::uint32_t kDefaultFlags = kHidePwdBit | kLockOnSwitchBit | kLockIfInactiveBit;
+
+const QString kFlagsValue = QStringLiteral("Flags");
+const QString kLockTimeValue = QStringLiteral("LockTime");
+
+QString HiveOrDefault(const QString& hivePath) {
+    return hivePath.isEmpty() ? DeviceHivePath() : hivePath;
+}
+
+}  // namespace
+
+RegistryKey::RegistryKey(const QString& hivePath) : hive_(hivePath) {}
+
+bool RegistryKey::Open(const QString& path) {
+    Close();
+    key_ = hive_.openKey(path);
+    return key_.has_value();
+}
+
+bool RegistryKey::Create(const QString& path) {
+    Close();
+    key_ = hive_.createKey(path);
+    dirty_ = key_.has_value();
+    return key_.has_value();
+}
+
+std::uint32_t RegistryKey::ReadDword(const QString& name, std::uint32_t fallback) const {
+    if (!key_) {
+        return fallback;
+    }
+    return key_->readNumber(name).valueOr(fallback);
+}
+
+bool RegistryKey::WriteDword(const QString& name, std::uint32_t value) {
+    if (!key_ || !key_->writeNumber(name, value)) {
+        return false;
+    }
+    dirty_ = true;
+    return true;
+}
+
+bool RegistryKey::Close() {
+    key_.reset();
+    if (!dirty_) {
+        return true;
+    }
+    dirty_ = false;
+    return hive_.flush();
+}
+
+void DeviceSettings::LoadSettings(const QString& hivePath) {
+    RegistryKey key(HiveOrDefault(hivePath));
+    if (!key.Create(QString::fromLatin1(kSettingsKey))) {
+        return;
+    }
+    const std::uint32_t flags = key.ReadDword(kFlagsValue, kDefaultFlags);
+    bHidePwd = (flags & kHidePwdBit) != 0;
+    bLockOnSwitch = (flags & kLockOnSwitchBit) != 0;
+    bLockIfInactive = (flags & kLockIfInactiveBit) != 0;
+
+    const auto lockTime = static_cast<std::int32_t>(
+        key.ReadDword(kLockTimeValue, static_cast<std::uint32_t>(iLockTime)));
+    iLockTime = (lockTime >= 1 && lockTime <= kMaxLockTime) ? lockTime : kDefaultLockTime;
+}
+
+void DeviceSettings::SaveSettings(const QString& hivePath) const {
+    RegistryKey key(HiveOrDefault(hivePath));
+    if (!key.Create(QString::fromLatin1(kSettingsKey))) {
+        return;
+    }
+    const std::uint32_t flags = (bHidePwd ? kHidePwdBit : 0) |
+                                (bLockOnSwitch ? kLockOnSwitchBit : 0) |
+                                (bLockIfInactive ? kLockIfInactiveBit : 0);
+    key.WriteDword(kFlagsValue, flags);
+    key.WriteDword(kLockTimeValue, static_cast<std::uint32_t>(iLockTime));
+    // Write errors are not reported.
+    key.Close();
+}
+
+DeviceSettings& Settings() {
+    static DeviceSettings settings;
+    return settings;
+}
+
+QString DeviceHivePath() {
+    return platform::Folders::deviceHivePath();
+}
+
+}  // namespace cofrix::device

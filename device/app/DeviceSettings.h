@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/Registry.h"
+
+namespace cofrix::device {
+
+inline constexpr char kSettingsKey[] = "Software\\Cofrix";
+inline constexpr char kShellKey[] = "Software\\Microsoft\\Shell";
+
+inline constexpr std::int32_t kDefaultLockTime = 120000;
+inline constexpr std::int32_t kMaxLockTime = 1200000;
+
+// One key of the handheld's settings hive, opened for the life of this object; every
+// change is written to the hive file when the key is closed.
+class RegistryKey {
+public:
+    explicit RegistryKey(const QString& hivePath);
+    ~RegistryKey() { Close(); }
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
+
+    // Opens an existing key.
+    bool Open(const QString& path);
+    // Opens the key, creating it when missing.
+    bool Create(const QString& path);
+    bool IsOpen() const { return key_.has_value(); }
+
+    // fallback when the key is not open or the value is missing or not a number.
+    std::uint32_t ReadDword(const QString& name, std::uint32_t fallback) const;
+    bool WriteDword(const QString& name, std::uint32_t value);
+
+    // Writes pending changes; false when the hive file cannot be written.
+    bool Close();
+
+private:
+    platform::Registry hive_;
+    std::optional<platform::RegistryKey> key_;
+    bool dirty_ = false;
+};
+
+// The handheld's settings, one record for the whole process.
+struct DeviceSettings {
+    std::uint16_t fontHeight = 80;  // tenths of a point
+    std::uint8_t bold = 1;
+    std::uint8_t bHidePwd = 1;
+    std::uint8_t bLockIfInactive = 1;
+    std::uint8_t bLockOnSwitch = 0;
+    std::int32_t iLockTime = kDefaultLockTime;  // milliseconds
+
+    // hivePath: the settings hive; the handheld's own when empty.
+    void LoadSettings(const QString& hivePath = {});
+    void SaveSettings(const QString& hivePath = {}) const;
+};
+
+// The process's settings record.
+DeviceSettings& Settings();
+
+// The handheld's settings hive, $XDG_CONFIG_HOME/Cofrix/device.ini.
+QString DeviceHivePath();
+
+}  // namespace cofrix::device

@@ -1,0 +1,155 @@
+#include "device/app/DeviceStrings.h"
+
+#include <QHash>
+
+namespace cofrix::device {
+
+namespace {
+
+struct Entry {
+    int id;
+    const char* text;
+};
+
+// The whole numbered table in one place.
+constexpr Entry kTable[] = {
+    {128, "Cofrix"},
+    {300,
+     "Unable to initialize cryptography. If you are using Pocket PC 2000 or 2002, please make "
+     "sure you install Microsoft High Encryption Pack first."},
+    {301, "The password is incorrect. Please try again."},
+    {302, "Number of Items: %d"},
+    {305, "General"},
+    {306, "Move To..."},
+    {307, "Create Copy"},
+    {308, "Delete"},
+    {309, "Do you want to delete this category and all its items?"},
+    {310, "Do you want to delete this item?"},
+
+    {2900, "General Info"},
+    {2901, "Credit/Bank Card"},
+    {2902, "Personal Card"},
+    {2903, "Login Info"},
+    {2904, "Account Info"},
+
+    {3010, "Info 1:"},
+    {3011, "Info 2:"},
+    {3012, "Expire On:"},
+    {3013, "Info 4:"},
+    {3014, "Info 5:"},
+    {3015, "Info 6:"},
+    {3016, "Info 7:"},
+
+    {3030, "Card No.:"},
+    {3031, "PIN:"},
+    {3032, "Expire On:"},
+    {3033, "Credit Limit:"},
+    {3034, "Web:"},
+    {3035, "Report Lost:"},
+    {3036, "Service:"},
+
+    {3050, "Card No.:"},
+    {3051, "PIN:"},
+    {3052, "Valid Until:"},
+    {3053, "Info 4:"},
+    {3054, "Web:"},
+    {3055, "Info 6:"},
+    {3056, "Service:"},
+
+    {3070, "User ID:"},
+    {3071, "Password:"},
+    {3072, "Valid Until:"},
+    {3073, "Info 4:"},
+    {3074, "Web:"},
+    {3075, "Info 6:"},
+    {3076, "Service:"},
+
+    {3090, "Account:"},
+    {3091, "PIN:"},
+    {3092, "Opened On:"},
+    {3093, "Withdrawl Limit:"},
+    {3094, "Web:"},
+    {3095, "Other Info:"},
+    {3096, "Service Line:"},
+
+    {3500, "New Category"},
+    {3501, "New Item"},
+    {3504, "Modify"},
+    {3505, "Toggle Password"},
+    {3506, "Lock Cofrix"},
+
+    {32777, "Tools"},
+    {32780, "View"},
+    {32782, "Expand All"},
+    {32783, "Collapse All"},
+    {32784, "Change Password..."},
+    {32785, "Options..."},
+    {32789, "New Category..."},
+    {32791, "New Item..."},
+    {32793, "Modify..."},
+    {32797, "Toggle Password"},
+    {32799, "Lock Cofrix"},
+    {32803, "Field Descriptions..."},
+    {57664, "About..."},
+};
+
+constexpr int kFieldLabelBase[] = {3010, 3030, 3050, 3070, 3090};
+
+const QHash<int, QString>& Table() {
+    static const QHash<int, QString> table = [] {
+        QHash<int, QString> built;
+        for (const Entry& entry : kTable) {
+            built.insert(entry.id, QString::fromUtf8(entry.text));
+        }
+        return built;
+    }();
+    return table;
+}
+
+}  // namespace
+
+QString LoadDeviceString(int id) {
+    return Table().value(id);
+}
+
+QString ItemTypeName(int type) {
+    if (type < 0 || type > 4) {
+        return {};
+    }
+    return LoadDeviceString(ids::kFirstTypeName + type);
+}
+
+QString DefaultFieldLabel(int type, int field) {
+    if (type < 0 || type > 4 || field < 0 || field > 6) {
+        return {};
+    }
+    return LoadDeviceString(kFieldLabelBase[type] + field);
+}
+
+namespace texts {
+
+QString UnlockPrompt() {
+    return QStringLiteral("Please enter the password to unlock Cofrix.");
+}
+
+QString BlankPassword() {
+    return QStringLiteral("Blank password is not allowed. Please enter a password.");
+}
+
+QString PasswordMismatch() {
+    return QStringLiteral(
+        "The confirmation password does not match your new password.  Please re-enter your new "
+        "password.");
+}
+
+QString ErrorNumber(quint32 error) {
+    return QStringLiteral("Error: %1").arg(error);
+}
+
+QString DataFileUnreadable(quint32 error) {
+    return QStringLiteral("The data file cannot be opened. Error: %1").arg(error);
+}
+
+}  // namespace texts
+
+}  // namespace cofrix::device

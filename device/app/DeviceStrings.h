@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+namespace cofrix::device {
+
+// Numbers of the handheld program's string table.
+namespace ids {
+inline constexpr int kAppName = 128;
+inline constexpr int kCryptoUnavailable = 300;
+inline constexpr int kWrongPassword = 301;
+inline constexpr int kNumberOfItems = 302;
+inline constexpr int kDefaultCategory = 305;
+inline constexpr int kMoveTo = 306;
+inline constexpr int kCreateCopy = 307;
+inline constexpr int kDelete = 308;
+inline constexpr int kDeleteCategoryQuestion = 309;
+inline constexpr int kDeleteItemQuestion = 310;
+inline constexpr int kFirstTypeName = 2900;
+inline constexpr int kNewCategoryTip = 3500;
+inline constexpr int kNewItemTip = 3501;
+inline constexpr int kModifyTip = 3504;
+inline constexpr int kTogglePasswordTip = 3505;
+inline constexpr int kLockTip = 3506;
+inline constexpr int kToolsMenu = 32777;
+inline constexpr int kViewMenu = 32780;
+}  // namespace ids
+
+// The text of string number id; empty when the table has no such string.
+QString LoadDeviceString(int id);
+
+// Name of item type 0 to 4; empty for another type.
+QString ItemTypeName(int type);
+
+// Default label of field 0 to 6 (Info1 to Info7) of item type 0 to 4; empty otherwise.
+QString DefaultFieldLabel(int type, int field);
+
+// Texts of the dialogs and messages that the string table does not number.
+namespace texts {
+QString UnlockPrompt();
+QString BlankPassword();
+QString PasswordMismatch();
+// "Error: %d" with the store's error number.
+QString ErrorNumber(quint32 error);
+QString DataFileUnreadable(quint32 error);
+}  // namespace texts
+
+}  // namespace cofrix::device

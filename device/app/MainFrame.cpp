@@ -1,0 +1,157 @@
+#include "device/app/MainFrame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMetaObject>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "device/app/DeviceCommands.h"
+#include "device/app/DeviceStrings.h"
+#include "device/app/MainView.h"
+#include "device/app/ShellCalls.h"
+
+namespace cofrix::device {
+
+namespace {
+
+const QString kMainHelpTopic = QStringLiteral("Cofrix.htm#Main_Contents");
+
+QIcon ToolIcon(const QString& name) {
+    return QIcon(QStringLiteral(":/device/icons/%1.svg").arg(name));
+}
+
+}  // namespace
+
+MainFrame::MainFrame(const DeviceSettings& settings, platform::MessageBoxPresenter& boxes,
+                     std::filesystem::path documentsFolder)
+    : settings_(settings), boxes_(boxes), documents_(std::move(documentsFolder)) {
+    setObjectName(QStringLiteral("Cofrix"));
+    setWindowTitle(LoadDeviceString(ids::kAppName));
+    setWindowIcon(ToolIcon(QStringLiteral("128")));
+    resize(kDefaultSize);
+}
+
+MainFrame::~MainFrame() = default;
+
+bool MainFrame::Create() {
+    if (documents_.empty() || !QDir().mkpath(QString::fromStdString(documents_.string()))) {
+        return false;
+    }
+    menuBar_ = CreateMenuBar(this);
+    AddImageButton(cmd::kNewCategory, QStringLiteral("209"), ids::kNewCategoryTip);
+    AddImageButton(cmd::kNewItem, QStringLiteral("210"), ids::kNewItemTip);
+    AddMenuButton(ids::kViewMenu, {cmd::kExpandAll, cmd::kCollapseAll});
+    AddMenuButton(ids::kToolsMenu,
+                  {cmd::kChangePassword, cmd::kFieldDescriptions, cmd::kOptions, 0, cmd::kAbout});
+    AddImageButton(cmd::kModify, QStringLiteral("211"), ids::kModifyTip);
+    AddImageButton(cmd::kTogglePassword, QStringLiteral("212"), ids::kTogglePasswordTip);
+    AddImageButton(cmd::kLock, QStringLiteral("720"), ids::kLockTip);
+
+    QAction* exit = AddCommand(cmd::kExit, QString());
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    exit->setShortcutContext(Qt::WindowShortcut);
+    addAction(exit);
+
+    view_ = new MainView(settings_, boxes_, documents_, this);
+    setCentralWidget(view_);
+    return true;
+}
+
+QAction* MainFrame::AddCommand(int command, const QString& label) {
+    auto* action = new QAction(label, this);
+    action->setObjectName(QStringLiteral("command%1").arg(command));
+    connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+    actions_[command] = action;
+    return action;
+}
+
+QToolButton* MainFrame::AddImageButton(int command, const QString& icon, int tooltip) {
+    QAction* action = AddCommand(command, LoadDeviceString(command));
+    action->setIcon(ToolIcon(icon));
+    action->setToolTip(LoadDeviceString(tooltip));
+    menuBar_->addAction(action);
+    return qobject_cast<QToolButton*>(menuBar_->widgetForAction(action));
+}
+
+QToolButton* MainFrame::AddMenuButton(int caption, const std::initializer_list<int>& commands) {
+    auto* menu = new QMenu(LoadDeviceString(caption), this);
+    for (const int command : commands) {
+        if (command == 0) {
+            menu->addSeparator();
+        } else {
+            menu->addAction(AddCommand(command, LoadDeviceString(command)));
+        }
+    }
+    auto* button = new QToolButton(menuBar_);
+    button->setObjectName(QStringLiteral("menu%1").arg(caption));
+    button->setText(menu->title());
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    menuBar_->addWidget(button);
+    menuButtons_[caption] = button;
+    return button;
+}
+
+QAction* MainFrame::Action(int command) const {
+    const auto found = actions_.find(command);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+QToolButton* MainFrame::MenuButton(int caption) const {
+    const auto found = menuButtons_.find(caption);
+    return found == menuButtons_.end() ? nullptr : found->second;
+}
+
+void MainFrame::OnCommand(int command) {
+    switch (command) {
+        case cmd::kExit:
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            break;
+        case cmd::kAbout:
+            // The about box comes with the remaining dialogs.
+            break;
+        default:
+            view_->OnCommand(command);
+            break;
+    }
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+    if (bClosing_) {
+        event->accept();
+        return;
+    }
+    // Set first, so the deactivation that follows the close does not lock.
+    bClosing_ = true;
+    if (view_ != nullptr) {
+        view_->OnDestroy();
+    }
+    event->accept();
+    emit closed();
+}
+
+void MainFrame::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) {
+        HandleActivation(this, isActiveWindow());
+    } else if (event->type() == QEvent::ThemeChange) {
+        HandleSettingChange(this);
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void MainFrame::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::HelpContents)) {
+        ShowHelp(this, kMainHelpTopic);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+}  // namespace cofrix::device

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <filesystem>
+#include <map>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+namespace cofrix::platform {
+class MessageBoxPresenter;
+}
+
+namespace cofrix::device {
+
+class MainView;
+struct DeviceSettings;
+
+// The handheld program's main window: the main screen over the menu bar at the bottom.
+class MainFrame : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr QSize kDefaultSize{240, 320};
+
+    MainFrame(const DeviceSettings& settings, platform::MessageBoxPresenter& boxes,
+              std::filesystem::path documentsFolder);
+    ~MainFrame() override;
+
+    // Builds the menu bar and the main screen; false when the window cannot be made.
+    bool Create();
+
+    MainView* View() const { return view_; }
+    QToolBar* MenuBar() const { return menuBar_; }
+    QAction* Action(int command) const;
+    QToolButton* MenuButton(int caption) const;
+    bool IsClosing() const { return bClosing_; }
+
+    // A command from the menu bar or the accelerator.
+    void OnCommand(int command);
+
+signals:
+    // The window has closed and the vault was written; the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QAction* AddCommand(int command, const QString& label);
+    QToolButton* AddImageButton(int command, const QString& icon, int tooltip);
+    QToolButton* AddMenuButton(int caption, const std::initializer_list<int>& commands);
+
+    const DeviceSettings& settings_;
+    platform::MessageBoxPresenter& boxes_;
+    std::filesystem::path documents_;
+    QToolBar* menuBar_ = nullptr;
+    MainView* view_ = nullptr;
+    std::map<int, QAction*> actions_;
+    std::map<int, QToolButton*> menuButtons_;
+    bool bClosing_ = false;
+};
+
+}  // namespace cofrix::device

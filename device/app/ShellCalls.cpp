@@ -1,0 +1,149 @@
+#include "device/app/ShellCalls.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QWidget>
+
+#include "platform/BringToFront.h"
+#include "platform/HelpWindow.h"
+
+namespace cofrix::device {
+
+namespace {
+
+constexpr QSize kHandheldSize(240, 320);
+const QString kHelpRoot = QStringLiteral(":/device/help");
+
+}  // namespace
+
+QToolBar* CreateMenuBar(QMainWindow* frame) {
+    auto* bar = new QToolBar(frame);
+    bar->setObjectName(QStringLiteral("menuBar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->setFixedHeight(kMenuBarHeight);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    frame->addToolBar(Qt::BottomToolBarArea, bar);
+    frame->setContextMenuPolicy(Qt::PreventContextMenu);
+    return bar;
+}
+
+QWidget* CreateEmptyMenuBar(QWidget* dialog) {
+    auto* bar = new QFrame(dialog);
+    bar->setObjectName(QStringLiteral("menuBar"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setFixedHeight(kMenuBarHeight);
+    bar->setAutoFillBackground(true);
+    bar->setBackgroundRole(QPalette::Button);
+    return bar;
+}
+
+void SetupFullScreenDialog(QDialog* dialog, QWidget* owner) {
+    QWidget* frame = owner != nullptr ? owner->window() : nullptr;
+    if (frame != nullptr && frame->isVisible()) {
+        if (frame->isFullScreen()) {
+            dialog->setWindowState(dialog->windowState() | Qt::WindowFullScreen);
+        }
+        dialog->setGeometry(frame->geometry());
+    } else {
+        dialog->resize(kHandheldSize);
+    }
+}
+
+void AfterUnlock(QWidget* frame) {
+    if (frame != nullptr) {
+        platform::BringToFront(frame->window());
+    }
+}
+
+void ShowHelp(QWidget* from, const QString& topic) {
+    // One help window serves every request, as the system's help viewer did.
+    platform::HelpWindow* help = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<platform::HelpWindow*>(widget)) {
+            help = found;
+            break;
+        }
+    }
+    if (help == nullptr) {
+        QWidget* owner = from != nullptr ? from->window() : nullptr;
+        while (owner != nullptr && owner->parentWidget() != nullptr) {
+            owner = owner->parentWidget()->window();
+        }
+        help = new platform::HelpWindow(kHelpRoot, QStringLiteral("Cofrix Help"), owner);
+        help->setAttribute(Qt::WA_DeleteOnClose);
+        help->resize(kHandheldSize);
+    }
+    // Whether the page could be shown is not looked at.
+    help->showTopic(topic);
+}
+
+TapAndHold::TapAndHold(QWidget* target, std::chrono::milliseconds hold)
+    : QObject(target), target_(target) {
+    holdTimer_.setSingleShot(true);
+    holdTimer_.setInterval(hold);
+    connect(&holdTimer_, &QTimer::timeout, this, &TapAndHold::Fire);
+    target->installEventFilter(this);
+}
+
+bool TapAndHold::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != target_) {
+        return false;
+    }
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* press = static_cast<QMouseEvent*>(event);
+            pressLocal_ = press->position().toPoint();
+            pressGlobal_ = press->globalPosition().toPoint();
+            if (press->button() == Qt::RightButton) {
+                holdTimer_.stop();
+                // The press still selects what is under it, as a tap does.
+                QMouseEvent left(QEvent::MouseButtonPress, press->position(),
+                                 press->globalPosition(), Qt::LeftButton, Qt::LeftButton,
+                                 press->modifiers());
+                QApplication::sendEvent(target_, &left);
+                QMouseEvent release(QEvent::MouseButtonRelease, press->position(),
+                                    press->globalPosition(), Qt::LeftButton, Qt::NoButton,
+                                    press->modifiers());
+                QApplication::sendEvent(target_, &release);
+                emit contextMenuRequested(pressGlobal_);
+                return true;
+            }
+            if (press->button() == Qt::LeftButton) {
+                holdTimer_.start();
+            }
+            return false;
+        }
+        case QEvent::MouseMove: {
+            auto* move = static_cast<QMouseEvent*>(event);
+            if (holdTimer_.isActive() &&
+                (move->position().toPoint() - pressLocal_).manhattanLength() >
+                    QApplication::startDragDistance()) {
+                holdTimer_.stop();
+            }
+            return false;
+        }
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Leave:
+            holdTimer_.stop();
+            return false;
+        case QEvent::ContextMenu:
+            // The right button's own menu request was answered at the press.
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TapAndHold::Fire() {
+    emit contextMenuRequested(pressGlobal_);
+}
+
+}  // namespace cofrix::device

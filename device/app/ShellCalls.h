@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+
+class QDialog;
+class QMainWindow;
+class QToolBar;
+class QWidget;
+
+namespace cofrix::device {
+
+// The handheld shell's services as this platform offers them: the menu bar at the bottom,
+// full-frame dialogs, the help viewer and tap-and-hold.
+
+// Height of the menu bar in logical pixels, for frames and dialogs alike.
+inline constexpr int kMenuBarHeight = 26;
+
+// The frame's menu bar: a fixed tool bar docked at the bottom, for image buttons and the
+// two menu buttons.
+QToolBar* CreateMenuBar(QMainWindow* frame);
+
+// An empty menu bar for a dialog: a bar of the menu bar's look, for the dialog's layout to
+// place at its bottom.
+QWidget* CreateEmptyMenuBar(QWidget* dialog);
+
+// Makes the dialog cover its owner's window, or a handheld-sized area without an owner.
+void SetupFullScreenDialog(QDialog* dialog, QWidget* owner);
+
+// A desktop has no input panel to follow activation or setting changes; on a touch device
+// the platform's own keyboard follows the focus by itself.
+inline void HandleActivation(QWidget* /*frame*/, bool /*active*/) {}
+inline void HandleSettingChange(QWidget* /*frame*/) {}
+
+// After a full-frame password prompt closes, the frame comes back to the front with the
+// keyboard.
+void AfterUnlock(QWidget* frame);
+
+// Opens the help page "Cofrix.htm" at the topic's anchor ("Cofrix.htm#addnew") in the
+// program's one help window.
+void ShowHelp(QWidget* from, const QString& topic);
+
+// Turns a press held still for a moment, or a right-button press, on a widget into a
+// context-menu request at the press position in screen coordinates.
+class TapAndHold : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds kDefaultHold{500};
+
+    explicit TapAndHold(QWidget* target, std::chrono::milliseconds hold = kDefaultHold);
+
+signals:
+    void contextMenuRequested(const QPoint& globalPos);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Fire();
+
+    QWidget* target_;
+    QTimer holdTimer_;
+    QPoint pressLocal_;
+    QPoint pressGlobal_;
+};
+
+}  // namespace cofrix::device
