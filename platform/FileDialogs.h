@@ -14,11 +14,11 @@ enum class FileDialogMode { Open, Save };
 
 struct FileDialogRequest {
     FileDialogMode mode = FileDialogMode::Open;
-    QString caption;
-    QString folder;         // where the dialog starts; empty: where the system puts it
-    QString fileName;       // the proposed file name
-    QString filter;         // in Qt's form, "XML Files (*.xml)"; see QtFileFilter
-    QString defaultSuffix;  // added to a typed name without one, e.g. "xml"
+    QString caption{};
+    QString folder{};         // where the dialog starts; empty: where the system puts it
+    QString fileName{};       // the proposed file name
+    QString filter{};         // in Qt's form, "XML Files (*.xml)"; see QtFileFilter
+    QString defaultSuffix{};  // added to a typed name without one, e.g. "xml"
 
     bool operator==(const FileDialogRequest&) const = default;
 };

@@ -5,6 +5,8 @@ namespace cofrix::platform {
 QMessageBox::StandardButton DialogMessageBoxes::present(QWidget* parent,
                                                         const MessageBoxRequest& request) {
     QMessageBox box(request.icon, request.caption, request.text, request.buttons, parent);
+    // Texts may carry names the user typed; never let them be taken for markup.
+    box.setTextFormat(Qt::PlainText);
     if (request.defaultButton != QMessageBox::NoButton) {
         box.setDefaultButton(request.defaultButton);
     }

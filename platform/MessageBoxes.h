@@ -11,8 +11,8 @@ class QWidget;
 namespace cofrix::platform {
 
 struct MessageBoxRequest {
-    QString caption;
-    QString text;
+    QString caption{};
+    QString text{};
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;

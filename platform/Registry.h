@@ -67,7 +67,7 @@ private:
 class Registry {
 public:
     // The hive in filePath; the file and its folder are created by the first flush that has
-    // something to write.
+    // something to write. Pending changes are also written when the Registry is destroyed.
     explicit Registry(const QString& filePath);
     ~Registry();
     Registry(Registry&&) noexcept;

@@ -69,7 +69,7 @@ QStringList DecodeMessage(const QByteArray& payload) {
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
     : QObject(parent),
       basePath_(RuntimeFolder() + u'/' + SafeFileName(name)),
-      lock_(basePath_ + QStringLiteral(".lock")) {
+      lock_(lockFilePath()) {
     // Only a lock whose process is gone is stale, however long the running copy has run.
     lock_.setStaleLockTime(0);
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
