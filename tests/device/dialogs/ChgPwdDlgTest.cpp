@@ -1,0 +1,140 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "ModalDriver.h"
+#include "device/dialogs/ChgPwdDlg.h"
+#include "platform/MessageBoxes.h"
+
+namespace cofrix::device {
+namespace {
+
+using test::ClickButton;
+using test::ModalDriver;
+using test::TypeInto;
+
+const QString kBlank = QStringLiteral("Blank password is not allowed. Please enter a password.");
+const QString kMismatch = QStringLiteral(
+    "The confirmation password does not match your new password.  Please re-enter your new "
+    "password.");
+
+QLineEdit* Box(QWidget* dialog, const char* name) {
+    return dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
+TEST(ChgPwdDlg, RefusesABlankOrMismatchedNewPasswordAndStaysOpen) {
+    struct Case {
+        const char* newText;
+        const char* confirmText;
+        QString message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"", "abc", kBlank},  // the blank check comes first
+        {"", "", kBlank},         {"Secret", "secret", kMismatch}, {"secret", "secre", kMismatch},
+        {"secret", "secret", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.newText) + " / " + c.confirmText);
+        platform::ScriptedMessageBoxes boxes;
+        boxes.queueAnswer(QMessageBox::Ok);
+        ChgPwdDlg dialog(boxes);
+        ModalDriver driver;
+        bool stayedOpen = false;
+        bool focusOnNew = false;
+        QString keptConfirm;
+        driver.Then([&](QWidget* d) {
+            TypeInto(d, QStringLiteral("box1003"), QStringLiteral("old"));
+            TypeInto(d, QStringLiteral("box1004"), QString::fromLatin1(c.newText));
+            TypeInto(d, QStringLiteral("box1006"), QString::fromLatin1(c.confirmText));
+            ClickButton(d, QStringLiteral("ok"));
+            stayedOpen = d->isVisible();
+            if (stayedOpen) {
+                focusOnNew = d->focusWidget() == Box(d, "box1004");
+                keptConfirm = Box(d, "box1006")->text();
+                ClickButton(d, QStringLiteral("cancel"));
+            }
+        });
+        const int result = dialog.DoModal(nullptr);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_FALSE(stayedOpen);
+            EXPECT_TRUE(boxes.shown().empty());
+            EXPECT_EQ(dialog.NewPassword(), u"secret");
+            EXPECT_EQ(dialog.CurrentPassword(), u"old");
+        } else {
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_TRUE(focusOnNew);
+            EXPECT_EQ(keptConfirm, QString::fromLatin1(c.confirmText));
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0],
+                      (platform::MessageBoxRequest{QStringLiteral("Cofrix"), c.message,
+                                                   QMessageBox::Warning, QMessageBox::Ok,
+                                                   QMessageBox::NoButton}));
+        }
+    }
+}
+
+TEST(ChgPwdDlg, FirstPasswordModeGreysCurrentAndNeedsOnlyNewAndConfirm) {
+    platform::ScriptedMessageBoxes boxes;
+    ChgPwdDlg dialog(boxes);
+    dialog.SetFirstPassword(true);
+    ModalDriver driver;
+    bool currentEnabled = true;
+    bool labelEnabled = true;
+    bool currentVisible = false;
+    QString typedIntoCurrent;
+    driver.Then([&](QWidget* d) {
+        currentEnabled = Box(d, "box1003")->isEnabled();
+        labelEnabled = d->findChild<QLabel*>(QStringLiteral("label1005"))->isEnabled();
+        currentVisible = Box(d, "box1003")->isVisible();
+        TypeInto(d, QStringLiteral("box1003"), QStringLiteral("ignored"));
+        typedIntoCurrent = Box(d, "box1003")->text();
+        TypeInto(d, QStringLiteral("box1004"), QStringLiteral("first"));
+        TypeInto(d, QStringLiteral("box1006"), QStringLiteral("first"));
+        ClickButton(d, QStringLiteral("ok"));
+    });
+    EXPECT_EQ(dialog.DoModal(nullptr), IDOK);
+    EXPECT_FALSE(currentEnabled);
+    EXPECT_FALSE(labelEnabled);
+    EXPECT_TRUE(currentVisible);
+    EXPECT_TRUE(typedIntoCurrent.isEmpty());
+    EXPECT_EQ(dialog.NewPassword(), u"first");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST(ChgPwdDlg, ReopeningShowsWhatWasTypedAndEveryBoxTakesSixteenCharacters) {
+    platform::ScriptedMessageBoxes boxes;
+    ChgPwdDlg dialog(boxes);
+    ModalDriver driver;
+    QString current;
+    QString newText;
+    QString confirm;
+    driver.Then([](QWidget* d) {
+        TypeInto(d, QStringLiteral("box1003"), QStringLiteral("wrong-current-password"));
+        TypeInto(d, QStringLiteral("box1004"), QStringLiteral("n3w"));
+        TypeInto(d, QStringLiteral("box1006"), QStringLiteral("n3w"));
+        ClickButton(d, QStringLiteral("ok"));
+    });
+    driver.Then([&](QWidget* d) {
+        current = Box(d, "box1003")->text();
+        newText = Box(d, "box1004")->text();
+        confirm = Box(d, "box1006")->text();
+        ClickButton(d, QStringLiteral("cancel"));
+    });
+    ASSERT_EQ(dialog.DoModal(nullptr), IDOK);
+    EXPECT_EQ(dialog.CurrentPassword(), u"wrong-current-pa");
+    EXPECT_EQ(dialog.DoModal(nullptr), IDCANCEL);
+    EXPECT_EQ(current, QStringLiteral("wrong-current-pa"));
+    EXPECT_EQ(newText, QStringLiteral("n3w"));
+    EXPECT_EQ(confirm, QStringLiteral("n3w"));
+    for (const char* name : {"box1003", "box1004", "box1006"}) {
+        EXPECT_EQ(Box(&dialog, name)->maxLength(), 16);
+        EXPECT_EQ(Box(&dialog, name)->echoMode(), QLineEdit::Password);
+    }
+}
+
+}  // namespace
+}  // namespace cofrix::device
