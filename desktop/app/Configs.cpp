@@ -30,7 +30,10 @@ std::int32_t ReadInt32(const RegistryKey& key, const QString& name, std::int32_t
     }
     const auto text = key.readText(name);
     if (!text.ok()) {
-        return fallback;
+        if (number.status == ValueStatus::Missing && text.status == ValueStatus::Missing) {
+            return fallback;
+        }
+        ThrowConversion(name, QStringLiteral("cannot be read"));
     }
     bool converted = false;
     const int value = text.value.trimmed().toInt(&converted);
@@ -55,7 +58,13 @@ QString ReadText(const RegistryKey& key, const QString& name, const QString& fal
         return text.value;
     }
     const auto number = key.readNumber(name);
-    return number.ok() ? QString::number(number.value) : fallback;
+    if (number.ok()) {
+        return QString::number(number.value);
+    }
+    if (number.status == ValueStatus::Missing && text.status == ValueStatus::Missing) {
+        return fallback;
+    }
+    ThrowConversion(name, QStringLiteral("cannot be read"));
 }
 
 QString FlagText(bool flag) {

@@ -1,0 +1,256 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "desktop/ui/ChgPwdForm.h"
+#include "desktop/ui/ChooseFileForm.h"
+#include "desktop/ui/LoginForm.h"
+#include "desktop/ui/PasswordBox.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
+#include "vault/FieldCipher.h"
+#include "vault/VaultFormat.h"
+
+using namespace cofrix;
+using namespace cofrix::desktop;
+using platform::ScriptedFileDialogs;
+using platform::ScriptedMessageBoxes;
+
+namespace {
+
+constexpr int kStillOpen = -1;
+
+// Runs the dialog modally while `interact` drives it; a dialog the interaction left open is
+// closed with kStillOpen.
+int RunModal(QDialog& dialog, const std::function<void()>& interact) {
+    QTimer::singleShot(0, &dialog, [&dialog, interact] {
+        interact();
+        if (dialog.isVisible()) {
+            dialog.done(kStillOpen);
+        }
+    });
+    return dialog.exec();
+}
+
+void Type(PasswordBox* box, const QString& text) {
+    box->clear();
+    QTest::keyClicks(box, text);
+}
+
+void Click(QPushButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+Bytes HashOf(std::u16string_view password) {
+    const PasswordHash hash = HashPassword(password);
+    return Bytes(hash.begin(), hash.end());
+}
+
+Bytes CheckBlockOf(std::u16string_view password) {
+    Bytes block = ToUtf16Le(kCheckWord);
+    FieldCipher(password).Crypt(block);
+    block.resize(kCheckBlockLen, 0);
+    return block;
+}
+
+std::size_t CountText(const ScriptedMessageBoxes& boxes, const QString& text) {
+    std::size_t count = 0;
+    for (const auto& box : boxes.shown()) {
+        count += box.text == text ? 1 : 0;
+    }
+    return count;
+}
+
+const QString kBadPwd =
+    QStringLiteral("Password is not correct. Please make sure Cap Lock is not on.");
+
+TEST(LoginForm, FourWrongPasswordsEndAsCancelledAfterThreeMessages) {
+    ScriptedMessageBoxes boxes;
+    for (int i = 0; i < 3; ++i) {
+        boxes.queueAnswer(QMessageBox::Ok);
+    }
+    LoginForm login(350, boxes);
+    login.CheckData = HashOf(u"right");
+    std::vector<QString> leftInBox;
+    const int result = RunModal(login, [&] {
+        for (int i = 0; i < 4; ++i) {
+            Type(login.PasswordEntry(), QStringLiteral("wrong%1").arg(i));
+            Click(login.OkButton());
+            leftInBox.push_back(login.PasswordEntry()->text());
+        }
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_TRUE(login.Pwd.empty());
+    EXPECT_EQ(login.FailedAttempts(), 4);
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    for (const auto& box : boxes.shown()) {
+        EXPECT_EQ(box.text, kBadPwd);
+        EXPECT_EQ(box.caption, QStringLiteral("Desktop Cofrix"));
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+    }
+    // After an announced failure the typed text stays for correcting.
+    EXPECT_EQ(leftInBox[0], QStringLiteral("wrong0"));
+}
+
+TEST(LoginForm, AcceptsTheRightPasswordOfEachFileVersion) {
+    struct Case {
+        const char* name;
+        std::int32_t version;
+        Bytes check;
+        QString typed;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"3.50 hash", 350, HashOf(u"Sesame 42"), QStringLiteral("Sesame 42"), true},
+        {"3.50 hash, other case", 350, HashOf(u"Sesame 42"), QStringLiteral("sesame 42"), false},
+        {"3.50 empty password", 350, HashOf(u""), QString(), true},
+        {"3.00 check word", 300, CheckBlockOf(u"old-pass"), QStringLiteral("old-pass"), true},
+        {"3.00 wrong password", 300, CheckBlockOf(u"old-pass"), QStringLiteral("old-pas"), false},
+    };
+    for (const Case& c : cases) {
+        ScriptedMessageBoxes boxes;
+        boxes.queueAnswer(QMessageBox::Ok);
+        LoginForm login(c.version, boxes);
+        login.CheckData = c.check;
+        const int result = RunModal(login, [&] {
+            Type(login.PasswordEntry(), c.typed);
+            Click(login.OkButton());
+        });
+        EXPECT_EQ(result, c.accepted ? QDialog::Accepted : kStillOpen) << c.name;
+        EXPECT_EQ(QString::fromStdU16String(login.Pwd), c.accepted ? c.typed : QString()) << c.name;
+        EXPECT_EQ(boxes.shown().size(), c.accepted ? 0u : 1u) << c.name;
+    }
+}
+
+TEST(LoginForm, CancelEndsWithoutAPassword) {
+    ScriptedMessageBoxes boxes;
+    LoginForm login(350, boxes);
+    login.CheckData = HashOf(u"x");
+    const int result = RunModal(login, [&] {
+        Type(login.PasswordEntry(), QStringLiteral("x"));
+        Click(login.CancelButton());
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_TRUE(login.Pwd.empty());
+    EXPECT_EQ(login.windowTitle(), QStringLiteral("Desktop Cofrix"));
+}
+
+TEST(PasswordBox, TakesSixteenCharactersAndMasksEachWithABlackCircle) {
+    PasswordBox box;
+    box.show();
+    QTest::keyClicks(&box, QStringLiteral("abcdefghijklmnopq"));
+    EXPECT_EQ(box.text(), QStringLiteral("abcdefghijklmnop"));
+    EXPECT_EQ(box.displayText(), QString(16, QChar(0x25CF)));
+    box.clear();
+    QTest::keyClicks(&box, QStringLiteral("abc"));
+    EXPECT_EQ(box.displayText(), QString(3, QChar(0x25CF)));
+}
+
+TEST(ChgPwdForm, CreationModeOffersNoWayBackAndRefusesBlankAndMismatch) {
+    ScriptedMessageBoxes boxes;
+    boxes.queueAnswer(QMessageBox::Ok);
+    boxes.queueAnswer(QMessageBox::Ok);
+    ChgPwdForm form(true, boxes);
+    EXPECT_FALSE(form.CancelButton()->isEnabled());
+    EXPECT_FALSE(form.CurrentEntry()->isEnabled());
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
+    const int result = RunModal(form, [&] {
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_TRUE(form.isVisible());
+        Click(form.OkButton());  // blank
+        Type(form.NewEntry(), QStringLiteral("first"));
+        Type(form.ConfirmEntry(), QStringLiteral("First"));
+        Click(form.OkButton());  // mismatch
+        EXPECT_TRUE(form.isVisible());
+        Type(form.ConfirmEntry(), QStringLiteral("first"));
+        Click(form.OkButton());
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(form.NewPwd, u"first");
+    EXPECT_TRUE(form.NewEntry()->text().isEmpty());
+    EXPECT_TRUE(form.ConfirmEntry()->text().isEmpty());
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              QStringLiteral("Blank password is not allowed. Please enter a password."));
+    EXPECT_EQ(boxes.shown()[1].text,
+              QStringLiteral("The confirmation password does not match your new password.  "
+                             "Please re-enter your new password."));
+    EXPECT_EQ(boxes.shown()[1].icon, QMessageBox::Critical);
+}
+
+TEST(ChgPwdForm, ChangeModeRefillsTheBoxesWhenShownAgain) {
+    ScriptedMessageBoxes boxes;
+    ChgPwdForm form(false, boxes);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Change Password..."));
+    EXPECT_TRUE(form.CancelButton()->isEnabled());
+    ASSERT_EQ(RunModal(form,
+                       [&] {
+                           Type(form.CurrentEntry(), QStringLiteral("old"));
+                           Type(form.NewEntry(), QStringLiteral("new"));
+                           Type(form.ConfirmEntry(), QStringLiteral("new"));
+                           Click(form.OkButton());
+                       }),
+              QDialog::Accepted);
+    EXPECT_EQ(form.CurPwd, u"old");
+    EXPECT_EQ(form.NewPwd, u"new");
+
+    QString current;
+    QString fresh;
+    QString confirm;
+    const int again = RunModal(form, [&] {
+        current = form.CurrentEntry()->text();
+        fresh = form.NewEntry()->text();
+        confirm = form.ConfirmEntry()->text();
+        Click(form.CancelButton());
+    });
+    EXPECT_EQ(again, QDialog::Rejected);
+    EXPECT_EQ(current, QStringLiteral("old"));
+    EXPECT_EQ(fresh, QStringLiteral("new"));
+    EXPECT_EQ(confirm, QStringLiteral("new"));
+    EXPECT_EQ(CountText(boxes, kBadPwd), 0u);
+}
+
+TEST(ChooseFileForm, EachButtonRunsItsFileDialogAndCloses) {
+    struct Case {
+        const char* name;
+        bool create;
+        std::optional<QString> answer;
+        QString filename;
+        bool isNew;
+        int result;
+    };
+    const Case cases[] = {
+        {"browse", false, QStringLiteral("/data/CXData3.pnd"), QStringLiteral("/data/CXData3.pnd"),
+         false, QDialog::Accepted},
+        {"create", true, QStringLiteral("/data/new.pnd"), QStringLiteral("/data/new.pnd"), true,
+         QDialog::Accepted},
+        {"browse cancelled", false, std::nullopt, QString(), false, QDialog::Rejected},
+        {"create cancelled", true, std::nullopt, QString(), false, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        ScriptedFileDialogs files;
+        c.answer ? files.queueFile(*c.answer) : files.queueCancel();
+        ChooseFileForm chooser(files);
+        const int result = RunModal(
+            chooser, [&] { Click(c.create ? chooser.CreateButton() : chooser.BrowseButton()); });
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(chooser.Filename, c.filename) << c.name;
+        EXPECT_EQ(chooser.bNew, c.isNew) << c.name;
+        ASSERT_EQ(files.requests().size(), 1u) << c.name;
+        const auto& request = files.requests()[0];
+        EXPECT_EQ(request.mode,
+                  c.create ? platform::FileDialogMode::Save : platform::FileDialogMode::Open);
+        EXPECT_EQ(request.fileName, QStringLiteral("CXData3.pnd"));
+        EXPECT_EQ(request.defaultSuffix, QStringLiteral("pnd"));
+        EXPECT_EQ(request.filter, QStringLiteral("Cofrix Data File (*.pnd)"));
+        EXPECT_TRUE(request.folder.isEmpty());
+        EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Locate Data File..."));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,453 @@
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ModalScript.h"
+#include "VaultFiles.h"
+#include "desktop/app/Configs.h"
+#include "desktop/ui/ChgPwdForm.h"
+#include "desktop/ui/ChooseFileForm.h"
+#include "desktop/ui/CommandTable.h"
+#include "desktop/ui/DetailList.h"
+#include "desktop/ui/LoginForm.h"
+#include "desktop/ui/MainForm.h"
+#include "desktop/ui/PasswordBox.h"
+#include "desktop/ui/VaultTree.h"
+#include "platform/Clock.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Registry.h"
+#include "support/TempDir.h"
+#include "vault/FileTime.h"
+#include "vault/VaultModel.h"
+
+using namespace cofrix;
+using namespace cofrix::desktop;
+using cofrix::desktop::test::ModalScript;
+using cofrix::desktop::test::TestCategory;
+using cofrix::desktop::test::TestItem;
+namespace vaultfiles = cofrix::desktop::test;
+
+namespace {
+
+const std::u16string kPassword = u"Open sesame";
+const QString kMask = QString(16, QChar(0x25CF));
+
+Bytes ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+class NoErrors final : public StoreErrorSink {
+public:
+    void ShowStoreError(const std::string& text, Severity) override { errors.push_back(text); }
+    void ReportFileCorrupt() override { errors.push_back("corrupt"); }
+    std::vector<std::string> errors;
+};
+
+// The vault as the file holds it now.
+VaultModel ReadBack(const std::filesystem::path& path, const std::u16string& password,
+                    std::unique_ptr<DataStore>& store, NoErrors& errors) {
+    store = std::make_unique<DataStore>(path, errors);
+    store->CheckPassword.Add([password](DataStore&, CheckPasswordEventArgs& e) {
+        e.CheckPassed = true;
+        e.Pwd = password;
+    });
+    VaultModel model;
+    model.Attach(*store);
+    EXPECT_EQ(store->Load(), LoadResult::Success);
+    return model;
+}
+
+ModalScript::Step Unlock(const std::u16string& password) {
+    return [password](QWidget* dialog) {
+        auto* login = qobject_cast<LoginForm*>(dialog);
+        ASSERT_NE(login, nullptr);
+        QTest::keyClicks(login->PasswordEntry(), QString::fromStdU16String(password));
+        QTest::mouseClick(login->OkButton(), Qt::LeftButton);
+    };
+}
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { StoreDataFileSetting(DataPath()); }
+
+    QString HivePath() const { return QString::fromStdString((dir_ / "desktop.ini").string()); }
+    std::filesystem::path DataFile() const { return dir_ / "CXData3.pnd"; }
+    QString DataPath() const { return QString::fromStdString(DataFile().string()); }
+
+    void StoreDataFileSetting(const QString& path) {
+        platform::Registry hive(HivePath());
+        hive.createKey(QString::fromLatin1(Configs::kKeyPath))
+            ->writeText(QStringLiteral("DataFile"), path);
+        ASSERT_TRUE(hive.flush());
+    }
+
+    std::unique_ptr<MainForm> MakeForm() {
+        configs_ = std::make_unique<Configs>(HivePath());
+        return std::make_unique<MainForm>(MainFormServices{*configs_, boxes_, files_, clock_});
+    }
+
+    // Starts a window on the test vault, unlocking it with the right password.
+    std::unique_ptr<MainForm> OpenVault() {
+        auto form = MakeForm();
+        ModalScript script({Unlock(kPassword)});
+        EXPECT_TRUE(form->StartUp());
+        EXPECT_EQ(script.Remaining(), 0u);
+        form->show();
+        return form;
+    }
+
+    std::vector<DetailRow> ListRows(const MainForm& form) const {
+        std::vector<DetailRow> rows;
+        QTableWidget* list = form.List();
+        for (int row = 0; row < list->rowCount(); ++row) {
+            rows.push_back({list->item(row, 0)->text(), list->item(row, 1)->text()});
+        }
+        return rows;
+    }
+
+    void Select(MainForm& form, QTreeWidgetItem* node) {
+        form.Tree()->expandAll();
+        form.Tree()->scrollToItem(node);
+        const QRect area = form.Tree()->visualItemRect(node);
+        QTest::mouseClick(form.Tree()->viewport(), Qt::LeftButton, {}, area.center());
+        ASSERT_EQ(form.Tree()->SelectedNode(), node);
+    }
+
+    QTreeWidgetItem* FindNode(const MainForm& form, const QString& text) const {
+        const auto found = form.Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    std::vector<QString> Texts(const MainForm& form) const {
+        std::vector<QString> texts;
+        for (int c = 0; c < form.Tree()->topLevelItemCount(); ++c) {
+            QTreeWidgetItem* category = form.Tree()->topLevelItem(c);
+            texts.push_back(category->text(0));
+            for (int i = 0; i < category->childCount(); ++i) {
+                texts.push_back(QStringLiteral("  ") + category->child(i)->text(0));
+            }
+        }
+        return texts;
+    }
+
+    cofrix::test::TempDir dir_;
+    platform::ScriptedMessageBoxes boxes_;
+    platform::ScriptedFileDialogs files_;
+    platform::ManualClock clock_;
+    std::unique_ptr<Configs> configs_;
+};
+
+TEST_F(MainFormTest, FirstRunGivingUpInTheChooserEndsWithoutAFileButWithSettings) {
+    auto form = MakeForm();
+    files_.queueCancel();
+    ModalScript script({[](QWidget* dialog) {
+        auto* chooser = qobject_cast<ChooseFileForm*>(dialog);
+        ASSERT_NE(chooser, nullptr);
+        QTest::mouseClick(chooser->BrowseButton(), Qt::LeftButton);
+    }});
+    EXPECT_FALSE(form->StartUp());
+    EXPECT_EQ(script.Handled(), 1);
+    EXPECT_FALSE(std::filesystem::exists(DataFile()));
+    EXPECT_TRUE(boxes_.shown().empty());
+
+    platform::Registry hive(HivePath());
+    auto key = hive.openKey(QString::fromLatin1(Configs::kKeyPath));
+    ASSERT_TRUE(key);
+    for (const char* name : {"HidePwd", "TimedLock", "XmlEncode", "DataFile"}) {
+        EXPECT_TRUE(key->readText(QString::fromLatin1(name)).ok()) << name;
+    }
+    for (const char* name : {"LockTime", "WinX", "WinY", "WinWidth", "WinHeight"}) {
+        EXPECT_TRUE(key->readNumber(QString::fromLatin1(name)).ok()) << name;
+    }
+}
+
+TEST_F(MainFormTest, FirstRunCreatingAFileStartsWithGeneralAndWritesItOnClose) {
+    const std::filesystem::path chosen = dir_ / "sync" / "mine.pnd";
+    std::filesystem::create_directories(chosen.parent_path());
+    files_.queueFile(QString::fromStdString(chosen.string()));
+    auto form = MakeForm();
+    QString caption;
+    bool cancelEnabled = true;
+    ModalScript script({[](QWidget* dialog) {
+                            auto* chooser = qobject_cast<ChooseFileForm*>(dialog);
+                            ASSERT_NE(chooser, nullptr);
+                            QTest::mouseClick(chooser->CreateButton(), Qt::LeftButton);
+                        },
+                        [&](QWidget* dialog) {
+                            auto* create = qobject_cast<ChgPwdForm*>(dialog);
+                            ASSERT_NE(create, nullptr);
+                            caption = create->windowTitle();
+                            cancelEnabled = create->CancelButton()->isEnabled();
+                            QTest::keyClicks(create->NewEntry(), QStringLiteral("brand new"));
+                            QTest::keyClicks(create->ConfirmEntry(), QStringLiteral("brand new"));
+                            QTest::mouseClick(create->OkButton(), Qt::LeftButton);
+                        }});
+    ASSERT_TRUE(form->StartUp());
+    EXPECT_EQ(caption, QStringLiteral("Create Password..."));
+    EXPECT_FALSE(cancelEnabled);
+    form->show();
+
+    ASSERT_EQ(Texts(*form), std::vector<QString>{QStringLiteral("General")});
+    auto* general = VaultTree::Node(form->Tree()->topLevelItem(0));
+    EXPECT_EQ(general->IconNumber(), 0);
+    EXPECT_EQ(form->Tree()->SelectedNode(), general);
+    EXPECT_EQ(ListRows(*form),
+              (std::vector<DetailRow>{{QStringLiteral("Number of Items: 0"), {}}}));
+    EXPECT_FALSE(std::filesystem::exists(chosen));  // written at the first save point
+
+    form->close();
+    ASSERT_TRUE(std::filesystem::exists(chosen));
+    NoErrors errors;
+    std::unique_ptr<DataStore> store;
+    const VaultModel model = ReadBack(chosen, u"brand new", store, errors);
+    ASSERT_EQ(model.CategoryCount(), 1);
+    EXPECT_EQ(model.CategoryName(0), u"General");
+    EXPECT_EQ(model.CategoryIcon(0), 0);
+
+    Configs saved(HivePath());
+    saved.Load();
+    EXPECT_EQ(saved.DataFilename(), QString::fromStdString(chosen.string()));
+}
+
+TEST_F(MainFormTest, FourWrongPasswordsEndTheProgramAndLeaveTheFileAlone) {
+    vaultfiles::WriteVault(DataFile(), kPassword, {{u"Bank", 3, {}}});
+    const Bytes before = ReadBytes(DataFile());
+    for (int i = 0; i < 3; ++i) {
+        boxes_.queueAnswer(QMessageBox::Ok);
+    }
+    auto form = MakeForm();
+    ModalScript script({[](QWidget* dialog) {
+        auto* login = qobject_cast<LoginForm*>(dialog);
+        ASSERT_NE(login, nullptr);
+        for (int i = 0; i < 4; ++i) {
+            login->PasswordEntry()->clear();
+            QTest::keyClicks(login->PasswordEntry(), QStringLiteral("guess %1").arg(i));
+            QTest::mouseClick(login->OkButton(), Qt::LeftButton);
+        }
+    }});
+    EXPECT_FALSE(form->StartUp());
+    ASSERT_EQ(boxes_.shown().size(), 3u);
+    EXPECT_EQ(boxes_.shown()[2].text,
+              QStringLiteral("Password is not correct. Please make sure Cap Lock is not on."));
+    EXPECT_EQ(form->Tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(ReadBytes(DataFile()), before);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "CXData3.bak"));
+}
+
+TEST_F(MainFormTest, Version300FileUnlocksWithItsCheckWordAndIsSavedAsCurrent) {
+    vaultfiles::WriteVersion300(DataFile(), u"legacy");
+    auto form = MakeForm();
+    ModalScript script({Unlock(u"legacy")});
+    ASSERT_TRUE(form->StartUp());
+    EXPECT_TRUE(boxes_.shown().empty());
+    form->close();
+
+    NoErrors errors;
+    std::unique_ptr<DataStore> store;
+    ReadBack(DataFile(), u"legacy", store, errors);
+    EXPECT_EQ(store->Version(), 350);
+}
+
+TEST_F(MainFormTest, Version2FileIsTooOld) {
+    vaultfiles::WriteVersionOnly(DataFile(), 200);
+    boxes_.queueAnswer(QMessageBox::Ok);
+    auto form = MakeForm();
+    EXPECT_FALSE(form->StartUp());
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].text,
+              QStringLiteral("The data file is created by Cofrix version 2.x and is not "
+                             "supported."));
+    EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes_.shown()[0].caption, QStringLiteral("Desktop Cofrix"));
+}
+
+TEST_F(MainFormTest, FailedLoadShowsWhatWasReadAndNeverWrites) {
+    vaultfiles::WriteTruncatedVault(DataFile(), kPassword);
+    const Bytes before = ReadBytes(DataFile());
+    boxes_.queueAnswer(QMessageBox::Ok);
+    auto form = OpenVault();
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(Texts(*form),
+              (std::vector<QString>{QStringLiteral("First"), QStringLiteral("  Bank")}));
+    form->close();
+    EXPECT_EQ(ReadBytes(DataFile()), before);
+}
+
+TEST_F(MainFormTest, TreeIsAlphabeticalWhateverTheFileOrderAndIsSavedThatWay) {
+    TestItem item;
+    std::vector<TestCategory> categories = {{u"zeta", 1, {}}, {u"Alpha", 2, {}}, {u"beta", 3, {}}};
+    for (const char16_t* name : {u"Visa", u"amex", u"Maestro", u"bank card"}) {
+        item.description = name;
+        categories[1].items.push_back(item);
+    }
+    vaultfiles::WriteVault(DataFile(), kPassword, categories);
+    auto form = OpenVault();
+    const std::vector<QString> expected = {
+        QStringLiteral("Alpha"),     QStringLiteral("  amex"), QStringLiteral("  bank card"),
+        QStringLiteral("  Maestro"), QStringLiteral("  Visa"), QStringLiteral("beta"),
+        QStringLiteral("zeta")};
+    EXPECT_EQ(Texts(*form), expected);
+    EXPECT_EQ(form->Tree()->SelectedNode(), form->Tree()->topLevelItem(0));
+    EXPECT_EQ(VaultTree::Node(form->Tree()->topLevelItem(0))->IconNumber(), 2);
+    form->close();
+
+    NoErrors errors;
+    std::unique_ptr<DataStore> store;
+    const VaultModel model = ReadBack(DataFile(), kPassword, store, errors);
+    ASSERT_EQ(model.CategoryCount(), 3);
+    EXPECT_EQ(model.CategoryName(0), u"Alpha");
+    EXPECT_EQ(model.CategoryName(2), u"zeta");
+    EXPECT_EQ(store->DecryptString(*model.Item(0, 3)->Desc()), u"Visa");
+}
+
+TEST_F(MainFormTest, ListShowsTheRowsOfEachNodeKind) {
+    // 2024-07-01 10:00:00 UTC.
+    const FileTime modified =
+        ToFileTime(std::chrono::sys_days(std::chrono::year(2024) / std::chrono::July / 1) +
+                   std::chrono::hours(10));
+    auto typed = [&](const char16_t* description, std::int16_t type, const char16_t* pin) {
+        TestItem item;
+        item.description = description;
+        item.type = type;
+        item.info = {u"one", pin, u"07/2026", u"four", u"five", u"six", u"seven"};
+        item.modifyDate = modified;
+        return item;
+    };
+    TestItem noted = typed(u"With note", 0, u"");
+    noted.note = u"Call the bank\nbefore travelling";
+    FieldDescriptions custom;
+    custom[3] = FieldLabels{u"&Host:", u"Pass&word:", u"Renew:", u"A", u"B", u"C", u"D&"};
+    vaultfiles::WriteVault(DataFile(), kPassword,
+                           {{u"Cards",
+                             0,
+                             {typed(u"Visa", 1, u"1234"), typed(u"Library", 2, u""),
+                              typed(u"Mail", 3, u"a very long secret of 32 chars!!"),
+                              typed(u"Savings", 4, u"99"), noted}},
+                            {u"Empty", 0, {}}},
+                           custom);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto form = OpenVault();
+
+    struct Case {
+        QString node;
+        std::vector<QString> names;  // without the date row
+        QString secret;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Visa"),
+         {"Description:", "Card No:", "PIN:", "Expire On:", "Credit Limit:", "Web:", "Report Lost:",
+          "Service:"},
+         kMask},
+        {QStringLiteral("Library"),
+         {"Description:", "Card No:", "PIN:", "Valid Until:", "Info 4:", "Web:", "Info 6:",
+          "Service:"},
+         kMask},
+        {QStringLiteral("Mail"),
+         {"Description:", "Host:", "Password:", "Renew:", "A", "B", "C", "D"},
+         kMask},
+        {QStringLiteral("Savings"),
+         {"Description:", "Account:", "PIN:", "Opened On:", "Withdrawal Limit:", "Web:", "Info 6:",
+          "Service:"},
+         kMask},
+        {QStringLiteral("With note"),
+         {"Description:", "Info 1:", "Info 2:", "Expire On:", "Info 4:", "Info 5:", "Info 6:",
+          "Info 7:"},
+         kMask},
+    };
+    for (const Case& c : cases) {
+        Select(*form, FindNode(*form, c.node));
+        const auto rows = ListRows(*form);
+        ASSERT_EQ(rows.size(), 9u) << c.node.toStdString();
+        for (std::size_t r = 0; r < 8; ++r) {
+            EXPECT_EQ(rows[r].name, c.names[r]) << c.node.toStdString() << " row " << r;
+        }
+        EXPECT_EQ(rows[0].value, c.node);
+        EXPECT_EQ(rows[1].value, QStringLiteral("one"));
+        EXPECT_EQ(rows[2].value, c.secret);
+        EXPECT_EQ(rows[3].value, QStringLiteral("07/2026"));
+        EXPECT_EQ(rows[7].value, QStringLiteral("seven"));
+        EXPECT_EQ(rows[8].name, QStringLiteral("Modify Date:"));
+        // Shown in local time (the tests run in Europe/Berlin) in the full pattern.
+        EXPECT_TRUE(rows[8].value.startsWith(QStringLiteral("Monday, July 1, 2024")))
+            << rows[8].value.toStdString();
+        EXPECT_TRUE(rows[8].value.contains(QStringLiteral("12:00:00")))
+            << rows[8].value.toStdString();
+    }
+    EXPECT_EQ(form->Note()->toPlainText(), QStringLiteral("Call the bank\nbefore travelling"));
+    EXPECT_TRUE(form->Note()->isReadOnly());
+
+    Select(*form, FindNode(*form, QStringLiteral("Mail")));
+    EXPECT_TRUE(form->Note()->toPlainText().isEmpty());
+    form->Commands().Action(QStringLiteral("PwdToggle"))->trigger();
+    EXPECT_EQ(ListRows(*form)[2].value, QStringLiteral("a very long secret of 32 chars!!"));
+    form->Commands().Action(QStringLiteral("PwdToggle"))->trigger();
+    EXPECT_EQ(ListRows(*form)[2].value, kMask);
+
+    Select(*form, FindNode(*form, QStringLiteral("Cards")));
+    EXPECT_EQ(ListRows(*form),
+              (std::vector<DetailRow>{{QStringLiteral("Number of Items: 5"), {}}}));
+    Select(*form, FindNode(*form, QStringLiteral("Empty")));
+    EXPECT_EQ(ListRows(*form),
+              (std::vector<DetailRow>{{QStringLiteral("Number of Items: 0"), {}}}));
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST_F(MainFormTest, WindowLayoutAndMenus) {
+    vaultfiles::WriteVault(DataFile(), kPassword, {{u"Bank", 0, {}}});
+    auto form = OpenVault();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Desktop Cofrix"));
+    EXPECT_EQ(form->minimumSize(), QSize(600, 400));
+    EXPECT_EQ(form->List()->horizontalHeaderItem(0)->text(), QStringLiteral("Name"));
+    EXPECT_EQ(form->List()->horizontalHeaderItem(1)->text(), QStringLiteral("Value"));
+    EXPECT_EQ(form->List()->columnWidth(0), 200);
+    EXPECT_EQ(form->List()->columnWidth(1), 240);
+    QStringList menus;
+    for (QAction* action : form->menuBar()->actions()) {
+        menus << action->text();
+    }
+    EXPECT_EQ(menus, (QStringList{"&File", "&View", "&Tools", "&Help"}));
+    const auto labels = form->statusBar()->findChildren<QLabel*>();
+    QStringList texts;
+    for (QLabel* label : labels) {
+        texts << label->text();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Ready")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("CAPS")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("NUM")));
+
+    form->Commands().Action(QStringLiteral("Exit"))->trigger();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainFormTest, NormalBoundsAreKeptForTheNextStartMaximisedOnesAreNot) {
+    vaultfiles::WriteVault(DataFile(), kPassword, {{u"Bank", 0, {}}});
+    {
+        auto form = OpenVault();
+        form->setGeometry(110, 90, 720, 480);
+        form->close();
+    }
+    {
+        auto form = OpenVault();
+        EXPECT_EQ(form->geometry(), QRect(110, 90, 720, 480));
+        form->showMaximized();
+        form->close();
+    }
+    Configs saved(HivePath());
+    saved.Load();
+    EXPECT_EQ(saved.WinBound, (WindowBounds{110, 90, 720, 480}));
+}
+
+}  // namespace
