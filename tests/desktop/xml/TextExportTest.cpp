@@ -78,7 +78,8 @@ TEST(TextExport, DeclaresEachListedEncodingByItsStandardName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(XmlEncoding::Types[static_cast<std::size_t>(c.index)]);
         Bytes document;
-        ASSERT_TRUE(TextExport::ForSetting(c.index).ToBytes(model, keyed.store, document).Succeeded());
+        ASSERT_TRUE(
+            TextExport::ForSetting(c.index).ToBytes(model, keyed.store, document).Succeeded());
         std::string start;
         if (c.index == 2) {
             ASSERT_GE(document.size(), 2u);
@@ -91,8 +92,8 @@ TEST(TextExport, DeclaresEachListedEncodingByItsStandardName) {
             }
         } else {
             start.assign(document.begin(),
-                         document.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                document.size(), c.declaration.size())));
+                         document.begin() + static_cast<std::ptrdiff_t>(
+                                                std::min(document.size(), c.declaration.size())));
         }
         EXPECT_EQ(start, c.declaration);
     }

@@ -19,7 +19,8 @@ std::string Item(const std::string& attributes = "Icon=\"1\" Type=\"1\"",
     return "<Item " + attributes + ">" + fields + "</Item>";
 }
 
-std::string Document(const std::string& inside, const std::string& rootAttributes = " Version=\"1\"") {
+std::string Document(const std::string& inside,
+                     const std::string& rootAttributes = " Version=\"1\"") {
     return "<?xml version=\"1.0\"?>\n<CofrixItems" + rootAttributes + ">" + inside +
            "</CofrixItems>";
 }
@@ -88,10 +89,12 @@ TEST_F(ImportRefusal, RefusedDocumentsAddNothing) {
                       "<Description>d</Description><Info1>&e;</Info1><Info2/><Info3/><Info4/>"
                       "<Info5/><Info6/><Info7/><Note/>")) +
         "</CofrixItems>";
-    const std::string noInfo3 = "<Description>d</Description><Info1/><Info2/><Info4/><Info5/>"
-                                "<Info6/><Info7/><Note/>";
-    const std::string noNote = "<Description>d</Description><Info1/><Info2/><Info3/><Info4/>"
-                               "<Info5/><Info6/><Info7/>";
+    const std::string noInfo3 =
+        "<Description>d</Description><Info1/><Info2/><Info4/><Info5/>"
+        "<Info6/><Info7/><Note/>";
+    const std::string noNote =
+        "<Description>d</Description><Info1/><Info2/><Info3/><Info4/>"
+        "<Info5/><Info6/><Info7/>";
 
     const struct {
         const char* name;
@@ -125,8 +128,8 @@ TEST_F(ImportRefusal, RefusedDocumentsAddNothing) {
          "the \"Item\" element has no \"Icon\" attribute."},
         {"item without Type", Document(Category(Item("Icon=\"1\""))), Outcome::Invalid,
          "the \"Item\" element has no \"Type\" attribute."},
-        {"Type not a number", Document(Category(Item("Icon=\"1\" Type=\"0x1\""))),
-         Outcome::Invalid, "the \"Type\" attribute of the \"Item\" element is not a decimal"},
+        {"Type not a number", Document(Category(Item("Icon=\"1\" Type=\"0x1\""))), Outcome::Invalid,
+         "the \"Type\" attribute of the \"Item\" element is not a decimal"},
         {"item of another name without Type", Document(Category("<Entry Icon=\"1\"/>")),
          Outcome::Invalid, "the \"Entry\" element has no \"Type\" attribute."},
         {"field missing", Document(Category(Item("Icon=\"1\" Type=\"1\"", noInfo3))),
@@ -134,7 +137,8 @@ TEST_F(ImportRefusal, RefusedDocumentsAddNothing) {
         {"Note missing", Document(Category(Item("Icon=\"1\" Type=\"1\"", noNote))),
          Outcome::Invalid, "the \"Item\" element has no \"Note\" element."},
         {"bad item after good categories",
-         Document(Category(Item()) + Category(Item()) + "\n" + Category(Item("Icon=\"x\" Type=\"1\""))),
+         Document(Category(Item()) + Category(Item()) + "\n" +
+                  Category(Item("Icon=\"x\" Type=\"1\""))),
          Outcome::Invalid, "Line 3: the \"Icon\" attribute of the \"Item\" element"},
         {"internal entity", internal, Outcome::Invalid,
          "the entity reference \"&e;\" is not accepted."},
@@ -161,9 +165,10 @@ TEST_F(ImportRefusal, RefusedDocumentsAddNothing) {
 
 TEST_F(ImportRefusal, AnExternalDtdIsNotLoaded) {
     KeyedStore keyed;
-    const ImportResult result = ImportText(
-        keyed.store, "<?xml version=\"1.0\"?>\n<!DOCTYPE CofrixItems SYSTEM \"/etc/cofrix.dtd\">\n" +
-                         Document(Category(Item())).substr(22));
+    const ImportResult result =
+        ImportText(keyed.store,
+                   "<?xml version=\"1.0\"?>\n<!DOCTYPE CofrixItems SYSTEM \"/etc/cofrix.dtd\">\n" +
+                       Document(Category(Item())).substr(22));
     EXPECT_EQ(result.outcome, Outcome::Imported);
     EXPECT_EQ(result.categories.size(), 1u);
 }
@@ -182,8 +187,10 @@ TEST(TextImport, ReadsNumbersAndPutsThemInRange) {
         std::int32_t wantCategoryIcon;
         std::int16_t wantItemIcon, wantType;
     } cases[] = {
-        {"1", "45", "0", "4", 45, 0, 4},     {"350", "46", "46", "5", 0, 0, 0},
-        {"-7", "-1", "-1", "-1", 0, 0, 0},  {" +350 ", " 12 ", "+3", "\t2\n", 12, 3, 2},
+        {"1", "45", "0", "4", 45, 0, 4},
+        {"350", "46", "46", "5", 0, 0, 0},
+        {"-7", "-1", "-1", "-1", 0, 0, 0},
+        {" +350 ", " 12 ", "+3", "\t2\n", 12, 3, 2},
         {"2147483647", "-2147483648", "30", "0", 0, 30, 0},
     };
     KeyedStore keyed;
@@ -220,8 +227,11 @@ TEST(TextImport, FindsCategoriesAnywhereAndTakesEveryElementChildAsAnItem) {
                   {u"top",
                    1,
                    {{.description = u"d", .type = 3, .icon = 4},
-                    {.description = u"first", .info = {u"", u"", u"", u"", u"", u"", u"7"},
-                     .note = u"n", .type = 2, .icon = 5}}},
+                    {.description = u"first",
+                     .info = {u"", u"", u"", u"", u"", u"", u"7"},
+                     .note = u"n",
+                     .type = 2,
+                     .icon = 5}}},
                   {u"top", 1, {}},
               }));
 }
@@ -247,12 +257,12 @@ TEST(TextImport, ReadsTextContentAsWritten) {
     KeyedStore keyed;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note);
-        const ImportResult result = ImportText(
-            keyed.store,
-            Document(Category(Item("Icon=\"1\" Type=\"1\"",
-                                   "<Description>d</Description><Info1/><Info2/><Info3/>"
-                                   "<Info4/><Info5/><Info6/><Info7/>" +
-                                       c.note))));
+        const ImportResult result =
+            ImportText(keyed.store,
+                       Document(Category(Item("Icon=\"1\" Type=\"1\"",
+                                              "<Description>d</Description><Info1/><Info2/><Info3/>"
+                                              "<Info4/><Info5/><Info6/><Info7/>" +
+                                                  c.note))));
         ASSERT_EQ(result.outcome, Outcome::Imported) << result.error;
         const DataItem& item = *result.categories.at(0).items.at(0);
         EXPECT_EQ(Decrypt(keyed.store, item).note, c.want);
@@ -270,8 +280,7 @@ TEST(TextImport, CutsTextsToTheirBlocks) {
     } cases[] = {
         {"exactly the limit", Fill(u"é中", 64), 64, Fill(u"é中", 64)},
         {"over the limit", Fill(u"abc", 100), 64, Fill(u"abc", 64)},
-        {"a pair across the limit", std::u16string(63, u'a') + smile, 64,
-         std::u16string(63, u'a')},
+        {"a pair across the limit", std::u16string(63, u'a') + smile, 64, std::u16string(63, u'a')},
         {"a pair inside the limit", std::u16string(62, u'a') + smile + u"z", 64,
          std::u16string(62, u'a') + smile},
     };
@@ -282,18 +291,20 @@ TEST(TextImport, CutsTextsToTheirBlocks) {
         const std::string info = ToUtf8(c.given + c.given);
         const std::string fields = "<Description>" + text + "</Description><Info1>" + info +
                                    "</Info1><Info2/><Info3/><Info4/><Info5/><Info6/><Info7/>"
-                                   "<Note>" + info + info + info + info + "</Note>";
-        const ImportResult result = ImportText(
-            keyed.store, Document(Category(Item("Icon=\"1\" Type=\"1\"", fields),
-                                           "Name=\"" + text + "\" Icon=\"1\"")));
+                                   "<Note>" +
+                                   info + info + info + info + "</Note>";
+        const ImportResult result =
+            ImportText(keyed.store, Document(Category(Item("Icon=\"1\" Type=\"1\"", fields),
+                                                      "Name=\"" + text + "\" Icon=\"1\"")));
         ASSERT_EQ(result.outcome, Outcome::Imported) << result.error;
         const auto& category = result.categories.at(0);
         EXPECT_EQ(category.name, c.want);
         const PlainItem item = Decrypt(keyed.store, *category.items.at(0));
         EXPECT_EQ(item.description, c.want);
-        EXPECT_EQ(item.info[0].size(), DataItem::InfoCharLen - (c.want.size() < 64 ? 1 : 0));
-        EXPECT_EQ(item.note.size(), DataItem::NoteCharLen - (c.want.size() < 64 ? 1 : 0));
-        EXPECT_EQ(category.items.at(0)->GetNoteLength(), static_cast<std::int32_t>(item.note.size()));
+        EXPECT_EQ(item.info[0], (c.given + c.given).substr(0, DataItem::InfoCharLen));
+        EXPECT_EQ(item.note.size(), DataItem::NoteCharLen);
+        EXPECT_EQ(category.items.at(0)->GetNoteLength(),
+                  static_cast<std::int32_t>(item.note.size()));
     }
 }
 

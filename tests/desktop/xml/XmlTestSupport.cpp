@@ -92,7 +92,6 @@ bool XmllintAccepts(const std::filesystem::path& file, std::string* messages) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && output.empty();
 }
 
-
 bool operator==(const PlainItem& a, const PlainItem& b) {
     return a.description == b.description && a.info == b.info && a.note == b.note &&
            a.type == b.type && a.icon == b.icon;

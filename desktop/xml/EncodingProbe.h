@@ -1,0 +1,31 @@
+#pragma once
+
+#include <libxml/encoding.h>
+
+#include <string>
+#include <unordered_map>
+
+namespace cofrix::xml {
+
+// Tells which characters an output encoding can hold. It asks libxml2's own converter for
+// that encoding, so the answer is what the writer will find when it converts the same text.
+class EncodingProbe {
+public:
+    // An empty name stands for the default UTF-8 output. Throws std::invalid_argument when
+    // the platform knows no encoding of that name.
+    explicit EncodingProbe(const std::string& name);
+    ~EncodingProbe();
+    EncodingProbe(const EncodingProbe&) = delete;
+    EncodingProbe& operator=(const EncodingProbe&) = delete;
+
+    bool CanHold(char32_t character);
+
+private:
+    bool Convert(char32_t character);
+
+    xmlCharEncodingHandlerPtr handler_ = nullptr;
+    bool holdsEverything_ = false;
+    std::unordered_map<char32_t, bool> known_;
+};
+
+}  // namespace cofrix::xml

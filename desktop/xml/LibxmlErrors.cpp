@@ -1,0 +1,65 @@
+#include "desktop/xml/LibxmlErrors.h"
+
+#include <libxml/globals.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace cofrix::xml {
+
+namespace {
+
+std::string WithoutTrailingSpace(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+ScopedErrorCapture::ScopedErrorCapture()
+    : savedStructured_(xmlStructuredError),
+      savedStructuredContext_(xmlStructuredErrorContext),
+      savedGeneric_(xmlGenericError),
+      savedGenericContext_(xmlGenericErrorContext) {
+    xmlSetStructuredErrorFunc(this, &ScopedErrorCapture::OnStructured);
+    xmlSetGenericErrorFunc(this, &ScopedErrorCapture::OnGeneric);
+}
+
+ScopedErrorCapture::~ScopedErrorCapture() {
+    xmlSetStructuredErrorFunc(savedStructuredContext_, savedStructured_);
+    xmlSetGenericErrorFunc(savedGenericContext_, savedGeneric_);
+}
+
+void ScopedErrorCapture::OnStructured(void* self, xmlErrorPtr error) {
+    if (error == nullptr || error->level < XML_ERR_ERROR) {
+        return;
+    }
+    std::string text = WithoutTrailingSpace(error->message != nullptr ? error->message : "");
+    if (error->line > 0) {
+        text += " (line " + std::to_string(error->line);
+        if (error->int2 > 0) {
+            text += ", column " + std::to_string(error->int2);
+        }
+        text += ")";
+    }
+    static_cast<ScopedErrorCapture*>(self)->Record(std::move(text));
+}
+
+void ScopedErrorCapture::OnGeneric(void* self, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    static_cast<ScopedErrorCapture*>(self)->Record(WithoutTrailingSpace(text));
+}
+
+void ScopedErrorCapture::Record(std::string text) {
+    if (first_.empty()) {
+        first_ = text.empty() ? "unknown XML error" : std::move(text);
+    }
+}
+
+}  // namespace cofrix::xml

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <libxml/xmlerror.h>
+
+#include <string>
+
+namespace cofrix::xml {
+
+// Collects what libxml2 reports on this thread while the object lives, instead of letting it
+// print to the standard error stream; the handlers in place before are put back at the end.
+class ScopedErrorCapture {
+public:
+    ScopedErrorCapture();
+    ~ScopedErrorCapture();
+    ScopedErrorCapture(const ScopedErrorCapture&) = delete;
+    ScopedErrorCapture& operator=(const ScopedErrorCapture&) = delete;
+
+    bool HasError() const { return !first_.empty(); }
+    // The first error, as libxml2 words it, with its position in the input when it has one.
+    const std::string& FirstError() const { return first_; }
+
+private:
+    static void OnStructured(void* self, xmlErrorPtr error);
+    static void OnGeneric(void* self, const char* format, ...);
+    void Record(std::string text);
+
+    xmlStructuredErrorFunc savedStructured_;
+    void* savedStructuredContext_;
+    xmlGenericErrorFunc savedGeneric_;
+    void* savedGenericContext_;
+    std::string first_;
+};
+
+}  // namespace cofrix::xml

@@ -1,0 +1,302 @@
+#include "desktop/xml/TextExport.h"
+
+#include <libxml/xmlwriter.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "desktop/xml/EncodingProbe.h"
+#include "desktop/xml/LibxmlErrors.h"
+#include "desktop/xml/XmlText.h"
+#include "vault/SafeSave.h"
+#include "vault/TextConvert.h"
+
+namespace cofrix {
+
+namespace {
+
+using xml::EncodingProbe;
+using xml::ScopedErrorCapture;
+
+const xmlChar* X(const char* text) {
+    return reinterpret_cast<const xmlChar*>(text);
+}
+
+struct WriteFailure {
+    std::string text;
+};
+
+// Collects the writer's output. Growing moves the bytes to a larger buffer and wipes the old
+// one, so no stray copy of the clear text is left in freed memory.
+class WipingBuffer {
+public:
+    WipingBuffer() = default;
+    ~WipingBuffer() { SecureWipe(bytes_); }
+    WipingBuffer(const WipingBuffer&) = delete;
+    WipingBuffer& operator=(const WipingBuffer&) = delete;
+
+    static int Write(void* self, const char* data, int size) {
+        try {
+            static_cast<WipingBuffer*>(self)->Append(data, static_cast<std::size_t>(size));
+            return size;
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+    }
+    static int Close(void*) { return 0; }
+
+    Bytes Take() { return std::exchange(bytes_, {}); }
+
+private:
+    void Append(const char* data, std::size_t size) {
+        if (bytes_.size() + size > bytes_.capacity()) {
+            Bytes larger;
+            larger.reserve(
+                std::max({bytes_.capacity() * 2, bytes_.size() + size, std::size_t{4096}}));
+            larger.assign(bytes_.begin(), bytes_.end());
+            SecureWipe(bytes_);
+            bytes_.swap(larger);
+        }
+        bytes_.insert(bytes_.end(), data, data + size);
+    }
+
+    Bytes bytes_;
+};
+
+// libxml2's writer set up for the exchange format: two-space indentation, one element per
+// line, every call checked. Text that the encoding cannot hold goes out as numeric character
+// references, which the writer makes itself outside CDATA sections.
+class DocumentWriter {
+public:
+    DocumentWriter(WipingBuffer& sink, const std::string& declaredEncoding, EncodingProbe& probe,
+                   const ScopedErrorCapture& errors)
+        : probe_(probe), errors_(errors) {
+        xmlOutputBufferPtr out =
+            xmlOutputBufferCreateIO(&WipingBuffer::Write, &WipingBuffer::Close, &sink, nullptr);
+        if (out == nullptr) {
+            Fail();
+        }
+        writer_ = xmlNewTextWriter(out);
+        if (writer_ == nullptr) {
+            xmlOutputBufferClose(out);
+            Fail();
+        }
+        Check(xmlTextWriterSetIndent(writer_, 1));
+        Check(xmlTextWriterSetIndentString(writer_, X("  ")));
+        Check(xmlTextWriterStartDocument(
+            writer_, nullptr, declaredEncoding.empty() ? nullptr : declaredEncoding.c_str(),
+            nullptr));
+    }
+    ~DocumentWriter() {
+        if (writer_ != nullptr) {
+            xmlFreeTextWriter(writer_);
+        }
+    }
+    DocumentWriter(const DocumentWriter&) = delete;
+    DocumentWriter& operator=(const DocumentWriter&) = delete;
+
+    void StartElement(const char* name) { Check(xmlTextWriterStartElement(writer_, X(name))); }
+    void EndElement() { Check(xmlTextWriterEndElement(writer_)); }
+
+    void NumberAttribute(const char* name, long value) {
+        Check(xmlTextWriterWriteAttribute(writer_, X(name), X(std::to_string(value).c_str())));
+    }
+
+    // The writer would turn every non-ASCII character of an attribute into a reference; this
+    // leaves that to the encoding, so names stay readable where the encoding holds them.
+    void TextAttribute(const char* name, std::u16string_view value) {
+        std::string escaped = xml::EscapeAttribute(value);
+        Check(xmlTextWriterStartAttribute(writer_, X(name)));
+        const int written = xmlTextWriterWriteRaw(writer_, X(escaped.c_str()));
+        SecureWipe(escaped);
+        Check(written);
+        Check(xmlTextWriterEndAttribute(writer_));
+    }
+
+    void TextElement(const char* name, std::u16string_view value) {
+        std::string utf8 = ToUtf8(value);
+        const int written = xmlTextWriterWriteElement(writer_, X(name), X(utf8.c_str()));
+        SecureWipe(utf8);
+        Check(written);
+    }
+
+    // One CDATA section in the usual case. A section cannot carry a character reference, a
+    // carriage return (the parser would turn it into a line feed) or "]]>", so those close
+    // the section, go out as text or start the next one; the element always begins and ends
+    // with a section so the reader can tell the pieces from layout.
+    void NoteElement(const char* name, std::u16string_view value) {
+        StartElement(name);
+        std::string run;
+        std::string single;
+        bool started = false;
+        auto flush = [&] {
+            const int written = xmlTextWriterWriteCDATA(writer_, X(run.c_str()));
+            SecureWipe(run);
+            Check(written);
+            started = true;
+        };
+        xml::ForEachCodePoint(value, [&](char32_t c) {
+            if (c == U'\r' || !probe_.CanHold(c)) {
+                if (!started || !run.empty()) {
+                    flush();
+                }
+                xml::AppendUtf8(single, c);
+                const int written = xmlTextWriterWriteString(writer_, X(single.c_str()));
+                SecureWipe(single);
+                Check(written);
+                return;
+            }
+            if (c == U'>' && run.ends_with("]]")) {
+                flush();
+            }
+            xml::AppendUtf8(run, c);
+        });
+        flush();
+        EndElement();
+    }
+
+    // Ends the document and flushes everything to the sink.
+    void Finish() {
+        Check(xmlTextWriterEndDocument(writer_));
+        Check(xmlTextWriterFlush(writer_));
+        xmlFreeTextWriter(std::exchange(writer_, nullptr));
+    }
+
+private:
+    void Check(int result) const {
+        if (result < 0) {
+            Fail();
+        }
+    }
+    [[noreturn]] void Fail() const {
+        throw WriteFailure{errors_.HasError() ? errors_.FirstError()
+                                              : std::string("The XML writer failed.")};
+    }
+
+    EncodingProbe& probe_;
+    const ScopedErrorCapture& errors_;
+    xmlTextWriterPtr writer_ = nullptr;
+};
+
+constexpr const char* kInfoNames[] = {"Info1", "Info2", "Info3", "Info4",
+                                      "Info5", "Info6", "Info7"};
+
+std::string Position(int category, int item = -1) {
+    std::string where = "Category " + std::to_string(category + 1);
+    if (item >= 0) {
+        where += ", item " + std::to_string(item + 1);
+    }
+    return where;
+}
+
+// A text XML cannot carry at all stops the export; the message names where, never the text.
+void RequireCarriable(std::u16string_view text, const std::string& where) {
+    if (const auto c = xml::FirstCharacterXmlCannotCarry(text)) {
+        throw WriteFailure{where + " holds the character " + xml::CodePointName(*c) +
+                           ", which an XML file cannot carry."};
+    }
+}
+
+std::u16string Decrypt(const DataStore& store, const Bytes* block) {
+    return block != nullptr ? store.DecryptString(*block) : std::u16string();
+}
+
+void WriteItem(DocumentWriter& out, const DataItem& item, const DataStore& store,
+               const std::string& where) {
+    out.StartElement("Item");
+    out.NumberAttribute("Icon", item.wIcon);
+    out.NumberAttribute("Type", item.wType);
+    auto field = [&](const char* name, std::u16string text) {
+        WipeOnExit wipe(text);
+        RequireCarriable(text, where + ", field \"" + name + "\"");
+        out.TextElement(name, text);
+    };
+    field("Description", Decrypt(store, item.Desc()));
+    for (int i = 1; i <= kNumInfoFields; ++i) {
+        field(kInfoNames[i - 1], Decrypt(store, item.Info(i)));
+    }
+    std::u16string note =
+        item.GetNoteLength() > 0 ? Decrypt(store, item.GetInfoNote()) : std::u16string();
+    WipeOnExit wipe(note);
+    RequireCarriable(note, where + ", field \"Note\"");
+    out.NoteElement("Note", note);
+    out.EndElement();
+}
+
+void WriteVault(DocumentWriter& out, const CategoryNodes& nodes, const DataStore& store) {
+    out.StartElement("CofrixItems");
+    out.NumberAttribute("Version", TextExport::CurrentVersion);
+    const int categories = nodes.CategoryCount();
+    for (int c = 0; c < categories; ++c) {
+        const std::u16string name = nodes.CategoryName(c);
+        RequireCarriable(name, Position(c) + ", name");
+        out.StartElement("Category");
+        out.TextAttribute("Name", name);
+        out.NumberAttribute("Icon", nodes.CategoryIcon(c));
+        const int items = nodes.ItemCount(c);
+        for (int i = 0; i < items; ++i) {
+            const DataItem* item = nodes.Item(c, i);
+            if (item == nullptr) {
+                throw WriteFailure{Position(c, i) + " has no record."};
+            }
+            WriteItem(out, *item, store, Position(c, i));
+        }
+        out.EndElement();
+    }
+    out.EndElement();
+}
+
+}  // namespace
+
+TextExport::TextExport(std::string_view encoding) : encoding_(encoding) {}
+
+TextExport TextExport::ForSetting(int index) {
+    if (const auto entry = XmlEncoding::EntryAt(index)) {
+        return TextExport(*entry);
+    }
+    TextExport unknown;
+    unknown.setupError_ =
+        "The XML encoding setting " + std::to_string(index) + " names no known encoding.";
+    return unknown;
+}
+
+ExportResult TextExport::ToBytes(const CategoryNodes& nodes, const DataStore& store,
+                                 Bytes& document) const {
+    SecureWipe(document);
+    document.clear();
+    if (!setupError_.empty()) {
+        return {setupError_};
+    }
+    ScopedErrorCapture errors;
+    try {
+        const std::string declared = XmlEncoding::IsDefault(encoding_)
+                                         ? std::string()
+                                         : XmlEncoding::DeclaredName(encoding_);
+        EncodingProbe probe(declared);
+        WipingBuffer sink;
+        DocumentWriter out(sink, declared, probe, errors);
+        WriteVault(out, nodes, store);
+        out.Finish();
+        document = sink.Take();
+        return {};
+    } catch (const WriteFailure& failure) {
+        return {failure.text};
+    } catch (const std::exception& error) {
+        return {error.what()};
+    }
+}
+
+ExportResult TextExport::ToXml(const std::filesystem::path& file, const CategoryNodes& nodes,
+                               const DataStore& store) const {
+    Bytes document;
+    ExportResult result = ToBytes(nodes, store, document);
+    if (result.Succeeded()) {
+        if (const auto error = ReplaceFileAtomically(file, document)) {
+            result.error = "Cannot write \"" + file.string() + "\": " + error.message();
+        }
+    }
+    SecureWipe(document);
+    return result;
+}
+
+}  // namespace cofrix

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "desktop/xml/XmlEncoding.h"
+#include "vault/Bytes.h"
+#include "vault/DataStore.h"
+
+namespace cofrix {
+
+// How an export ended: empty after success, otherwise the error's own text for the warning box.
+struct ExportResult {
+    std::string error;
+    bool Succeeded() const { return error.empty(); }
+};
+
+// Writes the vault in clear text as a "CofrixItems" document: categories and items in the
+// order the tree hands them over, every field decrypted with the store's key.
+class TextExport {
+public:
+    static constexpr std::int32_t CurrentVersion = kCurrentVersion;
+
+    // An entry of XmlEncoding::Types, or the name of another encoding the platform knows.
+    explicit TextExport(std::string_view encoding = XmlEncoding::Types[XmlEncoding::kDefaultIndex]);
+    // The encoding at a setting index (the stored XML encoding setting).
+    static TextExport ForSetting(int index);
+
+    // Replaces `file` with the complete document, or leaves it untouched after a failure.
+    ExportResult ToXml(const std::filesystem::path& file, const CategoryNodes& nodes,
+                       const DataStore& store) const;
+
+    // The same document in memory. It holds the vault in clear: wipe it when done.
+    ExportResult ToBytes(const CategoryNodes& nodes, const DataStore& store, Bytes& document) const;
+
+    const std::string& Encoding() const { return encoding_; }
+
+private:
+    std::string encoding_;
+    std::string setupError_;
+};
+
+}  // namespace cofrix

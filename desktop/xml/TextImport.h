@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vault/DataStore.h"
+#include "vault/VaultModel.h"
+
+namespace cofrix {
+
+// How an import ended, and what it brought.
+struct ImportResult {
+    enum class Outcome {
+        Imported,        // `categories` holds the new categories, in document order
+        ForeignRoot,     // the root is not "CofrixItems": nothing added, nothing to show
+        Unreadable,      // the file could not be read; `error` says why
+        NotWellFormed,   // `error` holds the parser's own message
+        MissingVersion,  // the root has no "Version": show the "BadXmlFormat" message
+        Invalid,         // the document breaks the format; `error` says where
+    };
+
+    Outcome outcome = Outcome::Imported;
+    std::string error;
+    // Each category with its new, encrypted records, ready to become tree nodes.
+    std::vector<VaultModel::Category> categories;
+
+    // True when the file was read, whether or not it held a vault.
+    bool Succeeded() const {
+        return outcome == Outcome::Imported || outcome == Outcome::ForeignRoot;
+    }
+};
+
+// Reads a "CofrixItems" document into new categories and items, encrypted with the store's
+// key. The whole document is checked before anything is made, so a refused file adds nothing.
+// The parser reaches no network, loads no DTD and expands no entity other than the
+// predefined ones.
+class TextImport {
+public:
+    // `iMaxIconIndex`: the number of tree icons; icon numbers from 0 below it are kept.
+    explicit TextImport(std::int32_t iMaxIconIndex);
+
+    ImportResult ImportData(const std::filesystem::path& file, const DataStore& store) const;
+    ImportResult ImportDocument(std::span<const std::uint8_t> document,
+                                const DataStore& store) const;
+
+private:
+    std::int32_t iMaxIcon;
+    std::int32_t iMaxType = DataStore::NumTypes;
+};
+
+}  // namespace cofrix
