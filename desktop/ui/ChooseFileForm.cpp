@@ -46,6 +46,7 @@ ChooseFileForm::ChooseFileForm(platform::FileDialogPresenter& fileDialogs, QWidg
                    this);
     intro->setWordWrap(true);
     auto* right = new QVBoxLayout;
+    right->setSpacing(10);
     right->addWidget(intro);
     right->addWidget(MakeGroup(QStringLiteral("Locate File"),
                                QStringLiteral("Locate the file yourself if one is already "

@@ -61,6 +61,11 @@ void MainForm::BuildWindow() {
     MainList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     MainList->setColumnWidth(0, kNameColumnWidth);
     MainList->setColumnWidth(1, kValueColumnWidth);
+    // Long values such as the modification date need more than the column's first width.
+    MainList->horizontalHeader()->setStretchLastSection(true);
+    MainList->horizontalHeader()->setMinimumSectionSize(60);
+    MainList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    MainList->verticalHeader()->setDefaultSectionSize(MainList->fontMetrics().height() + 8);
 
     NoteBox = new QPlainTextEdit(this);
     NoteBox->setObjectName(QStringLiteral("NoteBox"));

@@ -413,7 +413,7 @@ TEST_F(MainFormTest, WindowLayoutAndMenus) {
     EXPECT_EQ(form->List()->horizontalHeaderItem(0)->text(), QStringLiteral("Name"));
     EXPECT_EQ(form->List()->horizontalHeaderItem(1)->text(), QStringLiteral("Value"));
     EXPECT_EQ(form->List()->columnWidth(0), 200);
-    EXPECT_EQ(form->List()->columnWidth(1), 240);
+    EXPECT_GE(form->List()->columnWidth(1), 240);
     QStringList menus;
     for (QAction* action : form->menuBar()->actions()) {
         menus << action->text();
