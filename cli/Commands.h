@@ -11,5 +11,8 @@ using Arguments = std::vector<std::string>;
 int RunInfo(const Arguments& args);
 int RunDump(const Arguments& args);
 int RunResave(const Arguments& args);
+// The XML exchange of the desktop vault.
+int RunExport(const Arguments& args);
+int RunImport(const Arguments& args);
 
 }  // namespace cofrix::cli

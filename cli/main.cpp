@@ -11,6 +11,8 @@ void PrintUsage() {
                  "  info FILE                                   version and counts\n"
                  "  dump [--engine desktop|device] FILE         the decrypted vault as JSON\n"
                  "  resave [--engine desktop|device] IN OUT     load IN, save it as OUT\n"
+                 "  export FILE OUT.xml [--encoding NAME]       the vault as XML, NOT encrypted\n"
+                 "  import FILE IN.xml                          add IN's categories, then save\n"
                  "The master password is read from the terminal, or from standard input.\n";
 }
 
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
         {"info", RunInfo},
         {"dump", RunDump},
         {"resave", RunResave},
+        {"export", RunExport},
+        {"import", RunImport},
     };
     if (argc < 2) {
         PrintUsage();

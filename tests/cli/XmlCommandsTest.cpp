@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "cli/CliRunner.h"
+#include "desktop/xml/TextImport.h"
+#include "support/TempDir.h"
+#include "vault/VaultFixtures.h"
+
+namespace cofrix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<PlainCategory> SampleVault() {
+    return {
+        {u"Bank", 1, {{.description = u"Giro & <co>", .info = {u"DE00"}, .note = u"n", .icon = 3}}},
+        {u"Web", 2, {{.description = u"Mail", .type = 3}, {.description = u"Shop", .type = 3}}},
+    };
+}
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+struct Folder {
+    Folder() { WriteDesktopVault(dir / "v.pnd", u"pw", SampleVault()); }
+    TempDir dir;
+};
+
+// Categories and item counts of a vault, read back with its password.
+std::vector<std::pair<std::u16string, std::size_t>> Outline(const fs::path& file) {
+    auto vault = LoadDesktopVault(file, u"pw");
+    EXPECT_EQ(vault->result, LoadResult::Success);
+    std::vector<std::pair<std::u16string, std::size_t>> outline;
+    for (const auto& category : vault->model.Categories()) {
+        outline.emplace_back(category.name, category.items.size());
+    }
+    return outline;
+}
+
+TEST(CliExport, WritesTheVaultAndWarnsThatItIsNotEncrypted) {
+    Folder folder;
+    const CliRun run =
+        RunCli({"export", "v.pnd", "out.xml", "--encoding", "big5"}, "pw\n", folder.dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("NOT encrypted"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("pw"), std::string::npos);
+    const std::string document = Slurp(folder.dir / "out.xml");
+    EXPECT_EQ(document.rfind("<?xml version=\"1.0\" encoding=\"Big5\"?>\n", 0), 0u) << document;
+    EXPECT_NE(document.find("<Description>Giro &amp; &lt;co&gt;</Description>"), std::string::npos);
+}
+
+TEST(CliExport, FailuresLeaveNoFile) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        int exitCode;
+        std::string error;
+    } cases[] = {
+        {"wrong password", {"export", "v.pnd", "out.xml"}, "nope\n", 2, "wrong password"},
+        {"no password", {"export", "v.pnd", "out.xml"}, "", 1, "no password given"},
+        {"unknown encoding",
+         {"export", "v.pnd", "out.xml", "--encoding", "x-none"},
+         "pw\n",
+         1,
+         "'x-none' is not a supported encoding name."},
+        {"missing vault", {"export", "none.pnd", "out.xml"}, "pw\n", 1, "none.pnd"},
+        {"encoding without a name",
+         {"export", "v.pnd", "out.xml", "--encoding"},
+         "pw\n",
+         64,
+         "usage"},
+        {"no output", {"export", "v.pnd"}, "pw\n", 64, "usage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        const CliRun run = RunCli(c.args, c.input, folder.dir.path());
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(folder.dir / "out.xml"));
+    }
+}
+
+TEST(CliImport, AddsTheCategoriesAndSaves) {
+    Folder folder;
+    ASSERT_EQ(RunCli({"export", "v.pnd", "out.xml"}, "pw\n", folder.dir.path()).exitCode, 0);
+    const CliRun run = RunCli({"import", "v.pnd", "out.xml"}, "pw\n", folder.dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "imported 2 categories, 3 items\n");
+    EXPECT_EQ(Outline(folder.dir / "v.pnd"),
+              (std::vector<std::pair<std::u16string, std::size_t>>{
+                  {u"Bank", 1}, {u"Web", 2}, {u"Bank", 1}, {u"Web", 2}}));
+    EXPECT_TRUE(fs::exists(folder.dir / "v.bak"));
+}
+
+TEST(CliImport, RefusedFilesLeaveTheVaultAsItWas) {
+    const struct {
+        const char* name;
+        std::string document;
+        int exitCode;
+        std::string error;
+    } cases[] = {
+        {"another root", "<Other/>", 0, "the root element is not CofrixItems; nothing imported"},
+        {"no Version", "<CofrixItems/>", 1, "the CofrixItems element has no Version attribute"},
+        {"not well-formed", "<CofrixItems Version=\"1\">", 1, "in.xml: "},
+        {"item without Type",
+         "<CofrixItems Version=\"1\">\n<Category Name=\"a\" Icon=\"0\"/>\n"
+         "<Category Name=\"b\" Icon=\"0\"><Item Icon=\"1\"/></Category></CofrixItems>",
+         1, "in.xml: Line 3: the \"Item\" element has no \"Type\" attribute."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        std::ofstream(folder.dir / "in.xml", std::ios::binary) << c.document;
+        const std::string before = Slurp(folder.dir / "v.pnd");
+        const CliRun run = RunCli({"import", "v.pnd", "in.xml"}, "pw\n", folder.dir.path());
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_EQ(Slurp(folder.dir / "v.pnd"), before);
+        EXPECT_FALSE(fs::exists(folder.dir / "v.bak"));
+    }
+}
+
+}  // namespace
+}  // namespace cofrix::test
