@@ -50,6 +50,11 @@ CategoryTree::CategoryTree(QWidget* parent) : QTreeWidget(parent) {
                      colours.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(colours);
 
+    // The C locale orders by code unit, which puts accented letters after "z"; without a
+    // language of its own the tree falls back to the common order of the Latin letters.
+    if (collator_.locale().language() == QLocale::C) {
+        collator_.setLocale(QLocale(QLocale::English));
+    }
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
     icons_.reserve(kIconCount);
     for (int number = 0; number < kIconCount; ++number) {

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QString>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+
+#include "ModalDriver.h"
+#include "device/app/DeviceSettings.h"
+#include "device/app/MainFrame.h"
+#include "device/app/MainView.h"
+#include "platform/MessageBoxes.h"
+#include "support/TempDir.h"
+#include "vault/VaultFixtures.h"
+
+namespace cofrix::device::test {
+
+using cofrix::test::ClickButton;
+using cofrix::test::ModalDriver;
+using cofrix::test::TypeInto;
+
+// A main window over a private documents folder, with scripted message boxes and a driver
+// for the password prompts.
+class DeviceAppFixture {
+public:
+    std::filesystem::path DataFile() const { return documents / "CXData3.pnd"; }
+
+    void WriteVault(std::u16string_view password,
+                    const std::vector<cofrix::test::PlainCategory>& categories,
+                    const FieldDescriptions& labels = {}) {
+        cofrix::test::WriteDesktopVault(DataFile(), password, categories, labels);
+    }
+
+    // Makes the window; its open sequence runs once events are processed.
+    MainFrame& Start() {
+        frame = std::make_unique<MainFrame>(settings, boxes, documents.path());
+        EXPECT_TRUE(frame->Create());
+        opened = std::make_unique<QSignalSpy>(frame->View(), &MainView::vaultOpened);
+        closed = std::make_unique<QSignalSpy>(frame.get(), &MainFrame::closed);
+        return *frame;
+    }
+
+    // Runs the open sequence: true when the vault was shown, false when the program closed.
+    bool Open() {
+        if (!frame) {
+            Start();
+        }
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return !opened->isEmpty() || !closed->isEmpty(); }, 10000));
+        QCoreApplication::processEvents();
+        return !opened->isEmpty() && closed->isEmpty();
+    }
+
+    bool Closed() const { return closed && !closed->isEmpty(); }
+
+    void Close() {
+        frame->close();
+        QCoreApplication::processEvents();
+    }
+
+    // Steps for the driver.
+    static ModalDriver::Step EnterPassword(const QString& password) {
+        return [password](QWidget* dialog) {
+            QLineEdit* box = dialog->findChild<QLineEdit*>(QStringLiteral("box1002"));
+            box->clear();
+            QTest::keyClicks(box, password);
+            ClickButton(dialog, QStringLiteral("ok"));
+        };
+    }
+    static ModalDriver::Step ChooseFirstPassword(const QString& password) {
+        return [password](QWidget* dialog) {
+            TypeInto(dialog, QStringLiteral("box1004"), password);
+            TypeInto(dialog, QStringLiteral("box1006"), password);
+            ClickButton(dialog, QStringLiteral("ok"));
+        };
+    }
+    static ModalDriver::Step Cancel() {
+        return [](QWidget* dialog) { ClickButton(dialog, QStringLiteral("cancel")); };
+    }
+
+    cofrix::test::TempDir documents;
+    DeviceSettings settings;
+    platform::ScriptedMessageBoxes boxes;
+    ModalDriver driver;
+    std::unique_ptr<MainFrame> frame;
+    std::unique_ptr<QSignalSpy> opened;
+    std::unique_ptr<QSignalSpy> closed;
+};
+
+}  // namespace cofrix::device::test

@@ -1,0 +1,159 @@
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "DeviceAppFixture.h"
+#include "device/app/CategoryTree.h"
+#include "device/app/DetailPane.h"
+#include "device/app/DeviceApp.h"
+#include "device/app/DeviceCommands.h"
+#include "device/app/ShellCalls.h"
+#include "platform/Folders.h"
+#include "platform/SingleInstance.h"
+
+namespace cofrix::device {
+namespace {
+
+using test::DeviceAppFixture;
+
+class MainFrameTest : public ::testing::Test, public DeviceAppFixture {};
+
+QStringList MenuTexts(const QToolButton* button) {
+    QStringList texts;
+    for (const QAction* action : button->menu()->actions()) {
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return texts;
+}
+
+TEST_F(MainFrameTest, TheMenuBarAtTheBottomHoldsSevenButtonsInOrder) {
+    driver.Then(ChooseFirstPassword(QStringLiteral("pw")));
+    ASSERT_TRUE(Open());
+    QToolBar* bar = frame->MenuBar();
+    EXPECT_EQ(frame->toolBarArea(bar), Qt::BottomToolBarArea);
+    EXPECT_FALSE(bar->isMovable());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Cofrix"));
+
+    QStringList seen;
+    for (QAction* action : bar->actions()) {
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+        ASSERT_NE(button, nullptr);
+        if (button->menu() != nullptr) {
+            seen.append(QStringLiteral("[%1]").arg(button->text()));
+        } else {
+            EXPECT_FALSE(button->icon().isNull()) << action->toolTip().toStdString();
+            EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+            seen.append(action->toolTip());
+        }
+    }
+    EXPECT_EQ(seen, (QStringList{"New Category", "New Item", "[View]", "[Tools]", "Modify",
+                                 "Toggle Password", "Lock Cofrix"}));
+    EXPECT_EQ(MenuTexts(frame->MenuButton(32780)), (QStringList{"Expand All", "Collapse All"}));
+    EXPECT_EQ(MenuTexts(frame->MenuButton(32777)),
+              (QStringList{"Change Password...", "Field Descriptions...", "Options...", "-",
+                           "About..."}));
+}
+
+TEST_F(MainFrameTest, CommandsWithoutAnActionYetDoNothing) {
+    WriteVault(u"pw", {{u"Cards", 1, {{.description = u"Visa", .info = {u"4111", u"1234"}}}},
+                       {u"General", 0, {}}});
+    driver.Then(EnterPassword(QStringLiteral("pw")));
+    ASSERT_TRUE(Open());
+    CategoryTree& tree = *frame->View()->Tree();
+    const QStringList before = frame->View()->Pane()->Lines();
+    for (const int command : {cmd::kNewCategory, cmd::kNewItem, cmd::kModify, cmd::kTogglePassword,
+                              cmd::kLock, cmd::kExpandAll, cmd::kCollapseAll, cmd::kChangePassword,
+                              cmd::kFieldDescriptions, cmd::kOptions, cmd::kAbout}) {
+        SCOPED_TRACE(command);
+        ASSERT_NE(frame->Action(command), nullptr);
+        frame->Action(command)->trigger();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(Closed());
+    EXPECT_TRUE(driver.Unexpected().isEmpty());
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(tree.topLevelItemCount(), 2);
+    EXPECT_EQ(frame->View()->Pane()->Lines(), before);
+}
+
+TEST_F(MainFrameTest, CtrlQClosesTheProgramAndTheCloseWritesTheVault) {
+    driver.Then(ChooseFirstPassword(QStringLiteral("pw")));
+    ASSERT_TRUE(Open());
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    EXPECT_FALSE(frame->IsClosing());
+    QTest::keyClick(frame->View()->Tree(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Closed(); }, 5000));
+    EXPECT_TRUE(frame->IsClosing());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(DataFile()));
+}
+
+TEST(DeviceRun, ANormalCloseEndsWithExitCodeOneAndTheVaultInTheDocumentsFolder) {
+    const std::filesystem::path documents = platform::Folders::documentsFolder().toStdString();
+    const std::filesystem::path file = documents / "CXData3.pnd";
+    std::filesystem::remove(file);
+    platform::SingleInstance instance(QStringLiteral("CofrixRunTest"));
+    ASSERT_EQ(FindRunningInstance(instance, {}), 0);
+
+    cofrix::test::ModalDriver driver;
+    driver.Then([](QWidget* dialog) {
+        DeviceAppFixture::ChooseFirstPassword(QStringLiteral("pw"))(dialog);
+        // Once the vault is open, the person closes the window.
+        QTimer::singleShot(0, [] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (qobject_cast<MainFrame*>(window) != nullptr) {
+                    window->close();
+                }
+            }
+        });
+    });
+    EXPECT_EQ(RunDevice(instance), 1);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove(file);
+}
+
+TEST(TapAndHold, ARightClickOrAHeldPressAsksForTheContextMenu) {
+    QWidget target;
+    target.resize(100, 100);
+    target.show();
+    TapAndHold hold(&target, std::chrono::milliseconds(1));
+    QSignalSpy asked(&hold, &TapAndHold::contextMenuRequested);
+
+    QTest::mouseClick(&target, Qt::RightButton, {}, QPoint(10, 20));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0][0].toPoint(), target.mapToGlobal(QPoint(10, 20)));
+
+    QTest::mousePress(&target, Qt::LeftButton, {}, QPoint(30, 40));
+    ASSERT_TRUE(asked.wait(5000));
+    EXPECT_EQ(asked[1][0].toPoint(), target.mapToGlobal(QPoint(30, 40)));
+    QTest::mouseRelease(&target, Qt::LeftButton, {}, QPoint(30, 40));
+}
+
+TEST(TapAndHold, APressReleasedOrDraggedAwayIsAnOrdinaryTap) {
+    QWidget target;
+    target.resize(100, 100);
+    target.show();
+    TapAndHold hold(&target, std::chrono::milliseconds(1));
+    QSignalSpy asked(&hold, &TapAndHold::contextMenuRequested);
+
+    // Both happen before the event loop could run the hold timer.
+    QTest::mousePress(&target, Qt::LeftButton, {}, QPoint(30, 40));
+    QTest::mouseRelease(&target, Qt::LeftButton, {}, QPoint(30, 40));
+    QTest::mousePress(&target, Qt::LeftButton, {}, QPoint(30, 40));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(80, 90), target.mapToGlobal(QPointF(80, 90)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drag);
+    QTest::qWait(20);
+    EXPECT_TRUE(asked.isEmpty());
+    QTest::mouseRelease(&target, Qt::LeftButton, {}, QPoint(80, 90));
+}
+
+}  // namespace
+}  // namespace cofrix::device

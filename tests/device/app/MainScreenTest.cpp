@@ -1,0 +1,349 @@
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "DeviceAppFixture.h"
+#include "device/app/CategoryTree.h"
+#include "device/app/DetailPane.h"
+#include "device/app/DeviceStrings.h"
+#include "device/store/ListDeviceTree.h"
+#include "vault/PasswordCheck.h"
+
+namespace cofrix::device {
+namespace {
+
+using cofrix::test::PlainCategory;
+using cofrix::test::PlainItem;
+using test::DeviceAppFixture;
+
+const QString kWrongPassword = QStringLiteral("The password is incorrect. Please try again.");
+
+platform::MessageBoxRequest ErrorBox(const QString& text) {
+    return {QStringLiteral("Cofrix"), text, QMessageBox::Critical, QMessageBox::Ok,
+            QMessageBox::NoButton};
+}
+
+QStringList Labels(const QTreeWidgetItem* parent, const QTreeWidget& tree) {
+    QStringList labels;
+    const int count = parent ? parent->childCount() : tree.topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        labels.append((parent ? parent->child(i) : tree.topLevelItem(i))->text(0));
+    }
+    return labels;
+}
+
+PlainItem LoginItem() {
+    PlainItem item;
+    item.description = u"Mail";
+    item.info = {u"alice", u"s3cret", u"01/2030", u"", u"mail.example.org", u"", u"helpdesk"};
+    item.type = 3;
+    item.icon = 4;
+    return item;
+}
+
+class MainScreenTest : public ::testing::Test, public DeviceAppFixture {};
+
+TEST_F(MainScreenTest, AFirstStartCreatesGeneralAndWritesTheFileOnlyAtTheClose) {
+    bool currentGreyed = false;
+    driver.Then([&](QWidget* dialog) {
+        currentGreyed = !dialog->findChild<QLineEdit*>(QStringLiteral("box1003"))->isEnabled();
+        ChooseFirstPassword(QStringLiteral("2580"))(dialog);
+    });
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(currentGreyed);
+    EXPECT_EQ(driver.Seen(), QStringList{QStringLiteral("ChgPwdDlg")});
+
+    CategoryTree* tree = frame->View()->Tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* general = tree->topLevelItem(0);
+    EXPECT_EQ(general->text(0), QStringLiteral("General"));
+    EXPECT_EQ(CategoryTree::Icon(general), 0);
+    EXPECT_FALSE(general->icon(0).isNull());
+    EXPECT_EQ(tree->Selection(), general);
+    EXPECT_EQ(frame->View()->Pane()->Lines(), QStringList{QStringLiteral("Number of Items: 0")});
+    EXPECT_FALSE(std::filesystem::exists(DataFile()));
+    EXPECT_TRUE(boxes.shown().empty());
+
+    Close();
+    EXPECT_TRUE(Closed());
+    ASSERT_TRUE(std::filesystem::exists(DataFile()));
+    DeviceStore store(documents.path());
+    ASSERT_TRUE(store.OpenDataFile());
+    ASSERT_EQ(store.InitCrypto(u"2580"), kSuccess);
+    EXPECT_TRUE(HashesEqual(*DeviceCipher::HashPassword(u"2580"), store.PwdHash()));
+    ListDeviceTree saved;
+    ASSERT_TRUE(store.Load(saved));
+    ASSERT_EQ(saved.CategoryCount(), 1);
+    EXPECT_EQ(saved.CategoryName(0), u"General");
+}
+
+TEST_F(MainScreenTest, CancellingTheFirstPasswordClosesWithoutAFile) {
+    driver.Then(Cancel());
+    EXPECT_FALSE(Open());
+    EXPECT_TRUE(Closed());
+    frame.reset();
+    EXPECT_FALSE(std::filesystem::exists(DataFile()));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(MainScreenTest, UnlocksOnALaterAttemptAndShowsTheVaultSortedAsAPersonExpects) {
+    WriteVault(u"open sesame", {{u"banking", 2, {}},
+                                {u"Cards",
+                                 1,
+                                 {{.description = u"beta"},
+                                  {.description = u"Alpha"},
+                                  {.description = u"gamma"},
+                                  {.description = u"Beta"}}},
+                                {u"\u00c4pfel", 5, {}},
+                                {u"zeta", 0, {}}});
+    boxes.queueAnswer(QMessageBox::Ok);
+    QString secondRunBox;
+    driver.Then(EnterPassword(QStringLiteral("open says me")));
+    driver.Then([&](QWidget* dialog) {
+        secondRunBox = dialog->findChild<QLineEdit*>(QStringLiteral("box1002"))->text();
+        EnterPassword(QStringLiteral("open sesame"))(dialog);
+    });
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(secondRunBox, QStringLiteral("open says me"));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0], ErrorBox(kWrongPassword));
+
+    const CategoryTree& tree = *frame->View()->Tree();
+    EXPECT_EQ(Labels(nullptr, tree),
+              (QStringList{QStringLiteral("\u00c4pfel"), QStringLiteral("banking"),
+                           QStringLiteral("Cards"), QStringLiteral("zeta")}));
+    const QStringList items = Labels(tree.topLevelItem(2), tree);
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0], QStringLiteral("Alpha"));
+    EXPECT_EQ(items[1].toLower(), QStringLiteral("beta"));
+    EXPECT_EQ(items[2].toLower(), QStringLiteral("beta"));
+    EXPECT_EQ(items[3], QStringLiteral("gamma"));
+    EXPECT_EQ(tree.Selection(), tree.topLevelItem(0));
+    EXPECT_EQ(frame->View()->Pane()->Lines(), QStringList{QStringLiteral("Number of Items: 0")});
+}
+
+TEST_F(MainScreenTest, ThreeWrongPasswordsCloseTheProgramAndLeaveTheFileAsItWas) {
+    WriteVault(u"right", {{u"General", 0, {LoginItem()}}});
+    const Bytes before = cofrix::test::ReadFile(DataFile());
+    for (int i = 0; i < 3; ++i) {
+        boxes.queueAnswer(QMessageBox::Ok);
+        driver.Then(EnterPassword(QStringLiteral("wrong%1").arg(i)));
+    }
+    EXPECT_FALSE(Open());
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(boxes.shown(), std::vector<platform::MessageBoxRequest>(3, ErrorBox(kWrongPassword)));
+    EXPECT_EQ(frame->View()->Tree()->topLevelItemCount(), 0);
+    frame.reset();
+    EXPECT_EQ(cofrix::test::ReadFile(DataFile()), before);
+    EXPECT_FALSE(std::filesystem::exists(documents / "CXData3.bak"));
+}
+
+TEST_F(MainScreenTest, CancelAtThePromptClosesAtOnce) {
+    WriteVault(u"right", {{u"General", 0, {}}});
+    const Bytes before = cofrix::test::ReadFile(DataFile());
+    driver.Then(EnterPassword(QStringLiteral("wrong")));
+    driver.Then(Cancel());
+    boxes.queueAnswer(QMessageBox::Ok);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    frame.reset();
+    EXPECT_EQ(cofrix::test::ReadFile(DataFile()), before);
+}
+
+class FailingProviderCipher : public DeviceCipher {
+protected:
+    std::int32_t AcquireProvider() override { return kGeneralFailure; }
+};
+
+TEST(MainScreen, CryptographyThatCannotBeSetUpClosesTheProgramOnBothPaths) {
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing);
+        DeviceAppFixture run;
+        if (existing) {
+            run.WriteVault(u"pw", {{u"General", 0, {}}});
+            run.driver.Then(DeviceAppFixture::EnterPassword(QStringLiteral("pw")));
+        } else {
+            run.driver.Then(DeviceAppFixture::ChooseFirstPassword(QStringLiteral("pw")));
+        }
+        run.boxes.queueAnswer(QMessageBox::Ok);
+        run.Start().View()->Store().SetCipherFactory(
+            [] { return std::make_unique<FailingProviderCipher>(); });
+        EXPECT_FALSE(run.Open());
+        EXPECT_TRUE(run.Closed());
+        ASSERT_EQ(run.boxes.shown().size(), 1u);
+        EXPECT_EQ(run.boxes.shown()[0], ErrorBox(LoadDeviceString(300)));
+        run.frame.reset();
+        EXPECT_EQ(std::filesystem::exists(run.DataFile()), existing);
+    }
+}
+
+TEST_F(MainScreenTest, AFailedLoadShowsItsErrorAndWhatWasReadButNeverWritesTheFile) {
+    PlainItem second = LoginItem();
+    second.description = u"Second";
+    WriteVault(u"pw", {{u"Mail", 0, {LoginItem(), second}}, {u"Other", 0, {}}});
+    Bytes content = cofrix::test::ReadFile(DataFile());
+    // Cut the file in the middle of the second item: header, category count, the category,
+    // the first item (no note), half the second.
+    content.resize(4 + kHashLen + 4 + (kDescLen + 8) + kItemRecordLen + kItemRecordLen / 2);
+    cofrix::test::WriteFile(DataFile(), content);
+    boxes.queueAnswer(QMessageBox::Ok);
+    driver.Then(EnterPassword(QStringLiteral("pw")));
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Error: ")));
+    EXPECT_EQ(boxes.shown()[0].icon, QMessageBox::Critical);
+    const CategoryTree& tree = *frame->View()->Tree();
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    EXPECT_EQ(Labels(tree.topLevelItem(0), tree), QStringList{QStringLiteral("Mail")});
+
+    Close();
+    frame.reset();
+    EXPECT_EQ(cofrix::test::ReadFile(DataFile()), content);
+}
+
+TEST(MainScreen, AFileThatExistsButCannotBeReadIsReportedAndLeftAlone) {
+    for (const bool directory : {true, false}) {
+        SCOPED_TRACE(directory);
+        DeviceAppFixture run;
+        if (directory) {
+            std::filesystem::create_directory(run.DataFile());
+        } else {
+            cofrix::test::WriteFile(run.DataFile(), Bytes{0x5e, 0x01});
+        }
+        run.boxes.queueAnswer(QMessageBox::Ok);
+        EXPECT_FALSE(run.Open());
+        EXPECT_TRUE(run.Closed());
+        ASSERT_EQ(run.boxes.shown().size(), 1u);
+        EXPECT_TRUE(run.boxes.shown()[0].text.startsWith(
+            QStringLiteral("The data file cannot be opened. Error: ")));
+        EXPECT_EQ(run.boxes.shown()[0].icon, QMessageBox::Critical);
+        EXPECT_TRUE(run.driver.Seen().isEmpty());
+        run.frame.reset();
+        if (directory) {
+            EXPECT_TRUE(std::filesystem::is_directory(run.DataFile()));
+        } else {
+            EXPECT_EQ(cofrix::test::ReadFile(run.DataFile()), (Bytes{0x5e, 0x01}));
+        }
+    }
+}
+
+TEST_F(MainScreenTest, AnOlderFileUnlocksThroughItsCheckBlock) {
+    std::filesystem::copy_file(std::filesystem::path(COFRIX_VAULT_FIXTURES) / "v300.pnd",
+                               DataFile());
+    boxes.queueAnswer(QMessageBox::Ok);
+    driver.Then(EnterPassword(QStringLiteral("Fuzz")));
+    driver.Then(EnterPassword(QStringLiteral("fuzz")));
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(frame->View()->Tree()->topLevelItemCount(), 2);
+}
+
+TEST_F(MainScreenTest, ThePaneShowsTheSelectedNodeAsThePersonClicksThroughTheTree) {
+    FieldDescriptions labels;
+    labels[4] = FieldLabels{u"Konto", u"Geheim", u"Seit", u"Limit", u"Netz", u"Mehr", u"Hotline"};
+    PlainItem account{.description = u"Bank",
+                      .info = {u"DE12", u"", u"2001", u"500", u"", u"", u"0800"},
+                      .type = 4,
+                      .icon = 2};
+    PlainItem odd{.description = u"Odd", .info = {u"one", u"two"}, .type = 9, .icon = 45};
+    WriteVault(u"pw", {{u"Accounts", 0, {account, LoginItem(), odd}}, {u"Empty", 3, {}}}, labels);
+    driver.Then(EnterPassword(QStringLiteral("pw")));
+    ASSERT_TRUE(Open());
+    MainView& view = *frame->View();
+    CategoryTree& tree = *view.Tree();
+    DetailPane& pane = *view.Pane();
+    QTreeWidgetItem* accounts = tree.topLevelItem(0);
+    EXPECT_EQ(pane.Lines(), QStringList{QStringLiteral("Number of Items: 3")});
+    tree.expandAll();
+
+    auto click = [&tree](QTreeWidgetItem* node) {
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(node).center());
+    };
+    click(accounts->child(1));  // "Mail", Login Info with default labels
+    EXPECT_EQ(pane.Lines(),
+              (QStringList{"User ID: alice", "Password: ****************", "Valid Until: 01/2030",
+                           "Info 4: ", "Web: mail.example.org", "Info 6: ", "Service: helpdesk"}));
+    pane.ShowPasswords(true);
+    EXPECT_EQ(pane.Lines()[1], QStringLiteral("Password: s3cret"));
+
+    click(accounts->child(0));  // "Bank", Account Info with the user's labels, empty secret
+    EXPECT_EQ(pane.Lines(), (QStringList{"Konto DE12", "Geheim ", "Seit 2001", "Limit 500", "Netz ",
+                                         "Mehr ", "Hotline 0800"}));
+    pane.ShowPasswords(false);
+    EXPECT_EQ(pane.Lines()[1], QStringLiteral("Geheim ****************"));
+
+    click(accounts->child(2));  // an unknown type is labelled as General Info
+    EXPECT_EQ(pane.Lines()[0], QStringLiteral("Info 1: one"));
+
+    click(tree.topLevelItem(1));
+    EXPECT_EQ(pane.Lines(), QStringList{QStringLiteral("Number of Items: 0")});
+    tree.clearSelection();
+    EXPECT_TRUE(pane.Lines().isEmpty());
+}
+
+TEST_F(MainScreenTest, IconNumbersBeyond33ShowNoPicture) {
+    WriteVault(u"pw", {{u"Icons",
+                        33,
+                        {{.description = u"a", .icon = 0},
+                         {.description = u"b", .icon = 33},
+                         {.description = u"c", .icon = 34},
+                         {.description = u"d", .icon = 45}}},
+                       {u"Far", 40, {}}});
+    driver.Then(EnterPassword(QStringLiteral("pw")));
+    ASSERT_TRUE(Open());
+    const CategoryTree& tree = *frame->View()->Tree();
+    const QTreeWidgetItem* icons = tree.topLevelItem(1);
+    ASSERT_EQ(icons->text(0), QStringLiteral("Icons"));
+    EXPECT_FALSE(icons->icon(0).isNull());
+    EXPECT_TRUE(tree.topLevelItem(0)->icon(0).isNull());
+    EXPECT_FALSE(icons->child(0)->icon(0).isNull());
+    EXPECT_FALSE(icons->child(1)->icon(0).isNull());
+    EXPECT_TRUE(icons->child(2)->icon(0).isNull());
+    EXPECT_TRUE(icons->child(3)->icon(0).isNull());
+    // The number itself is kept and written back.
+    EXPECT_EQ(CategoryTree::Icon(icons->child(3)), 45);
+    EXPECT_EQ(tree.CategoryIcon(0), 40);
+}
+
+TEST_F(MainScreenTest, ThePaneIsAGradientUnderAFrameLineWithTheSplitAtSixtyPercent) {
+    driver.Then(ChooseFirstPassword(QStringLiteral("pw")));
+    Start();
+    frame->resize(240, 320);
+    ASSERT_TRUE(Open());
+    MainView& view = *frame->View();
+    const int h = view.height();
+    EXPECT_EQ(view.Tree()->geometry(), QRect(0, 0, view.width(), h * 60 / 100));
+    EXPECT_EQ(view.Pane()->geometry(), QRect(0, h * 60 / 100, view.width(), h - h * 60 / 100));
+
+    const QImage image = view.Pane()->grab().toImage();
+    const int bottom = image.height() - 1;
+    const int right = image.width() - 1;
+    EXPECT_EQ(QColor(image.pixel(right, bottom)), DetailPane::kBottomColour);
+    EXPECT_EQ(QColor(image.pixel(right, 0)), view.Pane()->palette().color(QPalette::WindowText));
+    const QColor nearTop(image.pixel(right, 2));
+    EXPECT_NEAR(nearTop.red(), DetailPane::kTopColour.red(), 3);
+    EXPECT_NEAR(nearTop.green(), DetailPane::kTopColour.green(), 3);
+    // Text is drawn in navy.
+    bool navy = false;
+    for (int y = 0; y < image.height() && !navy; ++y) {
+        for (int x = 0; x < image.width() && !navy; ++x) {
+            navy = QColor(image.pixel(x, y)) == DetailPane::kTextColour;
+        }
+    }
+    EXPECT_TRUE(navy);
+}
+
+TEST_F(MainScreenTest, TheTreeRefusesEditingAndDragging) {
+    driver.Then(ChooseFirstPassword(QStringLiteral("pw")));
+    ASSERT_TRUE(Open());
+    const CategoryTree& tree = *frame->View()->Tree();
+    EXPECT_EQ(tree.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(tree.dragDropMode(), QAbstractItemView::NoDragDrop);
+    EXPECT_FALSE(tree.topLevelItem(0)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(tree.topLevelItem(0)->flags() & Qt::ItemIsDragEnabled);
+    EXPECT_FALSE(tree.isSortingEnabled());
+}
+
+}  // namespace
+}  // namespace cofrix::device
