@@ -36,7 +36,7 @@ struct ImportResult {
 // Reads a "CofrixItems" document into new categories and items, encrypted with the store's
 // key. The whole document is checked before anything is made, so a refused file adds nothing.
 // The parser reaches no network, loads no DTD and expands no entity other than the
-// predefined ones.
+// predefined ones. A store without a key is a caller's error: std::logic_error.
 class TextImport {
 public:
     // `iMaxIconIndex`: the number of tree icons; icon numbers from 0 below it are kept.

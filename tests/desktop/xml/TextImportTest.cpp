@@ -319,6 +319,39 @@ TEST(TextImport, StampsNewRecordsWithTheImportTime) {
     EXPECT_LE(stamped, after);
 }
 
+// Byte-order marks and declarations of the Unicode forms the export writes or may meet.
+TEST(TextImport, ReadsByteOrderMarksAndUnicodeDeclarations) {
+    auto document = [](const std::string& encoding) {
+        return "<?xml version=\"1.0\" encoding=\"" + encoding +
+               "\"?>\n<CofrixItems Version=\"1\">" + Category(Item()) + "</CofrixItems>";
+    };
+    auto utf16 = [](const std::string& ascii, bool bigEndian) {
+        std::string out;
+        for (const char c : ascii) {
+            out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + document("UTF-8")},
+        {"UTF-16LE with a mark", "\xFF\xFE" + utf16(document("UTF-16"), false)},
+        {"UTF-16BE with a mark", "\xFE\xFF" + utf16(document("UTF-16"), true)},
+        {"UTF-16LE without a mark", utf16(document("UTF-16LE"), false)},
+    };
+    KeyedStore keyed;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportResult result = ImportText(keyed.store, c.bytes);
+        ASSERT_EQ(result.outcome, Outcome::Imported) << result.error;
+        EXPECT_EQ(
+            Plain(keyed.store, result.categories),
+            (std::vector<PlainCategory>{{u"C", 1, {{.description = u"d", .type = 1, .icon = 1}}}}));
+    }
+}
+
 // Files made elsewhere, in the encodings the export offers, with their own layout.
 TEST(TextImport, ReadsDocumentsFromOtherWriters) {
     const struct {
