@@ -13,8 +13,24 @@ namespace cofrix::device {
 
 namespace {
 
+// As small as the title bar's own buttons, not as wide as a dialog button usually is.
+class HeaderPushButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override {
+        QSize size = QPushButton::sizeHint();
+        size.setWidth(fontMetrics().horizontalAdvance(text()) + 2 * kPadding);
+        return size;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    static constexpr int kPadding = 8;
+};
+
 QPushButton* HeaderButton(const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new HeaderPushButton(text, parent);
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::TabFocus);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
