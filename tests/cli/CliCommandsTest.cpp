@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/CliRunner.h"
+#include "support/TempDir.h"
+#include "vault/SafeSave.h"
+#include "vault/VaultFixtures.h"
+
+namespace cofrix {
+namespace {
+
+using test::RunCli;
+
+const std::filesystem::path kFixtures = COFRIX_VAULT_FIXTURES;
+
+class CliCommandsTest : public ::testing::Test {
+protected:
+    std::filesystem::path Fixture(const char* name) {
+        const auto copy = dir / name;
+        std::filesystem::copy_file(kFixtures / name, copy);
+        return copy;
+    }
+    test::TempDir dir;
+};
+
+TEST_F(CliCommandsTest, InfoNeedsNoPassword) {
+    const auto run = RunCli({"info", Fixture("v350.pnd").string()}, "", dir.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "version: 350\ncategories: 2\nitems: 3\ncustom labels: 1\n");
+}
+
+TEST_F(CliCommandsTest, DumpShowsTheWholeVaultInFileOrder) {
+    const auto run = RunCli({"dump", Fixture("v350.pnd").string()}, "fuzz\n", dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["version"], 350);
+    EXPECT_EQ(json["categories"][1]["name"], "Cards");
+    const auto& item = json["categories"][0]["items"][1];
+    EXPECT_EQ(item["note"], "a note");
+    EXPECT_EQ(item["noteLength"], 6);
+    EXPECT_EQ(item["info"].size(), 7u);
+    EXPECT_EQ(item["fileTime"], 133000000000000000LL);
+    EXPECT_TRUE(json["fieldDescriptions"][0].is_null());
+    EXPECT_EQ(json["fieldDescriptions"][1][0], "L0");
+
+    const auto device =
+        RunCli({"dump", "--engine", "device", Fixture("v200.pnd").string()}, "fuzz\n", dir.path());
+    ASSERT_EQ(device.exitCode, 0) << device.err;
+    EXPECT_EQ(nlohmann::json::parse(device.out)["categories"][0]["items"][1]["note"], "a note");
+}
+
+TEST_F(CliCommandsTest, FailuresNameTheFileAndWriteNothing) {
+    const auto current = Fixture("v350.pnd");
+    const auto old = Fixture("v200.pnd");
+    const auto shortFile = dir / "short.pnd";
+    Bytes bytes = test::ReadFile(current);
+    bytes.resize(bytes.size() / 2);
+    test::WriteFile(shortFile, bytes);
+    const auto out = dir / "out.pnd";
+
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string cause;
+    } cases[] = {
+        {{"resave", current.string(), out.string()}, 2, "wrong password"},
+        {{"resave", old.string(), out.string()}, 3, "version 200 is not supported"},
+        {{"resave", shortFile.string(), out.string()}, 1, "end of the stream"},
+        {{"resave", "--engine", "device", shortFile.string(), out.string()}, 1, "ends early"},
+        {{"dump", (dir / "missing.pnd").string()}, 1, "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const std::string password = c.cause == "wrong password" ? "Fuzz\n" : "fuzz\n";
+        const auto run = RunCli(c.args, password, dir.path());
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.cause;
+        EXPECT_NE(run.err.find(".pnd: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.cause;
+    }
+    EXPECT_EQ(test::ReadFile(current), test::ReadFile(kFixtures / "v350.pnd"));
+}
+
+TEST_F(CliCommandsTest, ResaveTurnsOldFilesIntoCurrentOnes) {
+    for (const char* engine : {"desktop", "device"}) {
+        const auto out = dir / (std::string(engine) + ".pnd");
+        test::WriteFile(out, {1, 2, 3});  // an older file there becomes the backup
+        const auto run =
+            RunCli({"resave", "--engine", engine, (kFixtures / "v300.pnd").string(), out.string()},
+                   "fuzz\n", dir.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(test::ReadFile(BackupPathFor(out)), Bytes({1, 2, 3}));
+        auto vault = test::LoadDesktopVault(out, u"fuzz");
+        ASSERT_EQ(vault->result, LoadResult::Success) << engine;
+        EXPECT_EQ(vault->store.Version(), 350);
+        EXPECT_EQ(test::Decrypt(vault->store, *vault->model.Categories()[0].items[1]).note,
+                  u"a note");
+    }
+}
+
+}  // namespace
+}  // namespace cofrix
