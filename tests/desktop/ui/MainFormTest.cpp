@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -448,6 +449,53 @@ TEST_F(MainFormTest, NormalBoundsAreKeptForTheNextStartMaximisedOnesAreNot) {
     Configs saved(HivePath());
     saved.Load();
     EXPECT_EQ(saved.WinBound, (WindowBounds{110, 90, 720, 480}));
+}
+
+TEST_F(MainFormTest, CategoriesRenameInPlaceItemsDoNot) {
+    TestItem item;
+    item.description = u"Visa";
+    vaultfiles::WriteVault(DataFile(), kPassword, {{u"Cards", 0, {item}}});
+    auto form = OpenVault();
+    auto* category = VaultTree::Node(FindNode(*form, QStringLiteral("Cards")));
+    auto* visa = VaultTree::Node(FindNode(*form, QStringLiteral("Visa")));
+    EXPECT_TRUE(category->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(visa->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(category->AcceptsPaste() && !category->CanCut());
+    EXPECT_TRUE(visa->CanCut() && !visa->AcceptsPaste() && !visa->CanCopy());
+
+    // Only the category opens an editor, and it holds no more than a name block can.
+    form->Tree()->editItem(visa);
+    EXPECT_EQ(form->Tree()->findChild<QLineEdit*>(), nullptr);
+    form->Tree()->editItem(category);
+    auto* editor = form->Tree()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QString(70, u'x'));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the editor commits through a queued call
+    EXPECT_EQ(category->text(0), QString(64, u'x'));
+    form->close();
+
+    NoErrors errors;
+    std::unique_ptr<DataStore> store;
+    EXPECT_EQ(ReadBack(DataFile(), kPassword, store, errors).CategoryName(0),
+              std::u16string(64, u'x'));
+}
+
+TEST_F(MainFormTest, AnItemThatLostItsRecordIsReportedAndNothingIsWritten) {
+    TestItem item;
+    item.description = u"Visa";
+    vaultfiles::WriteVault(DataFile(), kPassword, {{u"Cards", 0, {item}}});
+    const Bytes before = ReadBytes(DataFile());
+    boxes_.queueAnswer(QMessageBox::Ok);
+    auto form = OpenVault();
+    VaultTree::Node(FindNode(*form, QStringLiteral("Visa")))->SetRecord(nullptr);
+    form->close();
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].text,
+              QStringLiteral("Data corruption detected. Changes in this session will not be "
+                             "saved. Please restart Cofrix."));
+    EXPECT_EQ(ReadBytes(DataFile()), before);
 }
 
 }  // namespace
