@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -15,6 +16,7 @@
 #include "device/app/DeviceCommands.h"
 #include "device/app/ShellCalls.h"
 #include "platform/Folders.h"
+#include "platform/HelpWindow.h"
 #include "platform/SingleInstance.h"
 
 namespace cofrix::device {
@@ -93,6 +95,22 @@ TEST_F(MainFrameTest, CtrlQClosesTheProgramAndTheCloseWritesTheVault) {
     EXPECT_TRUE(frame->IsClosing());
     EXPECT_FALSE(frame->isVisible());
     EXPECT_TRUE(std::filesystem::exists(DataFile()));
+}
+
+TEST_F(MainFrameTest, HelpOpensTheHelpPageAtItsMainContents) {
+    driver.Then(ChooseFirstPassword(QStringLiteral("pw")));
+    ASSERT_TRUE(Open());
+    QTest::keyClick(frame->View()->Tree(), Qt::Key_F1);
+    platform::HelpWindow* help = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<platform::HelpWindow*>(window)) {
+            help = found;
+        }
+    }
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->browser()->source().fragment(), QStringLiteral("Main_Contents"));
+    EXPECT_TRUE(help->browser()->toPlainText().contains(QStringLiteral("Starting Cofrix")));
+    help->close();
 }
 
 TEST(DeviceRun, ANormalCloseEndsWithExitCodeOneAndTheVaultInTheDocumentsFolder) {

@@ -1,5 +1,7 @@
 #include <QLineEdit>
+
 #include <QTest>
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,19 @@ TEST_F(MainScreenTest, AFirstStartCreatesGeneralAndWritesTheFileOnlyAtTheClose) 
     ASSERT_TRUE(store.Load(saved));
     ASSERT_EQ(saved.CategoryCount(), 1);
     EXPECT_EQ(saved.CategoryName(0), u"General");
+}
+
+TEST_F(MainScreenTest, ASaveThatFailsAtTheCloseIsReportedNotSwallowed) {
+    driver.Then(ChooseFirstPassword(QStringLiteral("pw")));
+    ASSERT_TRUE(Open());
+    // Something else took the data file's name: the vault cannot replace it.
+    std::filesystem::create_directory(DataFile());
+    boxes.queueAnswer(QMessageBox::Ok);
+    Close();
+    EXPECT_TRUE(Closed());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0], ErrorBox(QStringLiteral("Error: %1").arg(EISDIR)));
+    EXPECT_TRUE(std::filesystem::is_directory(DataFile()));
 }
 
 TEST_F(MainScreenTest, CancellingTheFirstPasswordClosesWithoutAFile) {
