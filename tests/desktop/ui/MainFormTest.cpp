@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 
 #include "ModalScript.h"
@@ -340,6 +341,9 @@ TEST_F(MainFormTest, ListShowsTheRowsOfEachNodeKind) {
                             {u"Empty", 0, {}}},
                            custom);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
     auto form = OpenVault();
 
     struct Case {
@@ -404,6 +408,8 @@ TEST_F(MainFormTest, ListShowsTheRowsOfEachNodeKind) {
     EXPECT_EQ(ListRows(*form),
               (std::vector<DetailRow>{{QStringLiteral("Number of Items: 0"), {}}}));
     QLocale::setDefault(QLocale::system());
+    zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+    tzset();
 }
 
 TEST_F(MainFormTest, WindowLayoutAndMenus) {
