@@ -47,9 +47,12 @@ std::optional<QString> ScriptedFileDialogs::choose(QWidget* parent,
     if (answers_.empty()) {
         return real_.choose(parent, request);
     }
-    std::optional<QString> answer = answers_.front();
+    const Answer answer = answers_.front();
     answers_.pop_front();
-    return answer;
+    if (answer.cancelled) {
+        return std::nullopt;
+    }
+    return answer.path;
 }
 
 }  // namespace cofrix::platform

@@ -46,14 +46,18 @@ class ScriptedFileDialogs final : public FileDialogPresenter {
 public:
     std::optional<QString> choose(QWidget* parent, const FileDialogRequest& request) override;
 
-    void queueFile(const QString& path) { answers_.emplace_back(path); }
-    void queueCancel() { answers_.emplace_back(std::nullopt); }
+    void queueFile(const QString& path) { answers_.push_back({path, false}); }
+    void queueCancel() { answers_.push_back({QString(), true}); }
     std::size_t pendingAnswers() const { return answers_.size(); }
 
     const std::vector<FileDialogRequest>& requests() const { return requests_; }
 
 private:
-    std::deque<std::optional<QString>> answers_;
+    struct Answer {
+        QString path;
+        bool cancelled = false;
+    };
+    std::deque<Answer> answers_;
     std::vector<FileDialogRequest> requests_;
     DialogFileDialogs real_;
 };
