@@ -28,7 +28,7 @@ VaultNode* AsNode(const QTreeWidgetItem* node) {
 
 const int CategoryTree::kIconCount = TreeIcons::DeviceCount;
 
-CategoryTree::CategoryTree(QWidget* parent) : QTreeWidget(parent) {
+CategoryTree::CategoryTree(QWidget* parent) : QTreeWidget(parent), images_(MakeTreeImageList()) {
     setObjectName(QStringLiteral("tree"));
     setColumnCount(1);
     setHeaderHidden(true);
@@ -56,10 +56,6 @@ CategoryTree::CategoryTree(QWidget* parent) : QTreeWidget(parent) {
         collator_.setLocale(QLocale(QLocale::English));
     }
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
-    icons_.reserve(kIconCount);
-    for (int number = 0; number < kIconCount; ++number) {
-        icons_.push_back(TreeIcons::Icon(number));
-    }
 }
 
 CategoryTree::~CategoryTree() = default;
@@ -116,8 +112,7 @@ void CategoryTree::SetIcon(QTreeWidgetItem* node, int icon) {
     if (VaultNode* vaultNode = AsNode(node)) {
         vaultNode->icon_ = icon;
     }
-    const bool shown = icon >= 0 && icon < kIconCount;
-    node->setIcon(0, shown ? icons_[static_cast<std::size_t>(icon)] : QIcon());
+    node->setIcon(0, images_.Icon(icon));
 }
 
 QTreeWidgetItem* CategoryTree::Selection() const {

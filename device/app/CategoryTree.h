@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "device/controls/ImageList.h"
 #include "device/store/DeviceTree.h"
 
 namespace cofrix::device {
@@ -34,6 +35,9 @@ public:
     static void SetRecord(QTreeWidgetItem* node, std::unique_ptr<ItemRecord> record);
     static bool IsItem(const QTreeWidgetItem* node) { return Record(node) != nullptr; }
 
+    // The pictures behind the icon numbers, lent to the dialogs that choose an icon.
+    const ImageList& Images() const { return images_; }
+
     static int Icon(const QTreeWidgetItem* node);
     void SetIcon(QTreeWidgetItem* node, int icon);
 
@@ -55,7 +59,7 @@ private:
     int SortedPosition(const QTreeWidgetItem* parent, const QString& label) const;
 
     QCollator collator_;
-    std::vector<QIcon> icons_;
+    ImageList images_;
 };
 
 }  // namespace cofrix::device

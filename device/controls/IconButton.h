@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+namespace cofrix::device {
+
+class ImageList;
+
+// One of the three small buttons at the right of an IconButton, drawn flat: "..." or an
+// arrow.
+class IconButtonPart : public QPushButton {
+    Q_OBJECT
+
+public:
+    enum class Shape { More, Down, Up };
+
+    IconButtonPart(Shape shape, QWidget* parent);
+    Shape PartShape() const { return shape_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Shape shape_;
+};
+
+// Shows the chosen icon, steps through the offered icons with two arrow buttons or the Up
+// and Down keys, and opens the full list with "...". Positions index the offered icons; -1
+// is none, which shows an empty icon area.
+class IconButton : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kMoreId = 173;
+    static constexpr int kDownId = 172;
+    static constexpr int kUpId = 171;
+
+    // The picture set is borrowed from the caller and must outlive the button.
+    IconButton(const ImageList& images, bool stepButtons, QWidget* parent);
+
+    void SetIcons(std::vector<std::uint16_t> icons) { icons_ = std::move(icons); }
+    const std::vector<std::uint16_t>& Icons() const { return icons_; }
+    const ImageList& Images() const { return images_; }
+
+    int Position() const { return position_; }
+    void SetPosition(int position) { position_ = position; }
+
+    // The offered icons 0 to count - 1 of the picture set, and the position of icon, or none
+    // when the icon is not offered.
+    void OfferAll(int icon);
+    // The icon at the position; 0 for none, as the dialogs store it.
+    std::uint16_t ChosenIcon() const;
+
+    IconButtonPart* Part(int id) const;
+    // Where the icon is drawn, in widget coordinates.
+    QRect IconArea() const;
+
+    // What the arrow buttons and the arrow keys do.
+    void StepUp();
+    void StepDown();
+    // What "..." does: the full list, modally.
+    void Browse();
+
+    QSize sizeHint() const override;
+
+signals:
+    // The user moved the position.
+    void positionChanged(int position);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    struct Layout {
+        QRect more;
+        QRect down;
+        QRect up;
+        QRect icon;
+    };
+    Layout PartRects() const;
+    int ScaleX() const;
+    int ScaleY() const;
+    void Changed();
+
+    const ImageList& images_;
+    std::vector<std::uint16_t> icons_;
+    int position_ = -1;
+    bool stepButtons_;
+    IconButtonPart* more_;
+    IconButtonPart* down_ = nullptr;
+    IconButtonPart* up_ = nullptr;
+};
+
+}  // namespace cofrix::device

@@ -1,0 +1,247 @@
+#include "device/controls/IconList.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
+
+#include "device/controls/ImageList.h"
+
+namespace cofrix::device {
+
+IconList::IconList(QWidget* parent) : QAbstractScrollArea(parent) {
+    setObjectName(QStringLiteral("iconList"));
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    // The grid paints every pixel itself, so the background is never erased first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setBackgroundRole(QPalette::Base);
+
+    QScrollBar* bar = verticalScrollBar();
+    // The offset follows the thumb only when it is let go.
+    bar->setTracking(false);
+    connect(bar, &QAbstractSlider::actionTriggered, this, &IconList::OnScrollAction);
+}
+
+void IconList::SetIcons(std::vector<std::uint16_t> icons) {
+    icons_ = std::move(icons);
+    if (selection_ >= Count()) {
+        selection_ = -1;
+    }
+    Layout();
+    viewport()->update();
+}
+
+QSize IconList::CellSize() const {
+    const QSize icon = images_ ? images_->IconSize() : ImageList::kSmallIconSize;
+    return {icon.width() + kCellMargin, icon.height() + kCellMargin};
+}
+
+void IconList::Layout() {
+    const QSize cell = CellSize();
+    columns_ = std::max(1, viewport()->width() / cell.width());
+    rows_ = Count() == 0 ? 0 : (Count() + columns_ - 1) / columns_;
+
+    // The range is set with signals on: the bar shows itself only while there is more to see.
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, MaxScrollOffset());
+    bar->setPageStep(viewport()->height());
+    bar->setSingleStep(cell.height());
+    scrollOffset_ = std::clamp(scrollOffset_, 0, MaxScrollOffset());
+    bar->setValue(scrollOffset_);
+}
+
+int IconList::MaxScrollOffset() const {
+    return std::max(0, rows_ * CellSize().height() - viewport()->height());
+}
+
+int IconList::PositionAt(QPoint point) const {
+    const QSize cell = CellSize();
+    if (point.x() < 0 || point.y() + scrollOffset_ < 0) {
+        return -1;
+    }
+    const int column = point.x() / cell.width();
+    const int row = (point.y() + scrollOffset_) / cell.height();
+    if (column >= columns_) {
+        return -1;
+    }
+    const int position = row * columns_ + column;
+    return position < Count() ? position : -1;
+}
+
+void IconList::SetSelection(int position) {
+    selection_ = (position >= 0 && position < Count()) ? position : -1;
+    EnsureSelectionVisible();
+    viewport()->update();
+}
+
+void IconList::ScrollTo(int offset) {
+    offset = std::clamp(offset, 0, MaxScrollOffset());
+    if (offset == scrollOffset_) {
+        return;
+    }
+    scrollOffset_ = offset;
+    const QSignalBlocker quiet(verticalScrollBar());
+    verticalScrollBar()->setValue(offset);
+    viewport()->update();
+}
+
+void IconList::EnsureSelectionVisible() {
+    if (selection_ < 0) {
+        return;
+    }
+    const int cellHeight = CellSize().height();
+    const int top = (selection_ / columns_) * cellHeight - scrollOffset_;
+    // A cell that reaches below the bottom edge counts as out of view too, so a selection
+    // made with the keys is always seen whole.
+    if (top < 0 || top + cellHeight > viewport()->height()) {
+        ScrollTo(scrollOffset_ + top);
+    }
+}
+
+void IconList::OnScrollAction(int action) {
+    // Lines move one cell; pages move five cells rather than a screenful.
+    QScrollBar* bar = verticalScrollBar();
+    const int page = kPageCells * CellSize().height();
+    if (action == QAbstractSlider::SliderPageStepAdd) {
+        bar->setSliderPosition(std::min(scrollOffset_ + page, MaxScrollOffset()));
+    } else if (action == QAbstractSlider::SliderPageStepSub) {
+        bar->setSliderPosition(std::max(scrollOffset_ - page, 0));
+    }
+}
+
+void IconList::scrollContentsBy(int /*dx*/, int /*dy*/) {
+    const int offset = std::clamp(verticalScrollBar()->value(), 0, MaxScrollOffset());
+    if (offset != scrollOffset_) {
+        scrollOffset_ = offset;
+        viewport()->update();
+    }
+}
+
+void IconList::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    Layout();
+    EnsureSelectionVisible();
+    viewport()->update();
+}
+
+void IconList::paintEvent(QPaintEvent* /*event*/) {
+    // The widget paints through Qt's back buffer, so the frame reaches the screen in one step.
+    QPainter painter(viewport());
+    const QPalette& colours = palette();
+    painter.fillRect(viewport()->rect(), colours.color(QPalette::Base));
+    if (Count() == 0) {
+        return;
+    }
+    const QSize cell = CellSize();
+    const bool focused = hasFocus();
+    for (int position = 0; position < Count(); ++position) {
+        const QRect box(QPoint((position % columns_) * cell.width(),
+                               (position / columns_) * cell.height() - scrollOffset_),
+                        cell);
+        if (box.bottom() < 0 || box.top() >= viewport()->height()) {
+            continue;
+        }
+        const bool selected = position == selection_;
+        painter.fillRect(box, colours.color(selected ? QPalette::Highlight : QPalette::Base));
+        if (selected && focused) {
+            QStyleOptionFocusRect option;
+            option.initFrom(this);
+            option.rect = box;
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        }
+        if (images_ != nullptr) {
+            images_->Draw(painter, icons_[static_cast<std::size_t>(position)],
+                          box.topLeft() + QPoint(kCellMargin / 2, kCellMargin / 2));
+        }
+    }
+    if (selection_ < 0 && focused) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = QRect(QPoint(0, 0), cell);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+void IconList::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    selection_ = PositionAt(event->position().toPoint());
+    viewport()->update();
+}
+
+void IconList::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    if (selection_ >= 0) {
+        emit iconChosen(selection_);
+    }
+}
+
+void IconList::MoveSelection(int key) {
+    const int last = Count() - 1;
+    const int none = -1;
+    int next = selection_;
+    switch (key) {
+        case Qt::Key_Left:
+            next = (selection_ <= 0) ? last : selection_ - 1;
+            break;
+        case Qt::Key_Right:
+            next = (selection_ == none || selection_ >= last) ? 0 : selection_ + 1;
+            break;
+        case Qt::Key_Up:
+            next = (selection_ == none || selection_ - columns_ < 0) ? last : selection_ - columns_;
+            break;
+        case Qt::Key_Down:
+            if (selection_ == none) {
+                next = std::min(columns_ - 1, last);
+            } else {
+                next = selection_ + columns_ > last ? 0 : selection_ + columns_;
+            }
+            break;
+        default:
+            break;
+    }
+    SetSelection(next);
+}
+
+void IconList::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (Count() > 0) {
+                MoveSelection(event->key());
+            }
+            event->accept();
+            return;
+        default:
+            // Enter and the rest belong to the dialog.
+            event->ignore();
+            return;
+    }
+}
+
+void IconList::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+    emit focusGained();
+}
+
+void IconList::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+    emit focusLost();
+}
+
+}  // namespace cofrix::device

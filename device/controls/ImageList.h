@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QIcon>
+#include <QPoint>
+#include <QSize>
+
+#include <vector>
+
+class QPainter;
+
+namespace cofrix::device {
+
+// An ordered set of small pictures drawn by index, shared by the tree and the icon pickers
+// that offer its pictures. Whoever borrows it never changes it.
+class ImageList {
+public:
+    static constexpr QSize kSmallIconSize{16, 16};
+
+    explicit ImageList(QSize iconSize = kSmallIconSize) : iconSize_(iconSize) {}
+
+    void Add(const QIcon& icon) { icons_.push_back(icon); }
+    int Count() const { return static_cast<int>(icons_.size()); }
+    QSize IconSize() const { return iconSize_; }
+
+    // Null for an index outside the list.
+    QIcon Icon(int index) const;
+
+    // Draws picture index with its top left corner at topLeft; nothing for an index outside
+    // the list.
+    void Draw(QPainter& painter, int index, QPoint topLeft) const;
+
+private:
+    QSize iconSize_;
+    std::vector<QIcon> icons_;
+};
+
+// The handheld's tree pictures: the first ones of the shared set, in order, so that an image
+// index is the icon number stored in the vault.
+ImageList MakeTreeImageList();
+
+}  // namespace cofrix::device
