@@ -92,6 +92,8 @@ void Configs::Load() {
     iLockTime = ReadInt32(key, QStringLiteral("LockTime"), 60000);
     iXmlEncoding = ReadInt16(key, QStringLiteral("XmlEncode"), 0);
     mDataFilename = LocateDataFile(key);
+    mWebsite = ReadText(key, QStringLiteral("WebsiteUrl"), Name(kDefaultWebsite));
+    mSupport = ReadText(key, QStringLiteral("SupportUrl"), Name(kDefaultSupport));
     WinBound.X = ReadInt32(key, QStringLiteral("WinX"), WinBound.X);
     WinBound.Y = ReadInt32(key, QStringLiteral("WinY"), WinBound.Y);
     WinBound.Width = ReadInt32(key, QStringLiteral("WinWidth"), WinBound.Width);

@@ -58,6 +58,13 @@ public:
     void SetLockTime(std::int32_t milliseconds) { iLockTime = milliseconds; }
     const QString& DataFilename() const { return mDataFilename; }
     void SetDataFilename(const QString& path) { mDataFilename = path; }
+    // The maker's home and support pages, opened by the Help menu. Read only: a changed
+    // address is set in the hive by hand.
+    const QString& WebsiteAddress() const { return mWebsite; }
+    const QString& SupportAddress() const { return mSupport; }
+
+    static constexpr const char* kDefaultWebsite = "https://www.example.com/cofrix/";
+    static constexpr const char* kDefaultSupport = "https://www.example.com/cofrix/support.html";
 
     // Read and written directly by the main window.
     WindowBounds WinBound;
@@ -73,6 +80,8 @@ private:
     bool bTimedLock = true;
     std::int32_t iLockTime = 60000;
     QString mDataFilename;
+    QString mWebsite = QString::fromLatin1(kDefaultWebsite);
+    QString mSupport = QString::fromLatin1(kDefaultSupport);
 };
 
 }  // namespace cofrix::desktop

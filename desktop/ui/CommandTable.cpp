@@ -1,5 +1,6 @@
 #include "desktop/ui/CommandTable.h"
 
+#include <QIcon>
 #include <QMenu>
 #include <QToolBar>
 #include <QWidget>
@@ -20,6 +21,9 @@ QAction* CommandTable::Add(const Command& command) {
     action->setShortcutContext(Qt::WindowShortcut);
     if (!command.toolTip.isEmpty()) {
         action->setToolTip(command.toolTip);
+    }
+    if (!command.image.isEmpty()) {
+        action->setIcon(QIcon(command.image));
     }
     // Shortcuts work whether or not the action is in a visible menu.
     owner_->addAction(action);

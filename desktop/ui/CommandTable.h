@@ -24,6 +24,7 @@ public:
         QString caption;
         QKeySequence shortcut;
         QString toolTip;
+        QString image;  // resource path of the small picture shown beside the caption
     };
 
     // In a placement list, this entry starts a new group.

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -17,6 +18,7 @@
 #include "desktop/ui/KeyboardIndicators.h"
 #include "desktop/ui/StoreMessages.h"
 #include "desktop/ui/VaultTree.h"
+#include "desktop/ui/WebPages.h"
 #include "platform/Clock.h"
 
 namespace cofrix::desktop {
@@ -98,6 +100,15 @@ void MainForm::BuildWindow() {
     statusBar()->setSizeGripEnabled(true);
 
     connect(MainTree, &QTreeWidget::itemSelectionChanged, this, &MainForm::OnSelectionChanged);
+    // A double-click edits the node, as Modify does.
+    MainTree->setExpandsOnDoubleClick(false);
+    connect(MainTree, &QTreeWidget::itemDoubleClicked, this,
+            [this] { Dispatch(QStringLiteral("Modify")); });
+    MainTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MainTree, &QWidget::customContextMenuRequested, this, &MainForm::OnTreeMenuRequested);
+    MainList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MainList, &QWidget::customContextMenuRequested, this, &MainForm::OnListMenuRequested);
+    MainTree->viewport()->installEventFilter(this);
     // The lock lights change with keys pressed anywhere in the window, or elsewhere while the
     // window was in the background.
     installEventFilter(this);
@@ -107,6 +118,9 @@ void MainForm::BuildWindow() {
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == MainTree->viewport() && event->type() == QEvent::MouseButtonPress) {
+        RestartSecuTimer();
+    }
     switch (event->type()) {
         case QEvent::KeyRelease:
         case QEvent::WindowActivate:
@@ -142,6 +156,7 @@ void MainForm::OnSelectionChanged() {
     if (VaultNode* node = MainTree->SelectedNode()) {
         LoadItem(node);
     }
+    UpdateClipCommands();
 }
 
 void MainForm::StartSecuTimer() {
@@ -179,12 +194,16 @@ void MainForm::Shutdown() {
         services_.configs.WinBound = {bounds.x(), bounds.y(), bounds.width(), bounds.height()};
     }
     if (MainData != nullptr) {
-        if (!corrupt_) {
-            MainData->SaveData(TreeCategoryNodes(*MainTree));
-        }
+        SaveVault();
         MainData->Close();
     }
     services_.configs.Save();
+}
+
+void MainForm::SaveVault() {
+    if (MainData != nullptr && !corrupt_) {
+        MainData->SaveData(TreeCategoryNodes(*MainTree));
+    }
 }
 
 void MainForm::EndAfterCorruption() {

@@ -8,6 +8,7 @@
 #include "vault/DataStore.h"
 
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class QTableWidget;
@@ -15,6 +16,7 @@ class QTableWidget;
 namespace cofrix::platform {
 class Clock;
 class FileDialogPresenter;
+class HelpWindow;
 class MessageBoxPresenter;
 class Timer;
 }  // namespace cofrix::platform
@@ -28,6 +30,7 @@ class KeyboardStateProbe;
 class StoreMessages;
 class VaultNode;
 class VaultTree;
+class WebLauncher;
 
 // What the main window works with, handed in by the entry point (or a test).
 struct MainFormServices {
@@ -72,6 +75,14 @@ public:
     QPlainTextEdit* Note() const { return NoteBox; }
     CommandTable& Commands() const { return *commands_; }
     platform::Timer& SecuTimer() const { return *secuTimer_; }
+    QMenu* TreePopup() const { return treePopup_; }
+    QMenu* ListPopup() const { return listPopup_; }
+    // The record of the item waiting to be pasted; empty when no cut is pending.
+    const std::shared_ptr<DataItem>& PendingCut() const { return ClipItem; }
+    // Created by the first help command.
+    platform::HelpWindow* Help() const { return help_; }
+    // Where the web commands open their pages; the system's browser unless a test says otherwise.
+    void SetWebLauncher(WebLauncher* launcher);
 
     static constexpr int kMinWidth = 600;
     static constexpr int kMinHeight = 400;
@@ -101,6 +112,36 @@ private:
     bool OnHelpMenu(const QString& key);
     bool OnPopupMenu(const QString& key);
     void OnSelectionChanged();
+    void OnTreeMenuRequested(const QPoint& position);
+    void OnListMenuRequested(const QPoint& position);
+    void UpdateClipCommands();
+
+    // The commands.
+    void NewCategory();
+    void NewItem();
+    void ModifySelection();
+    void DeleteSelection();
+    void MakeCopy();
+    void CutItem();
+    void PasteItem();
+    void CopyValue();
+    void TogglePassword();
+    void EditFieldDescriptions();
+    void ExportXml();
+    void ImportXml();
+    void ShowHelp(const QString& topic);
+    void OpenWebPage(const QString& address);
+    void LockVault();
+    void ChangePassword();
+    void ShowOptions();
+    void ShowAbout();
+
+    // Selects a node, makes it the current one and scrolls it into view.
+    void ShowNode(VaultNode* node);
+    // An item's decrypted description, the text of its node.
+    QString Description(const DataItem& item) const;
+    // The save point: the store writes the whole tree (unless the vault in memory is damaged).
+    void SaveVault();
 
     void StartSecuTimer();
     void StopSecuTimer();
@@ -128,7 +169,15 @@ private:
     KeyboardIndicator* capsPanel_ = nullptr;
     KeyboardIndicator* numPanel_ = nullptr;
     CommandTable* commands_ = nullptr;
+    QMenu* treePopup_ = nullptr;
+    QMenu* listPopup_ = nullptr;
     std::unique_ptr<platform::Timer> secuTimer_;
+
+    std::shared_ptr<DataItem> ClipItem;
+    VaultNode* clipNode_ = nullptr;  // the node ClipItem was cut from
+    platform::HelpWindow* help_ = nullptr;
+    std::unique_ptr<WebLauncher> systemWeb_;
+    WebLauncher* web_ = nullptr;
 };
 
 }  // namespace cofrix::desktop

@@ -98,6 +98,13 @@ VaultNode* VaultTree::AddItem(VaultNode* category, const QString& description,
     return node;
 }
 
+void VaultTree::MoveItem(VaultNode* item, VaultNode* category) {
+    if (QTreeWidgetItem* parent = item->parent()) {
+        parent->removeChild(item);
+    }
+    category->addChild(item);
+}
+
 VaultNode* VaultTree::Category(int index) const {
     return Node(topLevelItem(index));
 }

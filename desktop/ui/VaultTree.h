@@ -57,6 +57,9 @@ public:
     VaultNode* AddItem(VaultNode* category, const QString& description,
                        std::shared_ptr<DataItem> record);
 
+    // Moves an item node, record and all, under another category.
+    void MoveItem(VaultNode* item, VaultNode* category);
+
     int CategoryCount() const { return topLevelItemCount(); }
     VaultNode* Category(int index) const;
     static VaultNode* Node(QTreeWidgetItem* item);

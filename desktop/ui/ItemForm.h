@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDateTime>
+#include <QDialog>
+#include <QLocale>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+#include "vault/DataStore.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace cofrix::platform {
+class Clock;
+}
+
+namespace cofrix::desktop {
+
+class ErrorMarker;
+class IconPicker;
+class LimitedTextEdit;
+
+// Edits one item: type, icon, description, the seven fields and the note. OK encrypts every
+// field with the store's key into the record given (or a new one); Cancel leaves the record
+// as it was. Info3, the date field, offers the coming months but takes any text.
+class ItemForm : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultIcon = 6;
+    static constexpr int kMaxNote = 255;
+
+    // `item` is the record OK writes into; none for a new item.
+    ItemForm(DataStore& store, std::shared_ptr<DataItem> item, const platform::Clock& clock,
+             QWidget* parent = nullptr);
+    ~ItemForm() override;
+
+    // The record written by OK (a new one when none was given).
+    std::shared_ptr<DataItem> GetItem() const { return AItem; }
+
+    // The months the date field offers: from the given month to November three years on,
+    // as "MM/yyyy" with the locale's date separator.
+    static QStringList MonthList(QDate today, const QLocale& locale);
+    // The character(s) the locale puts between day, month and year; "/" when it has none.
+    static QString DateSeparator(const QLocale& locale);
+
+    QComboBox* TypeList() const { return type_; }
+    IconPicker* Picker() const { return picker_; }
+    QLineEdit* DescriptionBox() const { return boxes_[0]; }
+    // Info1 to Info7 by number; for Info3 the date list's text box.
+    QLineEdit* InfoBox(int number) const { return boxes_.at(static_cast<std::size_t>(number)); }
+    QComboBox* DateList() const { return date_; }
+    LimitedTextEdit* NoteBox() const { return note_; }
+    // The label of field 0 (Description) to 7 (Info7), or of the note (8).
+    QLabel* Label(int field) const { return labels_.at(static_cast<std::size_t>(field)); }
+    ErrorMarker* Marker() const { return marker_; }
+    QPushButton* OkButton() const { return ok_; }
+    QPushButton* CancelButton() const { return cancel_; }
+
+private:
+    void BuildWindow();
+    void FillFromRecord();
+    void LoadType(int type);
+    void OnOk();
+    QString Decrypt(const Bytes* block) const;
+
+    DataStore& Store;
+    std::shared_ptr<DataItem> AItem;
+    const platform::Clock& clock_;
+
+    QComboBox* type_ = nullptr;
+    IconPicker* picker_ = nullptr;
+    QComboBox* date_ = nullptr;
+    std::array<QLineEdit*, 8> boxes_{};
+    std::array<QLabel*, 9> labels_{};
+    LimitedTextEdit* note_ = nullptr;
+    ErrorMarker* marker_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+}  // namespace cofrix::desktop

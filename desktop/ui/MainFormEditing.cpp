@@ -1,0 +1,199 @@
+// The commands that edit the tree: new, modify, delete, make copy, cut and paste.
+#include <QMenu>
+
+#include "desktop/app/AppRes.h"
+#include "desktop/ui/CateForm.h"
+#include "desktop/ui/CommandTable.h"
+#include "desktop/ui/ItemForm.h"
+#include "desktop/ui/MainForm.h"
+#include "desktop/ui/VaultTree.h"
+#include "platform/MessageBoxes.h"
+
+namespace cofrix::desktop {
+
+void MainForm::ShowNode(VaultNode* node) {
+    MainTree->setCurrentItem(node);
+    node->setSelected(true);
+    MainTree->scrollToItem(node);
+}
+
+QString MainForm::Description(const DataItem& item) const {
+    if (item.Desc() == nullptr) {
+        return QString();
+    }
+    std::u16string clear = MainData->DecryptString(*item.Desc());
+    const WipeOnExit wipe(clear);
+    return QString::fromStdU16String(clear);
+}
+
+void MainForm::NewCategory() {
+    CateForm form(this);
+    if (form.exec() != QDialog::Accepted) {
+        return;
+    }
+    ShowNode(MainTree->AddCategory(form.CateName, form.iIcon));
+    SaveVault();
+}
+
+void MainForm::NewItem() {
+    VaultNode* selected = MainTree->SelectedNode();
+    if (selected == nullptr) {
+        return;
+    }
+    ItemForm form(*MainData, nullptr, services_.clock, this);
+    if (form.exec() != QDialog::Accepted) {
+        return;
+    }
+    VaultNode* category = selected->IsItem() ? VaultTree::Node(selected->parent()) : selected;
+    const std::shared_ptr<DataItem> record = form.GetItem();
+    ShowNode(MainTree->AddItem(category, Description(*record), record));
+    SaveVault();
+}
+
+void MainForm::ModifySelection() {
+    VaultNode* node = MainTree->SelectedNode();
+    if (node == nullptr) {
+        return;
+    }
+    if (node->IsCategory()) {
+        CateForm form(this);
+        form.CateName = node->text(0);
+        form.iIcon = node->IconNumber();
+        if (form.exec() != QDialog::Accepted) {
+            return;
+        }
+        node->setText(0, form.CateName);
+        node->SetIconNumber(form.iIcon);
+    } else {
+        ItemForm form(*MainData, node->Record(), services_.clock, this);
+        if (form.exec() != QDialog::Accepted) {
+            return;
+        }
+        node->setText(0, Description(*node->Record()));
+        node->SetIconNumber(node->Record()->wIcon);
+        LoadItem(node);
+    }
+    MainTree->scrollToItem(node);
+    SaveVault();
+}
+
+void MainForm::MakeCopy() {
+    VaultNode* source = MainTree->SelectedNode();
+    if (source == nullptr) {
+        return;
+    }
+    VaultNode* copy = nullptr;
+    if (source->IsCategory()) {
+        // A new, empty category named like the source: items are not copied.
+        CateForm form(this);
+        form.CateName = source->text(0);
+        form.iIcon = source->IconNumber();
+        if (form.exec() != QDialog::Accepted) {
+            return;
+        }
+        copy = MainTree->AddCategory(form.CateName, form.iIcon);
+    } else {
+        ItemForm form(*MainData, std::shared_ptr<DataItem>(source->Record()->Clone()),
+                      services_.clock, this);
+        if (form.exec() != QDialog::Accepted) {
+            return;
+        }
+        const std::shared_ptr<DataItem> record = form.GetItem();
+        copy = MainTree->AddItem(VaultTree::Node(source->parent()), Description(*record), record);
+    }
+    ShowNode(copy);
+    LoadItem(copy);
+}
+
+void MainForm::DeleteSelection() {
+    VaultNode* node = MainTree->SelectedNode();
+    if (node == nullptr) {
+        return;
+    }
+    if (node->IsCategory()) {
+        if (MainTree->CategoryCount() == 1) {
+            services_.boxes.show(this, AppRes::Caption(), AppRes::Text(u"CantDelOne"),
+                                 QMessageBox::Warning);
+            return;
+        }
+        if (services_.boxes.show(this, AppRes::Caption(), AppRes::Text(u"AskDelCate"),
+                                 QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) != QMessageBox::Yes) {
+            return;
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            VaultNode* item = VaultTree::Node(node->child(i));
+            if (item == clipNode_) {
+                ClipItem.reset();
+                clipNode_ = nullptr;
+            }
+            if (item != nullptr && item->Record()) {
+                item->Record()->Clear();
+            }
+        }
+    } else {
+        if (services_.boxes.show(this, AppRes::Caption(), AppRes::Text(u"AskDelItem"),
+                                 QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) != QMessageBox::Yes) {
+            return;
+        }
+        if (node == clipNode_) {
+            ClipItem.reset();
+            clipNode_ = nullptr;
+        }
+        node->Record()->Clear();
+    }
+    // The node displayed just above: an item's previous sibling or its category; the last
+    // visible node of the category before a category.
+    if (auto* above = VaultTree::Node(MainTree->itemAbove(node))) {
+        ShowNode(above);
+    }
+    delete node;
+    if (MainTree->SelectedNode() == nullptr) {
+        // Nothing above the first category: the list must not keep showing what was deleted.
+        LoadItem(nullptr);
+    }
+    UpdateClipCommands();
+}
+
+void MainForm::CutItem() {
+    VaultNode* node = MainTree->SelectedNode();
+    if (node == nullptr || !node->CanCut() || ClipItem) {
+        return;
+    }
+    ClipItem = node->Record();
+    clipNode_ = node;
+    UpdateClipCommands();
+}
+
+void MainForm::PasteItem() {
+    VaultNode* target = MainTree->SelectedNode();
+    if (target == nullptr || !target->AcceptsPaste() || !ClipItem || clipNode_ == nullptr) {
+        return;
+    }
+    VaultNode* pasted = clipNode_;
+    MainTree->MoveItem(pasted, target);
+    pasted->SetRecord(ClipItem);
+    ClipItem.reset();
+    clipNode_ = nullptr;
+    ShowNode(pasted);
+    UpdateClipCommands();
+}
+
+void MainForm::UpdateClipCommands() {
+    const VaultNode* node = MainTree->SelectedNode();
+    commands_->Action(QStringLiteral("Cut"))
+        ->setEnabled(node != nullptr && node->CanCut() && !ClipItem);
+    commands_->Action(QStringLiteral("Paste"))
+        ->setEnabled(node != nullptr && node->AcceptsPaste() && ClipItem);
+}
+
+void MainForm::OnTreeMenuRequested(const QPoint& position) {
+    VaultNode* node = VaultTree::Node(MainTree->itemAt(position));
+    if (node != nullptr) {
+        ShowNode(node);
+    }
+    treePopup_->popup(MainTree->viewport()->mapToGlobal(position));
+}
+
+}  // namespace cofrix::desktop

@@ -1,0 +1,167 @@
+// The main window's view, clipboard, XML exchange, help and web commands.
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTableWidget>
+
+#include "desktop/app/AppRes.h"
+#include "desktop/app/Configs.h"
+#include "desktop/ui/FieldNameForm.h"
+#include "desktop/ui/MainForm.h"
+#include "desktop/ui/VaultTree.h"
+#include "desktop/ui/WebPages.h"
+#include "desktop/xml/TextExport.h"
+#include "desktop/xml/TextImport.h"
+#include "platform/FileDialogs.h"
+#include "platform/Folders.h"
+#include "platform/HelpWindow.h"
+#include "platform/MessageBoxes.h"
+#include "resources/TreeIcons.h"
+
+namespace cofrix::desktop {
+
+namespace {
+
+std::filesystem::path FilePath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// The wait cursor for as long as a long step runs.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+void MainForm::TogglePassword() {
+    bHidePwd = !bHidePwd;
+    RefreshDetails();
+}
+
+void MainForm::EditFieldDescriptions() {
+    FieldNameForm form(MainData->GetFieldDescriptions(), this);
+    form.exec();
+    // New labels show at once; they reach the file at the next save point.
+    RefreshDetails();
+}
+
+void MainForm::CopyValue() {
+    const QList<QTableWidgetItem*> selected = MainList->selectedItems();
+    if (selected.isEmpty()) {
+        return;
+    }
+    // A row without a value (a category's item count) has nothing to copy.
+    const QTableWidgetItem* value = MainList->item(selected.first()->row(), 1);
+    if (value == nullptr || value->text().isEmpty()) {
+        return;
+    }
+    QGuiApplication::clipboard()->setText(value->text());
+}
+
+void MainForm::OnListMenuRequested(const QPoint& position) {
+    if (QTableWidgetItem* cell = MainList->itemAt(position)) {
+        MainList->selectRow(cell->row());
+    }
+    listPopup_->popup(MainList->viewport()->mapToGlobal(position));
+}
+
+void MainForm::ExportXml() {
+    if (services_.boxes.show(this, AppRes::Caption(), AppRes::Text(u"WarnExport"),
+                             QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel,
+                             QMessageBox::Cancel) != QMessageBox::Ok) {
+        return;
+    }
+    platform::FileDialogRequest request;
+    request.mode = platform::FileDialogMode::Save;
+    request.folder = platform::Folders::documentsFolder();
+    request.filter = platform::QtFileFilter(AppRes::Text(u"XmlFilter"));
+    request.defaultSuffix = QStringLiteral("xml");
+    const std::optional<QString> path = services_.fileDialogs.choose(this, request);
+    if (!path) {
+        return;
+    }
+    const ExportResult result =
+        TextExport::ForSetting(services_.configs.GetXmlEncoding())
+            .ToXml(FilePath(*path), TreeCategoryNodes(*MainTree), *MainData);
+    if (!result.Succeeded()) {
+        services_.boxes.show(this, AppRes::Caption(), QString::fromStdString(result.error),
+                             QMessageBox::Warning);
+    }
+}
+
+void MainForm::ImportXml() {
+    platform::FileDialogRequest request;
+    request.mode = platform::FileDialogMode::Open;
+    request.folder = platform::Folders::documentsFolder();
+    request.filter = platform::QtFileFilter(AppRes::Text(u"XmlFilter"));
+    request.defaultSuffix = QStringLiteral("xml");
+    const std::optional<QString> path = services_.fileDialogs.choose(this, request);
+    if (!path) {
+        return;
+    }
+    ImportResult result;
+    {
+        const WaitCursor wait;
+        repaint();
+        result = TextImport(TreeIcons::Count).ImportData(FilePath(*path), *MainData);
+        MainTree->BeginBatch();
+        for (const VaultModel::Category& category : result.categories) {
+            VaultNode* node =
+                MainTree->AddCategory(QString::fromStdU16String(category.name), category.icon);
+            for (const std::shared_ptr<DataItem>& item : category.items) {
+                std::u16string description = item->Desc() != nullptr
+                                                 ? MainData->DecryptString(*item->Desc())
+                                                 : std::u16string();
+                MainTree->AddItem(node, QString::fromStdU16String(description), item);
+                SecureWipe(description);
+            }
+        }
+        MainTree->EndBatch();
+    }
+    switch (result.outcome) {
+        case ImportResult::Outcome::Imported:
+        case ImportResult::Outcome::ForeignRoot:
+            break;
+        case ImportResult::Outcome::MissingVersion:
+            services_.boxes.show(this, AppRes::Caption(), AppRes::Text(u"BadXmlFormat"),
+                                 QMessageBox::Warning);
+            break;
+        case ImportResult::Outcome::Unreadable:
+        case ImportResult::Outcome::NotWellFormed:
+        case ImportResult::Outcome::Invalid:
+            services_.boxes.show(this, AppRes::Caption(), QString::fromStdString(result.error),
+                                 QMessageBox::Warning);
+            break;
+    }
+}
+
+void MainForm::ShowHelp(const QString& topic) {
+    if (help_ == nullptr) {
+        help_ = new platform::HelpWindow(QStringLiteral(":/desktop/help"),
+                                         AppRes::Caption() + QStringLiteral(" Help"), this);
+    }
+    help_->showTopic(topic);
+}
+
+void MainForm::SetWebLauncher(WebLauncher* launcher) {
+    web_ = launcher;
+}
+
+void MainForm::OpenWebPage(const QString& address) {
+    if (web_ == nullptr) {
+        systemWeb_ = std::make_unique<SystemWebLauncher>();
+        web_ = systemWeb_.get();
+    }
+    const QString error = web_->Open(QUrl(address));
+    if (!error.isEmpty()) {
+        services_.boxes.show(this, AppRes::Caption(), error, QMessageBox::Warning);
+    }
+}
+
+}  // namespace cofrix::desktop
