@@ -5,26 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "vault/TextConvert.h"
+
 namespace cofrix::xml {
 
-// Calls `visit` with each character of a UTF-16 text; a lone surrogate reads as U+FFFD.
-template <class Visit>
-void ForEachCodePoint(std::u16string_view text, Visit visit) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char32_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            visit(0x10000 + ((unit - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00));
-            ++i;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            visit(U'\uFFFD');
-        } else {
-            visit(unit);
-        }
-    }
-}
-
-void AppendUtf8(std::string& out, char32_t c);
+using cofrix::AppendUtf8;
+using cofrix::ForEachCodePoint;
 
 // The first character that XML 1.0 does not allow in a document at all, even as a reference
 // (control characters other than tab, line feed and carriage return; U+FFFE and U+FFFF).
