@@ -1,0 +1,94 @@
+#include "desktop/ui/OptionForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "desktop/app/Configs.h"
+#include "desktop/xml/XmlEncoding.h"
+
+namespace cofrix::desktop {
+
+OptionForm::OptionForm(Configs& configs, QWidget* parent) : QDialog(parent), configs_(configs) {
+    setWindowTitle(QStringLiteral("Options..."));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+
+    hidePwd_ = new QCheckBox(QStringLiteral("&Hide Password by Default"), this);
+    timedLock_ = new QCheckBox(QStringLiteral("&Lock if Inactive for"), this);
+    lockTime_ = new QComboBox(this);
+    lockTime_->setEditable(false);
+    for (int minutes : kLockMinutes) {
+        lockTime_->addItem(QString::number(minutes), minutes * kMinute);
+    }
+    auto* security = new QGroupBox(QStringLiteral("Security"), this);
+    auto* securityLayout = new QGridLayout(security);
+    securityLayout->addWidget(hidePwd_, 0, 0, 1, 3);
+    securityLayout->addWidget(timedLock_, 1, 0);
+    securityLayout->addWidget(lockTime_, 1, 1);
+    securityLayout->addWidget(new QLabel(QStringLiteral("Minute(s)"), security), 1, 2);
+    securityLayout->setColumnStretch(3, 1);
+
+    encoding_ = new QComboBox(this);
+    encoding_->setEditable(false);
+    for (std::string_view entry : XmlEncoding::Types) {
+        encoding_->addItem(QString::fromLatin1(entry.data(), static_cast<qsizetype>(entry.size())));
+    }
+    auto* encodingLabel = new QLabel(QStringLiteral("&Encoding:"), this);
+    encodingLabel->setBuddy(encoding_);
+    auto* xml = new QGroupBox(QStringLiteral("XML Export"), this);
+    auto* xmlLayout = new QHBoxLayout(xml);
+    xmlLayout->addWidget(encodingLabel);
+    xmlLayout->addWidget(encoding_, 1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, &OptionForm::OnOk);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(security);
+    layout->addWidget(xml);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // A stored index outside the table shows the default entry, which OK then stores.
+    const int stored = configs_.GetXmlEncoding();
+    encoding_->setCurrentIndex(
+        stored >= 0 && stored < encoding_->count() ? stored : XmlEncoding::kDefaultIndex);
+    timedLock_->setChecked(configs_.IsTimedLock());
+    hidePwd_->setChecked(configs_.IsHidePassword());
+    // A stored time that is none of the entries leaves the list without a selection.
+    lockTime_->setCurrentIndex(lockTime_->findData(configs_.GetLockTime()));
+    lockTime_->setEnabled(timedLock_->isChecked());
+    connect(timedLock_, &QCheckBox::toggled, lockTime_, &QComboBox::setEnabled);
+}
+
+std::int32_t OptionForm::ChosenLockTime() const {
+    if (lockTime_->currentIndex() >= 0) {
+        return lockTime_->currentData().toInt();
+    }
+    // Nothing chosen: a usable stored time stays; one that could never elapse properly
+    // becomes the default minute.
+    const std::int32_t stored = configs_.GetLockTime();
+    return stored > 0 ? stored : kLockMinutes.front() * kMinute;
+}
+
+void OptionForm::OnOk() {
+    configs_.SetLockTime(ChosenLockTime());
+    configs_.SetXmlEncoding(static_cast<std::int16_t>(encoding_->currentIndex()));
+    configs_.SetHidePassword(hidePwd_->isChecked());
+    configs_.SetTimedLock(timedLock_->isChecked());
+    accept();
+}
+
+}  // namespace cofrix::desktop

@@ -1,0 +1,112 @@
+#include "desktop/ui/PasswordChange.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include "desktop/app/AppRes.h"
+#include "desktop/ui/ChgPwdForm.h"
+#include "desktop/ui/VaultTree.h"
+#include "platform/MessageBoxes.h"
+#include "vault/PasswordCheck.h"
+
+namespace cofrix::desktop {
+
+namespace {
+
+// The second store only holds a key; it never reads or writes a file.
+class NoFileErrors final : public StoreErrorSink {
+public:
+    void ShowStoreError(const std::string&, Severity) override {}
+    void ReportFileCorrupt() override {}
+};
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+std::optional<Bytes> ReKeyedItems::ReEncrypt(const Bytes* block, std::size_t width) const {
+    if (block == nullptr) {
+        return std::nullopt;
+    }
+    std::u16string clear = from_.DecryptString(*block);
+    const WipeOnExit wipe(clear);
+    return to_.EncryptString(clear, width);
+}
+
+void ReKeyedItems::ProcessItems(const VaultNode& category) {
+    for (int i = 0; i < category.childCount(); ++i) {
+        const VaultNode* node = VaultTree::Node(category.child(i));
+        DataItem* item = node != nullptr ? node->Record().get() : nullptr;
+        if (item == nullptr) {
+            continue;
+        }
+        Staged staged{item, ReEncrypt(item->Desc(), DataItem::DescLen), {}, std::nullopt, 0};
+        for (int field = 1; field <= DataStore::NumFields; ++field) {
+            staged.info[static_cast<std::size_t>(field - 1)] =
+                ReEncrypt(item->Info(field), DataItem::InfoLen);
+        }
+        if (item->GetNoteLength() > 0 && item->GetInfoNote() != nullptr) {
+            std::u16string note = from_.DecryptString(*item->GetInfoNote());
+            const WipeOnExit wipe(note);
+            staged.note = to_.EncryptString(note, DataItem::NoteLen);
+            staged.noteLength = static_cast<std::int16_t>(note.size());
+        }
+        staged_.push_back(std::move(staged));
+    }
+}
+
+void ReKeyedItems::Apply() noexcept {
+    for (Staged& staged : staged_) {
+        if (staged.desc) {
+            staged.item->SetDesc(std::move(staged.desc));
+        }
+        for (int field = 1; field <= DataStore::NumFields; ++field) {
+            auto& block = staged.info[static_cast<std::size_t>(field - 1)];
+            if (block) {
+                staged.item->SetInfo(field, std::move(block));
+            }
+        }
+        // An item without a note gets an empty one of length 0.
+        staged.item->SetInfoNote(std::move(staged.note), staged.noteLength);
+    }
+    staged_.clear();
+}
+
+bool PasswordChange::Run(DataStore& store, const VaultTree& tree) {
+    ChgPwdForm form(false, boxes_, owner_);
+    for (;;) {
+        if (form.exec() != QDialog::Accepted) {
+            return false;
+        }
+        const PasswordHash& hash = store.GetPasswordHash();
+        if (PasswordCheck(Bytes(hash.begin(), hash.end())).CheckPassword(form.CurPwd)) {
+            break;
+        }
+        // Shown again with what was typed, until the current password is right.
+        boxes_.show(owner_, AppRes::Caption(), AppRes::Text(u"BadPwd"), QMessageBox::Critical);
+    }
+
+    const WaitCursor wait;
+    NoFileErrors noFile;
+    DataStore keyed(store.DataFile(), noFile);
+    keyed.InitCrypto(form.NewPwd);
+    ReKeyedItems items(store, keyed);
+    for (int c = 0; c < tree.CategoryCount(); ++c) {
+        items.ProcessItems(*tree.Category(c));
+    }
+    items.Apply();
+    keyed.Close();
+    store.Close();
+    store.InitCrypto(form.NewPwd);
+    SecureWipe(form.CurPwd);
+    SecureWipe(form.NewPwd);
+    return true;
+}
+
+}  // namespace cofrix::desktop

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "vault/DataStore.h"
+
+class QWidget;
+
+namespace cofrix::platform {
+class MessageBoxPresenter;
+}
+
+namespace cofrix::desktop {
+
+class VaultNode;
+class VaultTree;
+
+// The items of the vault re-encrypted from one store's key to another's. The new blocks are
+// gathered first and put into the records together, so a failure part-way leaves every record
+// as it was.
+class ReKeyedItems {
+public:
+    ReKeyedItems(const DataStore& from, const DataStore& to) : from_(from), to_(to) {}
+
+    // Re-encrypts the items of one category node, in order.
+    void ProcessItems(const VaultNode& category);
+    // Puts the new blocks into their records.
+    void Apply() noexcept;
+
+    std::size_t Count() const { return staged_.size(); }
+
+private:
+    struct Staged {
+        DataItem* item;
+        std::optional<Bytes> desc;
+        std::array<std::optional<Bytes>, DataStore::NumFields> info;
+        std::optional<Bytes> note;
+        std::int16_t noteLength = 0;
+    };
+
+    std::optional<Bytes> ReEncrypt(const Bytes* block, std::size_t width) const;
+
+    const DataStore& from_;
+    const DataStore& to_;
+    std::vector<Staged> staged_;
+};
+
+// Changes the master password of the open vault: asks for the current and the new one and
+// re-keys the store and every item of the tree. The file keeps the old password until the
+// next save.
+class PasswordChange {
+public:
+    PasswordChange(QWidget* owner, platform::MessageBoxPresenter& boxes)
+        : owner_(owner), boxes_(boxes) {}
+
+    // True when the password was changed; false when the user cancelled.
+    bool Run(DataStore& store, const VaultTree& tree);
+
+private:
+    QWidget* owner_;
+    platform::MessageBoxPresenter& boxes_;
+};
+
+}  // namespace cofrix::desktop
