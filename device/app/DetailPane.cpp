@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "device/app/DeviceStrings.h"
+#include "device/dialogs/FieldLabels.h"
 #include "device/dialogs/GradientFill.h"
 #include "device/store/DeviceStore.h"
 #include "vault/Bytes.h"
@@ -15,18 +16,6 @@ constexpr int kSecretField = 1;  // Info2
 constexpr int kTextIndent = 2;
 
 }  // namespace
-
-QString FieldLabel(const DeviceStore& store, int type, int field) {
-    if (type >= 0 && type < kNumTypes) {
-        const auto& custom = store.FieldDescs()[static_cast<std::size_t>(type)];
-        if (custom) {
-            return QString::fromStdU16String((*custom)[static_cast<std::size_t>(field)]);
-        }
-    } else {
-        type = 0;
-    }
-    return DefaultFieldLabel(type, field);
-}
 
 DetailPane::DetailPane(const DeviceStore& store, const QFont& font, QWidget* parent)
     : QWidget(parent), store_(store), font_(font) {

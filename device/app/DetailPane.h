@@ -46,8 +46,4 @@ private:
     bool bHidePwd_ = true;
 };
 
-// Label of field 0 to 6 of an item type: the user's field description when the store holds
-// them for the type, else the type's default; an unknown type is labelled as "General Info".
-QString FieldLabel(const DeviceStore& store, int type, int field);
-
 }  // namespace cofrix::device

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -13,9 +15,13 @@
 #include "device/controls/IconButton.h"
 #include "device/controls/IconPickerDlg.h"
 #include "device/controls/ImageList.h"
+#include "device/dialogs/DeviceTime.h"
+#include "device/dialogs/ItemSheet.h"
+#include "device/store/DeviceStore.h"
 
 namespace {
 
+using namespace cofrix;
 using namespace cofrix::device;
 
 // Saves the screen once the modal window that comes up has been drawn, then closes it.
@@ -39,6 +45,36 @@ public:
         column->addStretch(1);
     }
 };
+
+// A login item of a fresh vault, every field filled.
+std::unique_ptr<ItemRecord> SampleItem(const DeviceStore& store) {
+    auto record = std::make_unique<ItemRecord>();
+    store.EncryptString(u"Webmail", kDescLen, record->mDesc.data());
+    const char16_t* info[] = {u"alice@example.org", u"s3cret", u"05/2027",     u"",
+                              u"mail.example.org",  u"",       u"0800 123 456"};
+    for (std::size_t i = 0; i < std::size(info); ++i) {
+        store.EncryptString(info[i], kInfoLen, record->mInfo[i].data());
+    }
+    const std::u16string note = u"Recovery codes are in the safe.\nSecond line.";
+    store.EncryptString(note, kNoteLen, record->mInfoNote.data());
+    record->iNoteLength = static_cast<std::int32_t>(note.size());
+    record->wType = 3;
+    record->wIcon = 8;
+    record->ModifyDate = WallClockToFileTime(QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26)));
+    return record;
+}
+
+void RunSheet(QWidget& frame, const ImageList& images, int page) {
+    QTemporaryDir dir;
+    DeviceStore store(dir.path().toStdString());
+    store.InitCrypto(u"pw");
+    store.InitNewFile();
+    auto record = SampleItem(store);
+    ItemSheet sheet;
+    sheet.SetItem(images, store, record.get());
+    sheet.Tabs()->setCurrentIndex(page);
+    sheet.DoModal(&frame);
+}
 
 }  // namespace
 
@@ -65,6 +101,9 @@ int main(int argc, char** argv) {
              IconPickerDlg picker(icons, images, 12);
              picker.DoModal(&frame);
          }},
+        {"item", [&] { RunSheet(frame, images, 0); }},
+        {"item-more", [&] { RunSheet(frame, images, 1); }},
+        {"item-general", [&] { RunSheet(frame, images, 2); }},
         {"iconbutton",
          [&] {
              IconButtonPreview dialog(images);

@@ -1,0 +1,109 @@
+#include "device/dialogs/ItemDetailsPage.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "device/app/DeviceStrings.h"
+#include "device/controls/IconButton.h"
+#include "device/dialogs/FieldLabels.h"
+#include "device/store/DeviceStore.h"
+
+namespace cofrix::device {
+
+namespace {
+
+constexpr int kIconButtonWidth = 100;
+
+}  // namespace
+
+ItemDetailsPage::ItemDetailsPage(ItemRecord& record, DeviceStore& store, bool isNew,
+                                 const ImageList& images, QWidget* parent)
+    : ItemPage(record, store, isNew, parent), images_(images) {
+    setObjectName(QStringLiteral("ItemDetailsPage"));
+}
+
+void ItemDetailsPage::OnCreate() {
+    typeList_ = new QComboBox(this);
+    typeList_->setObjectName(QStringLiteral("box1009"));
+    description_ = MakeBox(1006, static_cast<int>(kDescCharLen));
+    info1Label_ = new QLabel(this);
+    info1Label_->setObjectName(QStringLiteral("label1012"));
+    info1_ = MakeBox(1020, static_cast<int>(kInfoCharLen));
+    info2Label_ = new QLabel(this);
+    info2Label_->setObjectName(QStringLiteral("label1013"));
+    info2_ = MakeBox(1021, static_cast<int>(kInfoCharLen));
+    iconButton_ = new IconButton(images_, true, this);
+    iconButton_->setFixedWidth(kIconButtonWidth);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setVerticalSpacing(4);
+    grid->setHorizontalSpacing(6);
+    const auto row = [&](int at, QWidget* label, QWidget* control) {
+        grid->addWidget(label, at, 0);
+        grid->addWidget(control, at, 1, Qt::AlignLeft);
+        control->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    };
+    row(0, new QLabel(QStringLiteral("Type:"), this), typeList_);
+    row(1, new QLabel(QStringLiteral("Description:"), this), description_);
+    row(2, info1Label_, info1_);
+    row(3, info2Label_, info2_);
+    grid->addWidget(new QLabel(QStringLiteral("Icon:"), this), 4, 0);
+    grid->addWidget(iconButton_, 4, 1, Qt::AlignLeft);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(5, 1);
+
+    // Every picture of the tree is offered, in order.
+    iconButton_->OfferAll(Record().wIcon);
+
+    for (int type = 0; type < kNumTypes; ++type) {
+        typeList_->addItem(ItemTypeName(type));
+    }
+    // A type this program does not know shows no selection and is kept.
+    typeList_->setCurrentIndex(Record().wType < kNumTypes ? Record().wType : -1);
+    UpdateLabels();
+    connect(typeList_, &QComboBox::currentIndexChanged, this, &ItemDetailsPage::UpdateLabels);
+
+    if (!IsNew()) {
+        description_->setText(Decrypt(Record().mDesc.data(), Record().mDesc.size()));
+        info1_->setText(Decrypt(Record().mInfo[0].data(), kInfoLen));
+        info2_->setText(Decrypt(Record().mInfo[1].data(), kInfoLen));
+    }
+    description_->setFocus(Qt::OtherFocusReason);
+}
+
+int ItemDetailsPage::SelectedType() const {
+    return typeList_->currentIndex() >= 0 ? typeList_->currentIndex() : Record().wType;
+}
+
+void ItemDetailsPage::UpdateLabels() {
+    const int type = SelectedType();
+    info1Label_->setText(FieldLabel(Store(), type, 0));
+    info2Label_->setText(FieldLabel(Store(), type, 1));
+}
+
+void ItemDetailsPage::OnKillActive() {
+    // The More page labels its fields for the type chosen here.
+    Record().wType = static_cast<std::uint16_t>(SelectedType());
+}
+
+void ItemDetailsPage::OnApply() {
+    ItemRecord& record = Record();
+    bDescBlank_ = description_->text().isEmpty();
+    record.wIcon = iconButton_->ChosenIcon();
+    record.wType = static_cast<std::uint16_t>(SelectedType());
+    Encrypt(description_->text(), record.mDesc.data(), record.mDesc.size());
+    Encrypt(info1_->text(), record.mInfo[0].data(), kInfoLen);
+    Encrypt(info2_->text(), record.mInfo[1].data(), kInfoLen);
+    if (IsNew()) {
+        // Valid empty fields even when the More page is never opened; a More page that was
+        // opened applies after this one and writes its own.
+        for (std::size_t field = 2; field < kNumInfoFields; ++field) {
+            Encrypt(QString(), record.mInfo[field].data(), kInfoLen);
+        }
+    }
+}
+
+}  // namespace cofrix::device

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "device/dialogs/ItemPage.h"
+#include "vault/FileTime.h"
+
+class QLabel;
+
+namespace cofrix::device {
+
+class NoteEdit;
+
+// The text "Last Update:" shows for a modification time.
+QString LastUpdateText(FileTime modified);
+
+// "General": the note and the time of the last change.
+class ItemGeneralPage : public ItemPage {
+    Q_OBJECT
+
+public:
+    ItemGeneralPage(ItemRecord& record, DeviceStore& store, bool isNew, QWidget* parent);
+
+    void OnApply() override;
+
+    NoteEdit* Note() const { return note_; }
+    QLabel* LastUpdate() const { return lastUpdate_; }
+
+protected:
+    void OnCreate() override;
+
+private:
+    NoteEdit* note_ = nullptr;
+    QLabel* lastUpdate_ = nullptr;
+};
+
+}  // namespace cofrix::device

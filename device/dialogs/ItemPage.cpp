@@ -1,0 +1,46 @@
+#include "device/dialogs/ItemPage.h"
+
+#include <QLineEdit>
+
+#include "device/app/DeviceFonts.h"
+#include "device/store/DeviceStore.h"
+#include "vault/Bytes.h"
+
+namespace cofrix::device {
+
+ItemPage::ItemPage(ItemRecord& record, DeviceStore& store, bool isNew, QWidget* parent)
+    : QWidget(parent), record_(record), store_(store), isNew_(isNew) {}
+
+void ItemPage::Create() {
+    if (created_) {
+        return;
+    }
+    created_ = true;
+    OnCreate();
+    SetDialogFont(this);
+}
+
+QString ItemPage::Decrypt(const std::uint8_t* block, std::size_t size) const {
+    std::u16string plain = store_.DecryptString(block, size);
+    QString text = QString::fromStdU16String(plain);
+    SecureWipe(plain);
+    return text;
+}
+
+void ItemPage::Encrypt(const QString& text, std::uint8_t* block, std::size_t size) const {
+    std::u16string plain(reinterpret_cast<const char16_t*>(text.utf16()),
+                         static_cast<std::size_t>(text.size()));
+    store_.EncryptString(plain, size, block);
+    SecureWipe(plain);
+}
+
+QLineEdit* ItemPage::MakeBox(int id, int maxLength) {
+    auto* box = new QLineEdit(this);
+    box->setObjectName(QStringLiteral("box%1").arg(id));
+    box->setMaxLength(maxLength);
+    // What is typed here stays out of the platform's input prediction and history.
+    box->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    return box;
+}
+
+}  // namespace cofrix::device

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstddef>
+#include <cstdint>
+
+class QLineEdit;
+
+namespace cofrix::device {
+
+class DeviceStore;
+struct ItemRecord;
+
+// One page of the item editor. Its controls are built the first time the page is shown; a
+// page never shown is never built and takes no part in applying.
+class ItemPage : public QWidget {
+    Q_OBJECT
+
+public:
+    ItemPage(ItemRecord& record, DeviceStore& store, bool isNew, QWidget* parent);
+
+    bool IsCreated() const { return created_; }
+    // Builds and fills the controls once; later calls do nothing.
+    void Create();
+
+    // The page is shown, is left, and the editor is confirmed.
+    virtual void OnSetActive() {}
+    virtual void OnKillActive() {}
+    virtual void OnApply() = 0;
+
+protected:
+    virtual void OnCreate() = 0;
+
+    ItemRecord& Record() { return record_; }
+    const ItemRecord& Record() const { return record_; }
+    const DeviceStore& Store() const { return store_; }
+    bool IsNew() const { return isNew_; }
+
+    // A field's text, decrypted.
+    QString Decrypt(const std::uint8_t* block, std::size_t size) const;
+    // Puts the whole text into the block, encrypted; intermediate copies are wiped.
+    void Encrypt(const QString& text, std::uint8_t* block, std::size_t size) const;
+
+    // A single-line box of at most maxLength characters, named after its control number.
+    QLineEdit* MakeBox(int id, int maxLength);
+
+private:
+    ItemRecord& record_;
+    DeviceStore& store_;
+    bool isNew_;
+    bool created_ = false;
+};
+
+}  // namespace cofrix::device
