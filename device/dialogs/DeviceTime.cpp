@@ -1,7 +1,5 @@
 #include "device/dialogs/DeviceTime.h"
 
-
-
 namespace cofrix::device {
 
 namespace {

@@ -6,17 +6,24 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <functional>
 #include <map>
 
 #include "device/app/DeviceDialog.h"
+#include "device/app/DeviceSettings.h"
 #include "device/controls/IconButton.h"
 #include "device/controls/IconPickerDlg.h"
 #include "device/controls/ImageList.h"
+#include "device/dialogs/CateDlg.h"
+#include "device/dialogs/DeviceAboutDlg.h"
 #include "device/dialogs/DeviceTime.h"
+#include "device/dialogs/FieldNameDlg.h"
 #include "device/dialogs/ItemSheet.h"
+#include "device/dialogs/MoveToDlg.h"
+#include "device/dialogs/OptionDlg.h"
 #include "device/store/DeviceStore.h"
 
 namespace {
@@ -104,6 +111,46 @@ int main(int argc, char** argv) {
         {"item", [&] { RunSheet(frame, images, 0); }},
         {"item-more", [&] { RunSheet(frame, images, 1); }},
         {"item-general", [&] { RunSheet(frame, images, 2); }},
+        {"category",
+         [&] {
+             CateDlg dialog(images);
+             dialog.SetName(QStringLiteral("Banking"));
+             dialog.SetIcon(5);
+             dialog.DoModal(&frame);
+         }},
+        {"moveto",
+         [&] {
+             QTreeWidget tree;
+             const char* names[] = {"Banking", "Cards", "General", "Web sites"};
+             std::map<const QTreeWidgetItem*, int> icons;
+             int icon = 3;
+             for (const char* name : names) {
+                 auto* node = new QTreeWidgetItem(&tree, QStringList{QString::fromUtf8(name)});
+                 icons[node] = icon++;
+             }
+             tree.setCurrentItem(new QTreeWidgetItem(tree.topLevelItem(1), QStringList{"Visa"}));
+             MoveToDlg dialog(tree, images,
+                              [&icons](const QTreeWidgetItem* node) { return icons.at(node); });
+             dialog.DoModal(&frame);
+         }},
+        {"fields",
+         [&] {
+             QTemporaryDir dir;
+             DeviceStore store(dir.path().toStdString());
+             FieldNameDlg dialog(store);
+             dialog.DoModal(&frame);
+         }},
+        {"options",
+         [&] {
+             DeviceSettings settings;
+             OptionDlg dialog(settings);
+             dialog.DoModal(&frame);
+         }},
+        {"about",
+         [&] {
+             DeviceAboutDlg dialog;
+             dialog.DoModal(&frame);
+         }},
         {"iconbutton",
          [&] {
              IconButtonPreview dialog(images);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "device/app/DeviceDialog.h"
+
+namespace cofrix::device {
+
+// The program's icon, name and version.
+class DeviceAboutDlg : public DeviceDialog {
+    Q_OBJECT
+
+public:
+    DeviceAboutDlg();
+
+    // Escape closes it too.
+    void reject() override;
+};
+
+}  // namespace cofrix::device

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "device/app/DeviceDialog.h"
+
+class QListWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace cofrix::device {
+
+class ImageList;
+
+// Lets the user pick the category that the selected item moves to: every category of the
+// tree but the item's own, in tree order, each with its icon.
+class MoveToDlg : public DeviceDialog {
+    Q_OBJECT
+
+public:
+    // How the tree tells a category's icon number.
+    using IconOf = std::function<int(const QTreeWidgetItem*)>;
+
+    MoveToDlg(const QTreeWidget& tree, const ImageList& images, IconOf iconOf);
+
+    // The category chosen with OK; null when none was selected.
+    QTreeWidgetItem* Chosen() const { return chosen_; }
+    QListWidget* List() const { return list_; }
+
+protected:
+    void OnInitDialog() override;
+    bool OnOK() override;
+
+private:
+    const QTreeWidget& tree_;
+    const ImageList& images_;
+    IconOf iconOf_;
+    QListWidget* list_;
+    std::vector<QTreeWidgetItem*> rows_;
+    QTreeWidgetItem* chosen_ = nullptr;
+};
+
+}  // namespace cofrix::device
