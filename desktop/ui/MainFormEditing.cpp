@@ -144,14 +144,15 @@ void MainForm::DeleteSelection() {
         node->Record()->Clear();
     }
     // The node displayed just above: an item's previous sibling or its category; the last
-    // visible node of the category before a category.
-    if (auto* above = VaultTree::Node(MainTree->itemAbove(node))) {
+    // visible node of the category before a category. The first category has none: the one
+    // that takes its place is selected, so the list never shows what was deleted.
+    VaultNode* above = VaultTree::Node(MainTree->itemAbove(node));
+    if (above != nullptr) {
         ShowNode(above);
     }
     delete node;
-    if (MainTree->SelectedNode() == nullptr) {
-        // Nothing above the first category: the list must not keep showing what was deleted.
-        LoadItem(nullptr);
+    if (above == nullptr && MainTree->CategoryCount() > 0) {
+        ShowNode(MainTree->Category(0));
     }
     UpdateClipCommands();
 }

@@ -1,8 +1,12 @@
 #include "desktop/ui/VaultTree.h"
 
 #include <QCollator>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QStyledItemDelegate>
 
 #include "resources/TreeIcons.h"
@@ -60,6 +64,8 @@ void VaultNode::ApplyRules() {
     if (CanRename()) {
         flags |= Qt::ItemIsEditable;
     }
+    // Items are dragged onto categories.
+    flags |= IsItem() ? Qt::ItemIsDragEnabled : Qt::ItemIsDropEnabled;
     setFlags(flags);
 }
 
@@ -69,6 +75,11 @@ bool VaultNode::operator<(const QTreeWidgetItem& other) const {
 
 VaultTree::VaultTree(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(1);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
     header()->hide();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
@@ -126,6 +137,94 @@ void VaultTree::BeginBatch() {
 void VaultTree::EndBatch() {
     setSortingEnabled(true);
     sortByColumn(0, Qt::AscendingOrder);
+}
+
+const QString& VaultTree::DragFormat() {
+    static const QString format = QStringLiteral("application/x-cofrix-item");
+    return format;
+}
+
+void VaultTree::ShowNode(VaultNode* node) {
+    setCurrentItem(node);
+    node->setSelected(true);
+    scrollToItem(node);
+}
+
+bool VaultTree::BeginDrag() {
+    VaultNode* node = Node(currentItem());
+    if (node == nullptr || !node->IsItem()) {
+        return false;
+    }
+    dragItem_ = node;
+    return true;
+}
+
+void VaultTree::EndDrag(bool dropped) {
+    // A drag that did not end in a drop leaves the dragged item selected, as it began.
+    if (!dropped && dragItem_ != nullptr) {
+        ShowNode(dragItem_);
+    }
+    dragItem_ = nullptr;
+}
+
+void VaultTree::startDrag(Qt::DropActions) {
+    if (!BeginDrag()) {
+        return;
+    }
+    // The drag carries no data of the item: the tree knows which node it is.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(new QMimeData);
+    drag->mimeData()->setData(DragFormat(), QByteArray());
+    drag->setPixmap(dragItem_->icon(0).pixmap(iconSize()));
+    const Qt::DropAction result = drag->exec(Qt::MoveAction, Qt::MoveAction);
+    EndDrag(result == Qt::MoveAction && dragItem_ == nullptr);
+}
+
+void VaultTree::dragEnterEvent(QDragEnterEvent* event) {
+    // Only the tree's own drag of an item is taken.
+    if (dragItem_ != nullptr && event->mimeData()->hasFormat(DragFormat())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void VaultTree::dragMoveEvent(QDragMoveEvent* event) {
+    if (dragItem_ == nullptr || !event->mimeData()->hasFormat(DragFormat())) {
+        event->ignore();
+        return;
+    }
+    // Scrolls the tree near its edges.
+    QTreeWidget::dragMoveEvent(event);
+    VaultNode* target = Node(itemAt(event->position().toPoint()));
+    if (target != nullptr && target != currentItem()) {
+        setCurrentItem(target);
+        target->setSelected(true);
+    }
+    if (target != nullptr && target->IsCategory()) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void VaultTree::dropEvent(QDropEvent* event) {
+    stopAutoScroll();
+    setState(QAbstractItemView::NoState);
+    VaultNode* item = dragItem_;
+    // Only a category takes a drop; an item or empty space refuses it.
+    VaultNode* category = Node(itemAt(event->position().toPoint()));
+    if (item == nullptr || !event->mimeData()->hasFormat(DragFormat()) || category == nullptr ||
+        !category->IsCategory()) {
+        event->ignore();
+        return;
+    }
+    MoveItem(item, category);
+    dragItem_ = nullptr;
+    ShowNode(item);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
 }
 
 int TreeCategoryNodes::CategoryCount() const {

@@ -69,6 +69,26 @@ public:
     // Adding many nodes one by one re-sorts each time; a batch sorts once at the end.
     void BeginBatch();
     void EndBatch();
+
+    // Dragging moves one item onto a category. A drag starts only from an item, which
+    // becomes DragItem; the node under the pointer is selected as the drag passes over it.
+    // BeginDrag and EndDrag frame the drag that startDrag runs; the drag events do the rest.
+    bool BeginDrag();
+    // `dropped` is false for a drag cancelled (Escape) or refused where it ended.
+    void EndDrag(bool dropped);
+    VaultNode* DragItem() const { return dragItem_; }
+    static const QString& DragFormat();
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void ShowNode(VaultNode* node);
+
+    VaultNode* dragItem_ = nullptr;
 };
 
 // Hands the tree to the store's save walk.

@@ -209,3 +209,27 @@ TEST_F(ConfigsTest, MissingWindowValuesKeepTheCurrentBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigsTest, WebAddressesAreReadButNeverWritten) {
+    {
+        Configs configs(HivePath());
+        configs.Load();
+        EXPECT_EQ(configs.WebsiteAddress(), QString::fromLatin1(Configs::kDefaultWebsite));
+        EXPECT_EQ(configs.SupportAddress(), QString::fromLatin1(Configs::kDefaultSupport));
+        ASSERT_TRUE(configs.Save());
+    }
+    Registry hive(HivePath());
+    RegistryKey key = Key(hive, kCofrixKey);
+    EXPECT_EQ(key.readText(QStringLiteral("WebsiteUrl")).status,
+              cofrix::platform::ValueStatus::Missing);
+    key.writeText(QStringLiteral("SupportUrl"), QStringLiteral("https://support.example.net/"));
+    ASSERT_TRUE(hive.flush());
+    Configs configs(HivePath());
+    configs.Load();
+    EXPECT_EQ(configs.SupportAddress(), QStringLiteral("https://support.example.net/"));
+    EXPECT_EQ(configs.WebsiteAddress(), QString::fromLatin1(Configs::kDefaultWebsite));
+}
+
+}  // namespace

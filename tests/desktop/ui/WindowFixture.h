@@ -1,0 +1,177 @@
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ModalScript.h"
+#include "VaultFiles.h"
+#include "desktop/app/Configs.h"
+#include "desktop/ui/CommandTable.h"
+#include "desktop/ui/DetailList.h"
+#include "desktop/ui/LoginForm.h"
+#include "desktop/ui/MainForm.h"
+#include "desktop/ui/PasswordBox.h"
+#include "desktop/ui/VaultTree.h"
+#include "platform/Clock.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Registry.h"
+#include "support/TempDir.h"
+#include "vault/VaultModel.h"
+
+namespace cofrix::desktop::test {
+
+inline const std::u16string kPassword = u"Open sesame";
+
+inline Bytes ReadFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+class RecordedStoreErrors final : public StoreErrorSink {
+public:
+    void ShowStoreError(const std::string& text, Severity) override { errors.push_back(text); }
+    void ReportFileCorrupt() override { errors.push_back("corrupt"); }
+    std::vector<std::string> errors;
+};
+
+// A vault file read back, with the store that decrypts its records.
+struct ReadBackVault {
+    RecordedStoreErrors errors;
+    std::unique_ptr<DataStore> store;
+    VaultModel model;
+
+    std::u16string Text(const Bytes* block) const {
+        return block == nullptr ? std::u16string() : store->DecryptString(*block);
+    }
+    // "Category" and "  Item" lines in file order.
+    std::vector<std::u16string> Lines() const {
+        std::vector<std::u16string> lines;
+        for (int c = 0; c < model.CategoryCount(); ++c) {
+            lines.push_back(model.CategoryName(c));
+            for (int i = 0; i < model.ItemCount(c); ++i) {
+                lines.push_back(u"  " + Text(model.Item(c, i)->Desc()));
+            }
+        }
+        return lines;
+    }
+};
+
+inline std::unique_ptr<ReadBackVault> ReadBack(const std::filesystem::path& path,
+                                               const std::u16string& password = kPassword) {
+    auto vault = std::make_unique<ReadBackVault>();
+    vault->store = std::make_unique<DataStore>(path, vault->errors);
+    vault->store->CheckPassword.Add([password](DataStore&, CheckPasswordEventArgs& e) {
+        e.CheckPassed = true;
+        e.Pwd = password;
+    });
+    vault->model.Attach(*vault->store);
+    EXPECT_EQ(vault->store->Load(), LoadResult::Success);
+    return vault;
+}
+
+inline ModalScript::Step UnlockWith(const std::u16string& password) {
+    return [password](QWidget* dialog) {
+        auto* login = qobject_cast<LoginForm*>(dialog);
+        ASSERT_NE(login, nullptr);
+        QTest::keyClicks(login->PasswordEntry(), QString::fromStdU16String(password));
+        QTest::mouseClick(login->OkButton(), Qt::LeftButton);
+    };
+}
+
+// A main window on a vault of the test's own, in a private settings hive.
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Registry hive(HivePath());
+        hive.createKey(QString::fromLatin1(Configs::kKeyPath))
+            ->writeText(QStringLiteral("DataFile"), QString::fromStdString(DataFile().string()));
+        ASSERT_TRUE(hive.flush());
+    }
+
+    QString HivePath() const { return QString::fromStdString((dir_ / "desktop.ini").string()); }
+    std::filesystem::path DataFile() const { return dir_ / "CXData3.pnd"; }
+    Bytes FileBytes() const { return ReadFileBytes(DataFile()); }
+
+    // Writes the vault, starts a window on it and unlocks it.
+    std::unique_ptr<MainForm> Open(const std::vector<TestCategory>& categories,
+                                   const FieldDescriptions& descriptions = {}) {
+        WriteVault(DataFile(), kPassword, categories, descriptions);
+        configs_ = std::make_unique<Configs>(HivePath());
+        auto form = std::make_unique<MainForm>(MainFormServices{*configs_, boxes_, files_, clock_});
+        ModalScript script({UnlockWith(kPassword)});
+        EXPECT_TRUE(form->StartUp());
+        EXPECT_EQ(script.Remaining(), 0u);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        return form;
+    }
+
+    static QTreeWidgetItem* Find(const MainForm& form, const QString& text) {
+        const auto found = form.Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    static VaultNode* Node(const MainForm& form, const QString& text) {
+        return VaultTree::Node(Find(form, text));
+    }
+
+    // Clicks a node, as the user selects it.
+    static void Select(MainForm& form, QTreeWidgetItem* node) {
+        ASSERT_NE(node, nullptr);
+        form.Tree()->scrollToItem(node);
+        const QRect area = form.Tree()->visualItemRect(node);
+        QTest::mouseClick(form.Tree()->viewport(), Qt::LeftButton, {}, area.center());
+        ASSERT_EQ(form.Tree()->SelectedNode(), node);
+    }
+    static void Select(MainForm& form, const QString& text) { Select(form, Find(form, text)); }
+
+    // The tree as "Category" and "  Item" lines, in display order.
+    static std::vector<QString> Lines(const MainForm& form) {
+        std::vector<QString> lines;
+        for (int c = 0; c < form.Tree()->topLevelItemCount(); ++c) {
+            QTreeWidgetItem* category = form.Tree()->topLevelItem(c);
+            lines.push_back(category->text(0));
+            for (int i = 0; i < category->childCount(); ++i) {
+                lines.push_back(QStringLiteral("  ") + category->child(i)->text(0));
+            }
+        }
+        return lines;
+    }
+
+    static std::vector<DetailRow> Rows(const MainForm& form) {
+        std::vector<DetailRow> rows;
+        QTableWidget* list = form.List();
+        for (int row = 0; row < list->rowCount(); ++row) {
+            rows.push_back({list->item(row, 0)->text(), list->item(row, 1)->text()});
+        }
+        return rows;
+    }
+
+    static void Trigger(MainForm& form, const char* key) {
+        QAction* action = form.Commands().Action(QString::fromLatin1(key));
+        ASSERT_NE(action, nullptr) << key;
+        action->trigger();
+    }
+
+    cofrix::test::TempDir dir_;
+    platform::ScriptedMessageBoxes boxes_;
+    platform::ScriptedFileDialogs files_;
+    platform::ManualClock clock_;
+    std::unique_ptr<Configs> configs_;
+};
+
+}  // namespace cofrix::desktop::test
