@@ -1,7 +1,9 @@
 #include "desktop/ui/FavIconList.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 namespace cofrix::desktop {
 
@@ -9,6 +11,41 @@ namespace {
 
 constexpr int kCell = 28;
 constexpr int kIconSize = 20;
+
+// Draws each entry as its picture centred in its cell, the whole cell highlighted when
+// selected: an icon grid has no text for the view to highlight.
+class IconCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QRect cell = option.rect.adjusted(1, 1, -1, -1);
+        const QPalette::ColorGroup group =
+            option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        if (option.state & QStyle::State_Selected) {
+            painter->fillRect(cell, option.palette.brush(group, QPalette::Highlight));
+        } else if (option.state & QStyle::State_MouseOver) {
+            QColor hover = option.palette.color(group, QPalette::Highlight);
+            hover.setAlpha(60);
+            painter->fillRect(cell, hover);
+        }
+        const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        const QRect picture(cell.center() - QPoint(kIconSize / 2 - 1, kIconSize / 2 - 1),
+                            QSize(kIconSize, kIconSize));
+        icon.paint(painter, picture);
+        if (option.state & QStyle::State_HasFocus) {
+            QPen pen(option.palette.color(group, QPalette::Text));
+            pen.setStyle(Qt::DotLine);
+            painter->setPen(pen);
+            painter->drawRect(cell.adjusted(0, 0, -1, -1));
+        }
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {kCell, kCell};
+    }
+};
 
 }  // namespace
 
@@ -40,6 +77,8 @@ FavIconList::FavIconList(QWidget* parent) : QListWidget(parent), items_(*this) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setItemDelegate(new IconCellDelegate(this));
+    setMouseTracking(true);
     connect(this, &QListWidget::itemClicked, this, [this] { emit IconSelected(); });
 }
 
@@ -71,7 +110,9 @@ void FavIconList::EnsureVisible(int index) {
 }
 
 QSize FavIconList::sizeHint() const {
-    const int frame = 2 * frameWidth();
+    // Room for the columns beside a scroll bar, and a little slack (less than a cell) for the
+    // view's own margins.
+    const int frame = 2 * frameWidth() + 4;
     return {kColumns * kCell + frame + verticalScrollBar()->sizeHint().width(),
             kRows * kCell + frame};
 }

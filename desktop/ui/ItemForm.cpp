@@ -116,7 +116,8 @@ void ItemForm::BuildWindow() {
         }
         boxes_[field]->setMaxLength(field == 0 ? static_cast<int>(DataItem::DescCharLen)
                                                : static_cast<int>(DataItem::InfoCharLen));
-        boxes_[field]->setMinimumWidth(170);
+        // The date list's own box must leave room for the list's arrow.
+        (field == 3 ? static_cast<QWidget*>(date_) : boxes_[field])->setMinimumWidth(170);
         labels_[field] = new QLabel(this);
         labels_[field]->setBuddy(field == 3 ? static_cast<QWidget*>(date_) : boxes_[field]);
     }
