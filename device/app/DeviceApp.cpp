@@ -7,6 +7,7 @@
 #include "device/app/MainFrame.h"
 #include "device/store/DeviceCipher.h"
 #include "platform/BringToFront.h"
+#include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SingleInstance.h"
@@ -47,7 +48,8 @@ int RunDevice(platform::SingleInstance& instance) {
     settings.LoadSettings();
 
     platform::DialogMessageBoxes boxes;
-    MainFrame frame(settings, boxes, platform::Folders::documentsFolder().toStdString());
+    platform::SystemClock clock;
+    MainFrame frame(settings, boxes, platform::Folders::documentsFolder().toStdString(), clock);
     if (!frame.Create()) {
         return kNotCreatedExitCode;
     }

@@ -1,6 +1,7 @@
 #include "device/app/MainFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QIcon>
@@ -11,9 +12,11 @@
 #include <QToolButton>
 
 #include "device/app/DeviceCommands.h"
+#include "device/app/DeviceSettings.h"
 #include "device/app/DeviceStrings.h"
 #include "device/app/MainView.h"
 #include "device/app/ShellCalls.h"
+#include "device/dialogs/DeviceAboutDlg.h"
 
 namespace cofrix::device {
 
@@ -27,9 +30,9 @@ QIcon ToolIcon(const QString& name) {
 
 }  // namespace
 
-MainFrame::MainFrame(const DeviceSettings& settings, platform::MessageBoxPresenter& boxes,
-                     std::filesystem::path documentsFolder)
-    : settings_(settings), boxes_(boxes), documents_(std::move(documentsFolder)) {
+MainFrame::MainFrame(DeviceSettings& settings, platform::MessageBoxPresenter& boxes,
+                     std::filesystem::path documentsFolder, platform::Clock& clock)
+    : settings_(settings), boxes_(boxes), clock_(clock), documents_(std::move(documentsFolder)) {
     setObjectName(QStringLiteral("Cofrix"));
     setWindowTitle(LoadDeviceString(ids::kAppName));
     setWindowIcon(ToolIcon(QStringLiteral("128")));
@@ -57,7 +60,7 @@ bool MainFrame::Create() {
     exit->setShortcutContext(Qt::WindowShortcut);
     addAction(exit);
 
-    view_ = new MainView(settings_, boxes_, documents_, this);
+    view_ = new MainView(settings_, boxes_, documents_, clock_, this);
     setCentralWidget(view_);
     return true;
 }
@@ -114,9 +117,11 @@ void MainFrame::OnCommand(int command) {
         case cmd::kExit:
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
             break;
-        case cmd::kAbout:
-            // The about box comes with the remaining dialogs.
+        case cmd::kAbout: {
+            DeviceAboutDlg about;
+            about.DoModal(this);
             break;
+        }
         default:
             view_->OnCommand(command);
             break;
@@ -140,10 +145,22 @@ void MainFrame::closeEvent(QCloseEvent* event) {
 void MainFrame::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         HandleActivation(this, isActiveWindow());
+        // Another program took over, not one of this program's own windows.
+        if (!isActiveWindow() && QApplication::activeWindow() == nullptr) {
+            LockOnSwitch();
+        }
     } else if (event->type() == QEvent::ThemeChange) {
         HandleSettingChange(this);
     }
     QMainWindow::changeEvent(event);
+}
+
+void MainFrame::LockOnSwitch() {
+    if (bClosing_ || settings_.bLockOnSwitch == 0 || view_ == nullptr) {
+        return;
+    }
+    // Run once the activation change is through, rather than inside it.
+    view_->PostCommand(cmd::kLock);
 }
 
 void MainFrame::keyPressEvent(QKeyEvent* event) {

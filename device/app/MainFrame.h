@@ -11,8 +11,9 @@ class QToolBar;
 class QToolButton;
 
 namespace cofrix::platform {
+class Clock;
 class MessageBoxPresenter;
-}
+}  // namespace cofrix::platform
 
 namespace cofrix::device {
 
@@ -26,8 +27,10 @@ class MainFrame : public QMainWindow {
 public:
     static constexpr QSize kDefaultSize{240, 320};
 
-    MainFrame(const DeviceSettings& settings, platform::MessageBoxPresenter& boxes,
-              std::filesystem::path documentsFolder);
+    // The settings are the process's record, which the options change; the clock drives the
+    // lock timer and stamps changed items.
+    MainFrame(DeviceSettings& settings, platform::MessageBoxPresenter& boxes,
+              std::filesystem::path documentsFolder, platform::Clock& clock);
     ~MainFrame() override;
 
     // Builds the menu bar and the main screen; false when the window cannot be made.
@@ -56,8 +59,11 @@ private:
     QToolButton* AddImageButton(int command, const QString& icon, int tooltip);
     QToolButton* AddMenuButton(int caption, const std::initializer_list<int>& commands);
 
-    const DeviceSettings& settings_;
+    void LockOnSwitch();
+
+    DeviceSettings& settings_;
     platform::MessageBoxPresenter& boxes_;
+    platform::Clock& clock_;
     std::filesystem::path documents_;
     QToolBar* menuBar_ = nullptr;
     MainView* view_ = nullptr;

@@ -1,18 +1,29 @@
 #include "device/app/MainView.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QResizeEvent>
 
+#include "device/app/ActivityWatch.h"
 #include "device/app/CategoryTree.h"
 #include "device/app/DetailPane.h"
+#include "device/app/DeviceCommands.h"
 #include "device/app/DeviceFonts.h"
 #include "device/app/DeviceSettings.h"
 #include "device/app/DeviceStrings.h"
+#include "device/app/LockTimer.h"
+#include "device/app/PasswordChange.h"
 #include "device/app/ShellCalls.h"
+#include "device/app/TreeContextMenu.h"
+#include "device/app/VaultCommands.h"
+#include "device/app/VaultLock.h"
 #include "device/dialogs/ChgPwdDlg.h"
+#include "device/dialogs/FieldNameDlg.h"
+#include "device/dialogs/OptionDlg.h"
 #include "device/dialogs/UnlockDlg.h"
 #include "platform/BringToFront.h"
+#include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 
 namespace cofrix::device {
@@ -24,26 +35,54 @@ constexpr int kTreeShare = 60;  // percent of the height
 
 }  // namespace
 
-MainView::MainView(const DeviceSettings& settings, platform::MessageBoxPresenter& boxes,
-                   const std::filesystem::path& documentsFolder, QWidget* parent)
-    : QWidget(parent), settings_(settings), boxes_(boxes), store_(documentsFolder) {
+MainView::MainView(DeviceSettings& settings, platform::MessageBoxPresenter& boxes,
+                   const std::filesystem::path& documentsFolder, platform::Clock& clock,
+                   QWidget* parent)
+    : QWidget(parent),
+      settings_(settings),
+      boxes_(boxes),
+      clock_(clock),
+      store_(documentsFolder),
+      commands_(std::make_unique<VaultCommands>(*this)),
+      lock_(std::make_unique<VaultLock>(*this)) {
     setObjectName(QStringLiteral("mainView"));
+    lockTimer_ = std::make_unique<LockTimer>(
+        clock_,
+        [this] {
+            // Not while a modal dialog holds the program, nor while already locked.
+            return isEnabled() && !IsLocked() && QApplication::activeModalWidget() == nullptr;
+        },
+        [this] { OnCommand(cmd::kLock); });
     tree_ = new CategoryTree(this);
     treeFont_ = CreateViewFont(settings_);
     tree_->setFont(treeFont_);
     pane_ = new DetailPane(store_, CreateViewFont(settings_), this);
     pane_->ShowPasswords(!settings_.bHidePwd);
 
-    connect(tree_, &QTreeWidget::itemSelectionChanged, this, &MainView::RefreshDetailPane);
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this, &MainView::OnSelectionChanged);
+    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (tree_->Selection() != nullptr) {
+            PostCommand(cmd::kModify);
+        }
+    });
+    auto* hold = new TapAndHold(tree_->viewport());
+    connect(hold, &TapAndHold::contextMenuRequested, this, &MainView::OnContextMenu);
+    watch_ = new ActivityWatch(*this, tree_);
 
     QMetaObject::invokeMethod(this, &MainView::OpenVault, Qt::QueuedConnection);
 }
 
 MainView::~MainView() {
+    delete watch_;
     if (!destroyed_) {
         destroyed_ = true;
+        lockTimer_->StopLockTimer();
         store_.SaveData(*tree_);
     }
+}
+
+bool MainView::IsLocked() const {
+    return lock_->IsLocked();
 }
 
 void MainView::resizeEvent(QResizeEvent* event) {
@@ -77,7 +116,10 @@ void MainView::OpenVault() {
     }
 
     AfterUnlock(window());
+    lockTimer_->StartLockTimer(settings_.iLockTime);
+    lockTimer_->SetLockTimerActive(settings_.bLockIfInactive != 0);
     tree_->setFocus(Qt::OtherFocusReason);
+    bVaultShown_ = true;
     emit vaultOpened();
 }
 
@@ -151,9 +193,128 @@ void MainView::RefreshDetailPane() {
     }
 }
 
-bool MainView::OnCommand(int /*id*/) {
-    // The command set arrives with its dialogs; until then every command does nothing.
-    return false;
+void MainView::OnSelectionChanged() {
+    RefreshDetailPane();
+    // A new selection is the one tap that counts as activity.
+    lockTimer_->Reset();
+}
+
+bool MainView::OnCommand(int id) {
+    if (destroyed_ || !bVaultShown_) {
+        return false;
+    }
+    // While the screen is locked only the lock itself is asked for again.
+    if (IsLocked() && id != cmd::kLock) {
+        return false;
+    }
+    switch (id) {
+        case cmd::kNewCategory:
+            commands_->NewCategory();
+            return true;
+        case cmd::kNewItem:
+            commands_->NewItem();
+            return true;
+        case cmd::kModify:
+            commands_->Modify();
+            return true;
+        case cmd::kMoveTo:
+            commands_->MoveTo();
+            return true;
+        case cmd::kCreateCopy:
+            commands_->CreateCopy();
+            return true;
+        case cmd::kDelete:
+            commands_->Delete();
+            return true;
+        case cmd::kTogglePassword:
+            pane_->ShowPasswords(pane_->HidesPasswords());
+            return true;
+        case cmd::kExpandAll:
+        case cmd::kCollapseAll:
+            ExpandAll(id == cmd::kExpandAll);
+            return true;
+        case cmd::kChangePassword:
+            ChangeVaultPassword(window(), *tree_, store_, boxes_);
+            return true;
+        case cmd::kFieldDescriptions: {
+            FieldNameDlg dialog(store_);
+            dialog.DoModal(window());
+            pane_->update();
+            return true;
+        }
+        case cmd::kOptions:
+            Options();
+            return true;
+        case cmd::kLock:
+            Lock();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void MainView::PostCommand(int id) {
+    QMetaObject::invokeMethod(
+        this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+}
+
+void MainView::OnContextMenu(const QPoint& globalPos) {
+    if (IsLocked() || destroyed_ || !bVaultShown_) {
+        return;
+    }
+    QTreeWidgetItem* node = tree_->itemAt(tree_->viewport()->mapFromGlobal(globalPos));
+    if (node == nullptr) {
+        return;
+    }
+    tree_->Select(node);
+    lockTimer_->EnterMenuLoop();
+    const int command = RunTreeContextMenu(node, globalPos, this);
+    lockTimer_->ExitMenuLoop();
+    if (command != 0) {
+        PauseLockTimer();
+        PostCommand(command);
+    }
+}
+
+void MainView::ExpandAll(bool expand) {
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+        tree_->topLevelItem(i)->setExpanded(expand);
+    }
+    if (QTreeWidgetItem* selected = tree_->Selection()) {
+        tree_->scrollToItem(selected);
+    }
+}
+
+void MainView::Lock() {
+    if (IsLocked()) {
+        return;
+    }
+    lock_->Run();
+}
+
+void MainView::Options() {
+    OptionDlg dialog(settings_);
+    dialog.DoModal(window());
+    lockTimer_->SetLockTime(settings_.iLockTime);
+    lockTimer_->Reset();
+    // The lock-if-inactive switch holds from now on, not only from the next start.
+    if (settings_.bLockIfInactive == 0) {
+        PauseLockTimer();
+    }
+    pane_->ShowPasswords(settings_.bHidePwd == 0);
+    settings_.SaveSettings();
+}
+
+void MainView::PauseLockTimer() {
+    lockTimer_->SetLockTimerActive(false);
+}
+
+void MainView::ResumeLockTimer() {
+    // A cleared lock-if-inactive switch keeps the timer paused whatever comes back into focus.
+    if (IsLocked() || settings_.bLockIfInactive == 0) {
+        return;
+    }
+    lockTimer_->SetLockTimerActive(true);
 }
 
 void MainView::OnDestroy() {
@@ -161,6 +322,7 @@ void MainView::OnDestroy() {
         return;
     }
     destroyed_ = true;
+    lockTimer_->StopLockTimer();
     // The only write besides the one at a lock; a store that did not load writes nothing.
     // Edits that could not be written are not lost silently.
     if (!store_.SaveData(*tree_)) {

@@ -4,32 +4,44 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <memory>
 
 #include "device/store/DeviceStore.h"
 
 namespace cofrix::platform {
+class Clock;
 class MessageBoxPresenter;
-}
+}  // namespace cofrix::platform
 
 namespace cofrix::device {
 
+class ActivityWatch;
 class CategoryTree;
 class DetailPane;
+class LockTimer;
+class VaultCommands;
+class VaultLock;
 struct DeviceSettings;
 
-// The main screen: the category tree over the detail pane. It owns the store, opens the
-// vault once right after it is created, and writes the vault back when it goes away.
+// The main screen: the category tree over the detail pane. It owns the store and the lock
+// timer, opens the vault once right after it is created, runs the commands, and writes the
+// vault back at every lock and when it goes away.
 class MainView : public QWidget {
     Q_OBJECT
 
 public:
-    MainView(const DeviceSettings& settings, platform::MessageBoxPresenter& boxes,
-             const std::filesystem::path& documentsFolder, QWidget* parent = nullptr);
+    MainView(DeviceSettings& settings, platform::MessageBoxPresenter& boxes,
+             const std::filesystem::path& documentsFolder, platform::Clock& clock,
+             QWidget* parent = nullptr);
     ~MainView() override;
 
     CategoryTree* Tree() const { return tree_; }
     DetailPane* Pane() const { return pane_; }
     DeviceStore& Store() { return store_; }
+    platform::MessageBoxPresenter& Boxes() { return boxes_; }
+    platform::Clock& Clock() { return clock_; }
+    LockTimer& Timer() { return *lockTimer_; }
+    bool IsLocked() const;
 
     // Asks for the password and loads the vault, or starts a new one; runs once, queued when
     // the view is created.
@@ -38,12 +50,24 @@ public:
     // Shows the tree's selection in the pane.
     void RefreshDetailPane();
 
-    // A command of the menu bar or the context menu; false when the view has none of that
-    // number.
+    // A command of the menu bar, the context menu or the lock timer; false when the view has
+    // none of that number.
     bool OnCommand(int id);
+    // The command runs once the current event is done.
+    void PostCommand(int id);
 
-    // The view is going away: the vault is written. Runs once.
+    // The tap-and-hold menu of the node at a screen position.
+    void OnContextMenu(const QPoint& globalPos);
+
+    // What dialogs, focus and activation do to the lock timer.
+    void PauseLockTimer();
+    void ResumeLockTimer();
+
+    // The view is going away: the timer stops and the vault is written. Runs once.
     void OnDestroy();
+
+    void ShowError(const QString& text);
+    void PostClose();
 
 signals:
     // The open sequence got through: the vault is shown.
@@ -55,16 +79,24 @@ protected:
 private:
     bool UnlockExisting();
     bool CreateNewVault();
-    void ShowError(const QString& text);
-    void PostClose();
+    void OnSelectionChanged();
+    void ExpandAll(bool expand);
+    void Lock();
+    void Options();
 
-    const DeviceSettings& settings_;
+    DeviceSettings& settings_;
     platform::MessageBoxPresenter& boxes_;
+    platform::Clock& clock_;
+    std::unique_ptr<LockTimer> lockTimer_;
     CategoryTree* tree_;
     DetailPane* pane_;
     QFont treeFont_;
     DeviceStore store_;
+    std::unique_ptr<VaultCommands> commands_;
+    std::unique_ptr<VaultLock> lock_;
+    ActivityWatch* watch_ = nullptr;
     bool opened_ = false;
+    bool bVaultShown_ = false;
     bool destroyed_ = false;
 };
 

@@ -9,9 +9,11 @@
 #include <memory>
 
 #include "ModalDriver.h"
+#include "device/app/CategoryTree.h"
 #include "device/app/DeviceSettings.h"
 #include "device/app/MainFrame.h"
 #include "device/app/MainView.h"
+#include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "support/TempDir.h"
 #include "vault/VaultFixtures.h"
@@ -36,7 +38,7 @@ public:
 
     // Makes the window; its open sequence runs once events are processed.
     MainFrame& Start() {
-        frame = std::make_unique<MainFrame>(settings, boxes, documents.path());
+        frame = std::make_unique<MainFrame>(settings, boxes, documents.path(), clock);
         EXPECT_TRUE(frame->Create());
         opened = std::make_unique<QSignalSpy>(frame->View(), &MainView::vaultOpened);
         closed = std::make_unique<QSignalSpy>(frame.get(), &MainFrame::closed);
@@ -55,6 +57,43 @@ public:
     }
 
     bool Closed() const { return closed && !closed->isEmpty(); }
+
+    // Opens an existing vault with its password; false when it did not open.
+    bool OpenWith(const QString& password) {
+        driver.Then(EnterPassword(password));
+        return Open();
+    }
+
+    // A command as the menu bar sends it; the dialogs it opens are answered by the driver.
+    void Command(int command) {
+        frame->OnCommand(command);
+        QCoreApplication::processEvents();
+    }
+
+    CategoryTree& Tree() const { return *frame->View()->Tree(); }
+
+    // The node of that label: a category, or an item of the category.
+    QTreeWidgetItem* Node(const QString& category, const QString& item = {}) const {
+        const QList<QTreeWidgetItem*> found =
+            Tree().findItems(category, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found.isEmpty()) {
+            return nullptr;
+        }
+        QTreeWidgetItem* node = found.first();
+        if (item.isEmpty()) {
+            return node;
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (node->child(i)->text(0) == item) {
+                return node->child(i);
+            }
+        }
+        return nullptr;
+    }
+
+    QString Decrypt(const std::uint8_t* block, std::size_t size) const {
+        return QString::fromStdU16String(frame->View()->Store().DecryptString(block, size));
+    }
 
     void Close() {
         frame->close();
@@ -83,6 +122,7 @@ public:
 
     cofrix::test::TempDir documents;
     DeviceSettings settings;
+    platform::ManualClock clock;
     platform::ScriptedMessageBoxes boxes;
     ModalDriver driver;
     std::unique_ptr<MainFrame> frame;

@@ -22,6 +22,7 @@
 namespace cofrix::device {
 namespace {
 
+using cofrix::test::ClickButton;
 using test::DeviceAppFixture;
 
 class MainFrameTest : public ::testing::Test, public DeviceAppFixture {};
@@ -62,26 +63,14 @@ TEST_F(MainFrameTest, TheMenuBarAtTheBottomHoldsSevenButtonsInOrder) {
                            "About..."}));
 }
 
-TEST_F(MainFrameTest, CommandsWithoutAnActionYetDoNothing) {
-    WriteVault(u"pw", {{u"Cards", 1, {{.description = u"Visa", .info = {u"4111", u"1234"}}}},
-                       {u"General", 0, {}}});
-    driver.Then(EnterPassword(QStringLiteral("pw")));
+TEST_F(MainFrameTest, AboutComesFromTheToolsMenuAndClosesWithOk) {
+    driver.Then(ChooseFirstPassword(QStringLiteral("pw")));
     ASSERT_TRUE(Open());
-    CategoryTree& tree = *frame->View()->Tree();
-    const QStringList before = frame->View()->Pane()->Lines();
-    for (const int command : {cmd::kNewCategory, cmd::kNewItem, cmd::kModify, cmd::kTogglePassword,
-                              cmd::kLock, cmd::kExpandAll, cmd::kCollapseAll, cmd::kChangePassword,
-                              cmd::kFieldDescriptions, cmd::kOptions, cmd::kAbout}) {
-        SCOPED_TRACE(command);
-        ASSERT_NE(frame->Action(command), nullptr);
-        frame->Action(command)->trigger();
-        QCoreApplication::processEvents();
-    }
+    driver.Then([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("ok")); });
+    frame->Action(cmd::kAbout)->trigger();
+    EXPECT_EQ(driver.Seen().last(), QStringLiteral("DeviceAboutDlg"));
+    EXPECT_TRUE(frame->View()->isVisible());
     EXPECT_FALSE(Closed());
-    EXPECT_TRUE(driver.Unexpected().isEmpty());
-    EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_EQ(tree.topLevelItemCount(), 2);
-    EXPECT_EQ(frame->View()->Pane()->Lines(), before);
 }
 
 TEST_F(MainFrameTest, CtrlQClosesTheProgramAndTheCloseWritesTheVault) {

@@ -1,0 +1,45 @@
+#include "device/app/ActivityWatch.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include "device/app/MainView.h"
+
+namespace cofrix::device {
+
+ActivityWatch::ActivityWatch(MainView& view, QWidget* tree)
+    : QObject(&view), view_(view), tree_(tree) {
+    qApp->installEventFilter(this);
+}
+
+ActivityWatch::~ActivityWatch() {
+    qApp->removeEventFilter(this);
+}
+
+bool ActivityWatch::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show: {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget != nullptr && widget->isWindow() && widget->isModal()) {
+                view_.PauseLockTimer();
+            }
+            break;
+        }
+        case QEvent::FocusIn:
+            if (watched == tree_) {
+                view_.ResumeLockTimer();
+            }
+            break;
+        case QEvent::WindowActivate:
+            if (watched == view_.window()) {
+                view_.ResumeLockTimer();
+            }
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+}  // namespace cofrix::device

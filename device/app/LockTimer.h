@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace cofrix::platform {
+class Clock;
+class Timer;
+}  // namespace cofrix::platform
+
+namespace cofrix::device {
+
+// Counts the idle time of the main screen on the wall clock and locks the vault once it
+// reaches the lock time. A tick every 15 seconds adds the whole seconds since the last tick
+// or reset; the lock comes at the first tick at which they reach the lock time.
+class LockTimer : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds kPeriod{15000};
+
+    // canLock: whether the screen can lock now; lock: runs the whole lock, prompt included.
+    LockTimer(platform::Clock& clock, std::function<bool()> canLock, std::function<void()> lock);
+    ~LockTimer() override;
+
+    void StartLockTimer(std::int32_t lockTime);
+    // Paused or counting; becoming active starts the count from zero.
+    void SetLockTimerActive(bool active);
+    void StopLockTimer();
+
+    // Activity: the count starts again from zero (the pause is left as it is).
+    void Reset();
+    // A menu of the main screen is open: nothing is counted until it closes.
+    void EnterMenuLoop();
+    void ExitMenuLoop() { Reset(); }
+    void SetLockTime(std::int32_t lockTime) { lockTime_ = lockTime; }
+
+    void Tick();
+
+    // A lock time of none of the choices (0, from the options without a choice) is taken as
+    // the default, as the next start would read it, rather than as "lock at every tick".
+    std::int32_t EffectiveLockTime() const;
+
+    std::int32_t LockTime() const { return lockTime_; }
+    std::int64_t Idle() const { return idle_; }
+    bool IsRunning() const { return bRunning_; }
+    bool IsPaused() const { return bPaused_; }
+    const platform::Timer& SystemTimer() const { return *timer_; }
+
+private:
+    platform::Clock& clock_;
+    std::function<bool()> canLock_;
+    std::function<void()> lock_;
+    std::unique_ptr<platform::Timer> timer_;
+    std::int32_t lockTime_ = 0;
+    // Milliseconds; 64 bits, so that a very long sleep still counts as idle time.
+    std::int64_t idle_ = 0;
+    QDateTime last_;
+    bool bRunning_ = false;
+    bool bPaused_ = true;
+};
+
+}  // namespace cofrix::device

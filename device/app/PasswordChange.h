@@ -1,0 +1,24 @@
+#pragma once
+
+class QTreeWidget;
+class QWidget;
+
+namespace cofrix::platform {
+class MessageBoxPresenter;
+}
+
+namespace cofrix::device {
+
+class DeviceStore;
+
+// Re-encrypts the nine text blocks of every item of the tree in place: each block decrypted
+// with from's key and encrypted with to's. Category names and field descriptions are held in
+// clear and are encrypted at the next save.
+void ReEncryptItems(QTreeWidget& tree, const DeviceStore& from, const DeviceStore& to);
+
+// "Change Password...": asks until the current password is right or the user cancels, then
+// puts every item and the store under the new password. False when nothing changed.
+bool ChangeVaultPassword(QWidget* owner, QTreeWidget& tree, DeviceStore& store,
+                         platform::MessageBoxPresenter& boxes);
+
+}  // namespace cofrix::device

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QPoint>
+
+class QTreeWidgetItem;
+class QWidget;
+
+namespace cofrix::device {
+
+// The tap-and-hold menu of a tree node, run at a screen position: the command chosen, or 0
+// when the menu was dismissed. "Move To..." is offered for items only.
+int RunTreeContextMenu(const QTreeWidgetItem* node, QPoint globalPos, QWidget* parent);
+
+}  // namespace cofrix::device

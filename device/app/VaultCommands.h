@@ -1,0 +1,33 @@
+#pragma once
+
+class QTreeWidgetItem;
+
+namespace cofrix::device {
+
+class MainView;
+
+// The commands that edit the vault in memory, which is the tree: new category and item,
+// modify, move, copy and delete. None of them writes the data file; the next lock or the
+// close does.
+class VaultCommands {
+public:
+    explicit VaultCommands(MainView& view) : view_(view) {}
+
+    void NewCategory();
+    void NewItem();
+    void Modify();
+    void MoveTo();
+    void CreateCopy();
+    void Delete();
+
+private:
+    void ModifyItem(QTreeWidgetItem* node);
+    void ModifyCategory(QTreeWidgetItem* node);
+    // The category that new items go to: the selected category, or the selected item's.
+    QTreeWidgetItem* TargetCategory() const;
+    void SelectAndShow(QTreeWidgetItem* node);
+
+    MainView& view_;
+};
+
+}  // namespace cofrix::device

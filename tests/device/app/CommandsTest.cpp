@@ -1,0 +1,436 @@
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "DeviceAppFixture.h"
+#include "device/app/DetailPane.h"
+#include "device/app/DeviceCommands.h"
+#include "device/controls/IconButton.h"
+#include "device/dialogs/DeviceTime.h"
+#include "device/dialogs/MoveToDlg.h"
+#include "device/store/ListDeviceTree.h"
+#include "vault/FieldCipher.h"
+
+namespace cofrix::device {
+namespace {
+
+using cofrix::test::ClickButton;
+using cofrix::test::PlainCategory;
+using cofrix::test::PlainItem;
+using cofrix::test::TypeInto;
+using test::DeviceAppFixture;
+
+PlainItem Item(std::u16string description, std::u16string pin = u"1234") {
+    PlainItem item;
+    item.description = std::move(description);
+    item.info = {u"4111", pin, u"", u"", u"", u"", u""};
+    item.note = u"a note";
+    item.type = 1;
+    item.icon = 3;
+    return item;
+}
+
+const std::vector<PlainCategory> kVault = {
+    {u"Banking", 2, {}},
+    {u"Cards", 1, {Item(u"Visa"), Item(u"Amex")}},
+    {u"Web", 5, {Item(u"Mail")}},
+};
+
+cofrix::test::ModalDriver::Step Ok() {
+    return [](QWidget* dialog) { ClickButton(dialog, QStringLiteral("ok")); };
+}
+
+// What a tap-and-hold menu offered, and which command was chosen in it.
+struct MenuSeen {
+    bool shown = false;
+    QStringList texts;
+    bool moveEnabled = false;
+};
+
+// Holds the finger on the node (a right click does the same) and answers the menu with
+// command, or dismisses it for 0.
+MenuSeen HoldOn(CategoryTree& tree, QPoint at, int command) {
+    MenuSeen seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        poll.stop();
+        seen.shown = true;
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            seen.texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+            if (action->data().toInt() == cmd::kMoveTo) {
+                seen.moveEnabled = action->isEnabled();
+            }
+            if (command != 0 && action->data().toInt() == command) {
+                chosen = action;
+            }
+        }
+        if (chosen != nullptr) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        } else {
+            menu->close();
+        }
+    });
+    poll.start();
+    QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, at);
+    QTest::qWait(1);
+    return seen;
+}
+
+class CommandsTest : public ::testing::Test, public DeviceAppFixture {
+protected:
+    void SetUp() override {
+        WriteVault(u"pw", kVault);
+        ASSERT_TRUE(OpenWith(QStringLiteral("pw")));
+        fileBefore = cofrix::test::ReadFile(DataFile());
+        Tree().expandAll();
+    }
+
+    // No command writes the data file.
+    void TearDown() override {
+        if (frame) {
+            EXPECT_EQ(cofrix::test::ReadFile(DataFile()), fileBefore);
+            EXPECT_TRUE(driver.Unexpected().isEmpty());
+        }
+    }
+
+    QPoint Place(QTreeWidgetItem* node) const { return Tree().visualItemRect(node).center(); }
+
+    Bytes fileBefore;
+};
+
+TEST_F(CommandsTest, TapAndHoldOffersTheNodeMenuAndMoveToOnlyForItems) {
+    const MenuSeen onCategory = HoldOn(Tree(), Place(Node("Cards")), 0);
+    ASSERT_TRUE(onCategory.shown);
+    EXPECT_EQ(onCategory.texts, (QStringList{"New Category...", "New Item...", "-", "Modify...",
+                                             "Move To...", "Create Copy", "-", "Delete"}));
+    EXPECT_FALSE(onCategory.moveEnabled);
+    EXPECT_EQ(Tree().Selection(), Node("Cards"));
+
+    const MenuSeen onItem = HoldOn(Tree(), Place(Node("Cards", "Visa")), 0);
+    EXPECT_TRUE(onItem.moveEnabled);
+    EXPECT_EQ(Tree().Selection(), Node("Cards", "Visa"));
+
+    const QPoint empty(5, Tree().viewport()->height() - 3);
+    ASSERT_EQ(Tree().itemAt(empty), nullptr);
+    EXPECT_FALSE(HoldOn(Tree(), empty, 0).shown);
+}
+
+TEST_F(CommandsTest, AChosenMenuCommandRunsAfterTheMenu) {
+    boxes.queueAnswer(QMessageBox::No);
+    HoldOn(Tree(), Place(Node("Web", "Mail")), cmd::kDelete);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.shown().empty(); }, 5000));
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Do you want to delete this item?"));
+    EXPECT_NE(Node("Web", "Mail"), nullptr);
+}
+
+TEST_F(CommandsTest, DeleteAsksAndOnlyNoKeepsTheNode) {
+    Tree().Select(Node("Cards"));
+    boxes.queueAnswer(QMessageBox::No);
+    Command(cmd::kDelete);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0],
+              (platform::MessageBoxRequest{
+                  "Cofrix", "Do you want to delete this category and all its items?",
+                  QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No}));
+    EXPECT_EQ(Tree().topLevelItemCount(), 3);
+
+    // Any answer but No deletes: the category goes with its items, and the pane follows.
+    Tree().Select(Node("Cards", "Visa"));
+    boxes.queueAnswer(QMessageBox::Escape);
+    boxes.queueAnswer(QMessageBox::Yes);
+    Command(cmd::kDelete);
+    EXPECT_EQ(Node("Cards", "Visa"), nullptr);
+    Tree().Select(Node("Cards"));
+    Command(cmd::kDelete);
+    EXPECT_EQ(Node("Cards"), nullptr);
+    EXPECT_EQ(Tree().topLevelItemCount(), 2);
+    frame->View()->RefreshDetailPane();
+    QTreeWidgetItem* now = Tree().Selection();
+    EXPECT_EQ(frame->View()->Pane()->Lines().size(),
+              now == nullptr ? 0 : (CategoryTree::IsItem(now) ? 7 : 1));
+}
+
+TEST_F(CommandsTest, NewCategoryAddsANamedCategorySelectedAndNothingForAnEmptyName) {
+    driver.Then(Ok());
+    Command(cmd::kNewCategory);
+    EXPECT_EQ(Tree().topLevelItemCount(), 3);
+
+    driver.Then([](QWidget* dialog) {
+        TypeInto(dialog, QStringLiteral("box1006"), QStringLiteral("Insurance"));
+        auto* icon = dialog->findChild<IconButton*>();
+        QTest::mouseClick(icon->Part(IconButton::kDownId), Qt::LeftButton);
+        ClickButton(dialog, QStringLiteral("ok"));
+    });
+    Command(cmd::kNewCategory);
+    QTreeWidgetItem* added = Node("Insurance");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(Tree().indexOfTopLevelItem(added), 2);
+    EXPECT_EQ(CategoryTree::Icon(added), 33);
+    EXPECT_FALSE(CategoryTree::IsItem(added));
+    EXPECT_EQ(Tree().Selection(), added);
+}
+
+TEST_F(CommandsTest, NewItemGoesToTheSelectedItemsCategoryStampedWithTheClock) {
+    Tree().Select(Node("Cards", "Visa"));
+    clock.setNow(QDateTime(QDate(2025, 6, 30), QTime(8, 5, 0)));
+    driver.Then([](QWidget* dialog) {
+        TypeInto(dialog, QStringLiteral("box1006"), QStringLiteral("Diners"));
+        TypeInto(dialog, QStringLiteral("box1021"), QStringLiteral("9876"));
+        dialog->findChild<QComboBox*>(QStringLiteral("box1009"))->setCurrentIndex(1);
+        ClickButton(dialog, QStringLiteral("ok"));
+    });
+    Command(cmd::kNewItem);
+    QTreeWidgetItem* added = Node("Cards", "Diners");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(Tree().Selection(), added);
+    const ItemRecord* record = CategoryTree::Record(added);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->ModifyDate, WallClockToFileTime(clock.now()));
+    EXPECT_EQ(record->wType, 1);
+    EXPECT_EQ(Decrypt(record->mInfo[1].data(), kInfoLen), QStringLiteral("9876"));
+    EXPECT_EQ(frame->View()->Pane()->Lines()[1], QStringLiteral("PIN: ****************"));
+
+    // Cancelled, or confirmed without a description: nothing is added.
+    Tree().Select(Node("Banking"));
+    driver.Then(Ok());
+    Command(cmd::kNewItem);
+    driver.Then([](QWidget* dialog) {
+        TypeInto(dialog, QStringLiteral("box1006"), QStringLiteral("Never"));
+        static_cast<QDialog*>(dialog)->done(IDCANCEL);
+    });
+    Command(cmd::kNewItem);
+    EXPECT_EQ(Node("Banking")->childCount(), 0);
+}
+
+TEST_F(CommandsTest, ModifyEditsInPlaceAndLeavesTheNodeWhereItIs) {
+    QTreeWidgetItem* visa = Node("Cards", "Visa");
+    ItemRecord* record = CategoryTree::Record(visa);
+    const FileTime before = record->ModifyDate;
+    Tree().Select(visa);
+    clock.setNow(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    driver.Then([](QWidget* dialog) {
+        auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("box1006"));
+        box->setText(QStringLiteral("Zebra card"));
+        auto* icon = dialog->findChild<IconButton*>();
+        QTest::mouseClick(icon->Part(IconButton::kUpId), Qt::LeftButton);
+        ClickButton(dialog, QStringLiteral("ok"));
+    });
+    Command(cmd::kModify);
+    EXPECT_EQ(visa->text(0), QStringLiteral("Zebra card"));
+    EXPECT_EQ(CategoryTree::Record(visa), record);
+    EXPECT_EQ(Node("Cards")->indexOfChild(visa), 1);
+    EXPECT_EQ(CategoryTree::Icon(visa), 4);
+    EXPECT_EQ(record->ModifyDate, WallClockToFileTime(clock.now()));
+    EXPECT_NE(record->ModifyDate, before);
+
+    // A category: its name and icon, whatever the dialog's name.
+    QTreeWidgetItem* web = Node("Web");
+    Tree().Select(web);
+    QString shown;
+    driver.Then([&](QWidget* dialog) {
+        auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("box1006"));
+        shown = box->text();
+        box->setText(QStringLiteral("Accounts"));
+        ClickButton(dialog, QStringLiteral("ok"));
+    });
+    Command(cmd::kModify);
+    EXPECT_EQ(shown, QStringLiteral("Web"));
+    EXPECT_EQ(web->text(0), QStringLiteral("Accounts"));
+    EXPECT_EQ(CategoryTree::Icon(web), 5);
+    EXPECT_EQ(Tree().indexOfTopLevelItem(web), 2);
+}
+
+TEST_F(CommandsTest, ADoubleTapModifiesTheSelectedNode) {
+    QTreeWidgetItem* mail = Node("Web", "Mail");
+    driver.Then(Ok());
+    // The tree reports a double tap on the node under the pen.
+    QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, Place(mail));
+    emit Tree().itemDoubleClicked(mail, 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return driver.Pending() == 0; }, 5000));
+    EXPECT_EQ(driver.Seen().last(), QStringLiteral("ItemSheet"));
+}
+
+TEST_F(CommandsTest, MoveToMovesTheSameRecordAndNoChoiceLeavesTheItem) {
+    QTreeWidgetItem* visa = Node("Cards", "Visa");
+    ItemRecord* record = CategoryTree::Record(visa);
+    const FileTime stamped = record->ModifyDate;
+    Tree().Select(visa);
+    driver.Then([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("ok")); });
+    Command(cmd::kMoveTo);
+    ASSERT_NE(Node("Cards", "Visa"), nullptr);
+
+    Tree().Select(Node("Cards", "Visa"));
+    QStringList offered;
+    driver.Then([&](QWidget* dialog) {
+        auto* move = static_cast<MoveToDlg*>(dialog);
+        for (int i = 0; i < move->List()->count(); ++i) {
+            offered.append(move->List()->item(i)->text());
+        }
+        move->List()->setCurrentRow(1);
+        ClickButton(dialog, QStringLiteral("ok"));
+    });
+    Command(cmd::kMoveTo);
+    EXPECT_EQ(offered, (QStringList{"Banking", "Web"}));
+    EXPECT_EQ(Node("Cards", "Visa"), nullptr);
+    QTreeWidgetItem* moved = Node("Web", "Visa");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(CategoryTree::Record(moved), record);
+    EXPECT_EQ(record->ModifyDate, stamped);
+    EXPECT_EQ(Tree().Selection(), moved);
+    EXPECT_EQ(Node("Web")->indexOfChild(moved), 1);
+
+    Tree().Select(Node("Web", "Visa"));
+    driver.Then([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("cancel")); });
+    Command(cmd::kMoveTo);
+    EXPECT_NE(Node("Web", "Visa"), nullptr);
+}
+
+TEST_F(CommandsTest, CreateCopyAddsTheCopyEvenWhenItsEditorIsCancelled) {
+    QTreeWidgetItem* amex = Node("Cards", "Amex");
+    const ItemRecord* original = CategoryTree::Record(amex);
+    Tree().Select(amex);
+    driver.Then([](QWidget* dialog) { static_cast<QDialog*>(dialog)->done(IDCANCEL); });
+    Command(cmd::kCreateCopy);
+    QTreeWidgetItem* cards = Node("Cards");
+    ASSERT_EQ(cards->childCount(), 3);
+    QTreeWidgetItem* copy = Tree().Selection();
+    ASSERT_NE(copy, amex);
+    EXPECT_EQ(copy->text(0), QStringLiteral("Amex"));
+    const ItemRecord* copied = CategoryTree::Record(copy);
+    ASSERT_NE(copied, original);
+    EXPECT_EQ(copied->mInfo, original->mInfo);
+    EXPECT_EQ(copied->ModifyDate, original->ModifyDate);
+    EXPECT_EQ(copied->iNoteLength, original->iNoteLength);
+
+    // A category: an empty one of the same name, opened for editing.
+    Tree().Select(cards);
+    QString dialogName;
+    driver.Then([&](QWidget* dialog) {
+        dialogName = dialog->findChild<QLineEdit*>(QStringLiteral("box1006"))->text();
+        ClickButton(dialog, QStringLiteral("ok"));
+    });
+    Command(cmd::kCreateCopy);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return driver.Pending() == 0; }, 5000));
+    EXPECT_EQ(dialogName, QStringLiteral("Cards"));
+    EXPECT_EQ(Tree().topLevelItemCount(), 4);
+    EXPECT_EQ(Tree().Selection()->text(0), QStringLiteral("Cards"));
+    EXPECT_EQ(Tree().Selection()->childCount(), 0);
+    EXPECT_EQ(CategoryTree::Icon(Tree().Selection()), 1);
+}
+
+TEST_F(CommandsTest, TogglePasswordFlipsTheMaskUntilTheOptionsResetIt) {
+    Tree().Select(Node("Cards", "Visa"));
+    EXPECT_EQ(frame->View()->Pane()->Lines()[1], QStringLiteral("PIN: ****************"));
+    Command(cmd::kTogglePassword);
+    EXPECT_EQ(frame->View()->Pane()->Lines()[1], QStringLiteral("PIN: 1234"));
+    Command(cmd::kTogglePassword);
+    EXPECT_EQ(frame->View()->Pane()->Lines()[1], QStringLiteral("PIN: ****************"));
+}
+
+TEST_F(CommandsTest, CollapseAllKeepsTheSelectedItemsCategoryOpen) {
+    Tree().Select(Node("Cards", "Amex"));
+    Command(cmd::kExpandAll);
+    for (int i = 0; i < Tree().topLevelItemCount(); ++i) {
+        EXPECT_TRUE(Tree().topLevelItem(i)->isExpanded()) << i;
+    }
+    Command(cmd::kCollapseAll);
+    EXPECT_TRUE(Node("Cards")->isExpanded());
+    EXPECT_FALSE(Node("Web")->isExpanded());
+    EXPECT_FALSE(Node("Banking")->isExpanded());
+}
+
+TEST_F(CommandsTest, NewItemWithoutAnyCategoryAddsNothingAtTheTopLevel) {
+    for (const char* name : {"Banking", "Cards", "Web"}) {
+        Tree().Select(Node(name));
+        boxes.queueAnswer(QMessageBox::Yes);
+        Command(cmd::kDelete);
+    }
+    ASSERT_EQ(Tree().topLevelItemCount(), 0);
+    Command(cmd::kNewItem);
+    EXPECT_EQ(Tree().topLevelItemCount(), 0);
+    EXPECT_TRUE(driver.Seen().isEmpty() || driver.Seen().last() == QStringLiteral("UnlockDlg"));
+    // Deleting everything is a change the close writes.
+    frame.reset();
+    fileBefore = cofrix::test::ReadFile(DataFile());
+}
+
+TEST_F(CommandsTest, FieldDescriptionsChangeThePanesLabels) {
+    Tree().Select(Node("Cards", "Visa"));
+    driver.Then([](QWidget* dialog) {
+        dialog->findChild<QComboBox*>(QStringLiteral("box1009"))->setCurrentIndex(1);
+        auto* first = dialog->findChild<QLineEdit*>(QStringLiteral("box1035"));
+        first->setText(QStringLiteral("Number:"));
+        ClickButton(dialog, QStringLiteral("ok"));
+    });
+    Command(cmd::kFieldDescriptions);
+    EXPECT_EQ(frame->View()->Pane()->Lines()[0], QStringLiteral("Number: 4111"));
+    EXPECT_EQ(frame->View()->Pane()->Lines()[1], QStringLiteral("PIN: ****************"));
+}
+
+TEST_F(CommandsTest, ChangePasswordAsksUntilTheCurrentOneIsRightAndReEncryptsEveryItem) {
+    const auto change = [](const QString& current, const QString& next) {
+        return [current, next](QWidget* dialog) {
+            for (const char* box : {"box1003", "box1004", "box1006"}) {
+                dialog->findChild<QLineEdit*>(box)->clear();
+            }
+            TypeInto(dialog, QStringLiteral("box1003"), current);
+            TypeInto(dialog, QStringLiteral("box1004"), next);
+            TypeInto(dialog, QStringLiteral("box1006"), next);
+            ClickButton(dialog, QStringLiteral("ok"));
+        };
+    };
+    boxes.queueAnswer(QMessageBox::Ok);
+    driver.Then(change(QStringLiteral("wrong"), QStringLiteral("n3w")));
+    driver.Then(change(QStringLiteral("pw"), QStringLiteral("n3w")));
+    Command(cmd::kChangePassword);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              QStringLiteral("The password is incorrect. Please try again."));
+    EXPECT_EQ(boxes.shown()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(HashesEqual(*DeviceCipher::HashPassword(u"n3w"), frame->View()->Store().PwdHash()));
+
+    // The items read as before under the new key.
+    const ItemRecord* visa = CategoryTree::Record(Node("Cards", "Visa"));
+    EXPECT_EQ(Decrypt(visa->mDesc.data(), kDescLen), QStringLiteral("Visa"));
+    EXPECT_EQ(Decrypt(visa->mInfo[1].data(), kInfoLen), QStringLiteral("1234"));
+    EXPECT_EQ(Decrypt(visa->mInfoNote.data(), kNoteLen), QStringLiteral("a note"));
+    const FieldCipher oldKey(u"pw");
+    EXPECT_NE(QString::fromStdU16String(oldKey.DecryptString(visa->mInfo[1])),
+              QStringLiteral("1234"));
+
+    // Cancel changes nothing.
+    driver.Then([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("cancel")); });
+    Command(cmd::kChangePassword);
+
+    // The close writes the vault under the new password only.
+    frame->close();
+    QCoreApplication::processEvents();
+    frame.reset();
+    DeviceStore reopened(documents.path());
+    ASSERT_TRUE(reopened.OpenDataFile());
+    EXPECT_TRUE(HashesEqual(*DeviceCipher::HashPassword(u"n3w"), reopened.PwdHash()));
+    ASSERT_EQ(reopened.InitCrypto(u"n3w"), kSuccess);
+    ListDeviceTree loaded;
+    ASSERT_TRUE(reopened.Load(loaded));
+    ASSERT_EQ(loaded.CategoryCount(), 3);
+    const ItemRecord& saved = loaded.Item(1, 1);
+    EXPECT_EQ(reopened.DecryptString(saved.mInfo[1].data(), kInfoLen), u"1234");
+    fileBefore = cofrix::test::ReadFile(DataFile());
+}
+
+}  // namespace
+}  // namespace cofrix::device
