@@ -164,6 +164,8 @@ void MainForm::CutItem() {
     }
     ClipItem = node->Record();
     clipNode_ = node;
+    // The node stays where it is until the paste, drawn dimmed as a cut waiting to land.
+    node->setForeground(0, MainTree->palette().brush(QPalette::Disabled, QPalette::Text));
     UpdateClipCommands();
 }
 
@@ -175,6 +177,7 @@ void MainForm::PasteItem() {
     VaultNode* pasted = clipNode_;
     MainTree->MoveItem(pasted, target);
     pasted->SetRecord(ClipItem);
+    pasted->setData(0, Qt::ForegroundRole, QVariant());
     ClipItem.reset();
     clipNode_ = nullptr;
     ShowNode(pasted);

@@ -590,6 +590,7 @@ TEST_F(CommandsTest, CutThenPasteMovesTheSameRecordOneItemAtATime) {
     Select(*form, visa);
     Trigger(*form, "Cut");
     EXPECT_EQ(form->PendingCut(), record);
+    EXPECT_TRUE(visa->data(0, Qt::ForegroundRole).isValid());  // drawn as cut
     EXPECT_EQ(openMenuOn(QStringLiteral("Amex")), std::make_pair(false, false));
     EXPECT_EQ(openMenuOn(QStringLiteral("Web")), std::make_pair(false, true));
 
@@ -605,6 +606,7 @@ TEST_F(CommandsTest, CutThenPasteMovesTheSameRecordOneItemAtATime) {
     EXPECT_EQ(visa->parent(), Find(*form, QStringLiteral("Web")));
     EXPECT_EQ(visa->Record(), record);
     EXPECT_EQ(form->PendingCut(), nullptr);
+    EXPECT_FALSE(visa->data(0, Qt::ForegroundRole).isValid());
     EXPECT_EQ(form->Tree()->SelectedNode(), visa);
     EXPECT_EQ(Rows(*form)[0].value, QStringLiteral("Visa"));
     EXPECT_EQ(Lines(*form),
@@ -617,6 +619,24 @@ TEST_F(CommandsTest, CutThenPasteMovesTheSameRecordOneItemAtATime) {
     EXPECT_EQ(saved->Lines(), (std::vector<std::u16string>{u"Cards", u"  Amex", u"Empty", u"Web",
                                                            u"  Mail", u"  Visa"}));
     EXPECT_EQ(saved->Text(saved->model.Item(2, 1)->Info(2)), u"1234");
+}
+
+TEST_F(CommandsTest, DeletingTheCutItemOrItsCategoryDropsThePendingCut) {
+    for (const char* deleted : {"Visa", "Cards"}) {
+        auto form = OpenStandard();
+        Select(*form, QStringLiteral("Visa"));
+        Trigger(*form, "Cut");
+        Select(*form, QString::fromLatin1(deleted));
+        boxes_.queueAnswer(QMessageBox::Yes);
+        Trigger(*form, "Del");
+        EXPECT_EQ(form->PendingCut(), nullptr) << deleted;
+        Select(*form, QStringLiteral("Web"));
+        Trigger(*form, "Paste");
+        EXPECT_EQ(Node(*form, QStringLiteral("Web"))->childCount(), 1) << deleted;
+        Select(*form, QStringLiteral("Mail"));
+        Trigger(*form, "Cut");
+        EXPECT_EQ(form->PendingCut(), Node(*form, QStringLiteral("Mail"))->Record()) << deleted;
+    }
 }
 
 TEST_F(CommandsTest, AnItemDraggedOntoACategoryMovesThereAndNowhereElse) {
