@@ -2,6 +2,9 @@
 // screen, for looking at the layout: device_preview NAME OUT.png
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -12,8 +15,12 @@
 #include <functional>
 #include <map>
 
+#include "device/app/CategoryTree.h"
+#include "device/app/DeviceCommands.h"
 #include "device/app/DeviceDialog.h"
 #include "device/app/DeviceSettings.h"
+#include "device/app/MainFrame.h"
+#include "device/app/MainView.h"
 #include "device/controls/IconButton.h"
 #include "device/controls/IconPickerDlg.h"
 #include "device/controls/ImageList.h"
@@ -25,6 +32,8 @@
 #include "device/dialogs/MoveToDlg.h"
 #include "device/dialogs/OptionDlg.h"
 #include "device/store/DeviceStore.h"
+#include "platform/Clock.h"
+#include "platform/MessageBoxes.h"
 
 namespace {
 
@@ -83,6 +92,78 @@ void RunSheet(QWidget& frame, const ImageList& images, int page) {
     sheet.DoModal(&frame);
 }
 
+// The main window over a small vault: "main" as it is, "main-menu" with the tap-and-hold menu
+// of an item, "main-locked" at the lock's prompt.
+int RunMain(const QString& mode, const QString& out) {
+    QTemporaryDir documents;
+    DeviceSettings settings;
+    platform::DialogMessageBoxes boxes;
+    platform::SystemClock clock;
+    MainFrame frame(settings, boxes, documents.path().toStdString(), clock);
+    frame.Create();
+    frame.move(0, 0);
+    frame.show();
+
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal->objectName() == QStringLiteral("ChgPwdDlg")) {
+            answer.stop();
+            modal->findChild<QLineEdit*>(QStringLiteral("box1004"))->setText(QStringLiteral("pw"));
+            modal->findChild<QLineEdit*>(QStringLiteral("box1006"))->setText(QStringLiteral("pw"));
+            modal->findChild<QPushButton*>(QStringLiteral("ok"))->click();
+        }
+    });
+    answer.start();
+
+    QObject::connect(frame.View(), &MainView::vaultOpened, [&] {
+        MainView& view = *frame.View();
+        CategoryTree& tree = *view.Tree();
+        const DeviceStore& store = view.Store();
+        const auto item = [&](QTreeWidgetItem* category, const char16_t* name, int type, int icon) {
+            auto record = std::make_unique<ItemRecord>();
+            store.EncryptString(name, kDescLen, record->mDesc.data());
+            const char16_t* info[] = {u"4111 1111 1111", u"1234", u"05/2027", u"5000",
+                                      u"bank.example",   u"",     u"0800 123"};
+            for (std::size_t i = 0; i < std::size(info); ++i) {
+                store.EncryptString(info[i], kInfoLen, record->mInfo[i].data());
+            }
+            record->wType = static_cast<std::uint16_t>(type);
+            record->wIcon = static_cast<std::uint16_t>(icon);
+            return tree.InsertNode(category, QString::fromStdU16String(name), icon,
+                                   std::move(record));
+        };
+        QTreeWidgetItem* cards = tree.InsertNode(nullptr, QStringLiteral("Cards"), 1, nullptr);
+        QTreeWidgetItem* visa = item(cards, u"Visa", 1, 1);
+        item(cards, u"Library card", 2, 7);
+        QTreeWidgetItem* web = tree.InsertNode(nullptr, QStringLiteral("Web"), 5, nullptr);
+        item(web, u"Mail", 3, 8);
+        tree.expandAll();
+        tree.Select(visa);
+        QTimer::singleShot(300, [&, visa] {
+            if (mode == QStringLiteral("main-menu")) {
+                QTimer::singleShot(500, [&] {
+                    QApplication::primaryScreen()->grabWindow(0).save(out);
+                    if (QWidget* popup = QApplication::activePopupWidget()) {
+                        popup->close();
+                    }
+                });
+                view.OnContextMenu(
+                    tree.viewport()->mapToGlobal(tree.visualItemRect(visa).center()));
+            } else if (mode == QStringLiteral("main-locked")) {
+                ShootNextModal(out);
+                view.OnCommand(cmd::kLock);
+            } else {
+                QApplication::primaryScreen()->grabWindow(0).save(out);
+            }
+            QTimer::singleShot(300, [&frame] { frame.close(); });
+        });
+    });
+    QObject::connect(&frame, &MainFrame::closed, [] { QApplication::quit(); });
+    return QApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +173,9 @@ int main(int argc, char** argv) {
     }
     const QString name = QString::fromLocal8Bit(argv[1]);
     const QString out = QString::fromLocal8Bit(argv[2]);
+    if (name.startsWith(QStringLiteral("main"))) {
+        return RunMain(name, out);
+    }
     const ImageList images = MakeTreeImageList();
     std::vector<std::uint16_t> icons;
     for (int i = 0; i < images.Count(); ++i) {
