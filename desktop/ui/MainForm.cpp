@@ -13,8 +13,10 @@
 
 #include "desktop/app/AppRes.h"
 #include "desktop/app/Configs.h"
+#include "desktop/ui/ActivityWatch.h"
 #include "desktop/ui/CommandTable.h"
 #include "desktop/ui/DetailList.h"
+#include "desktop/ui/InactivityCountdown.h"
 #include "desktop/ui/KeyboardIndicators.h"
 #include "desktop/ui/StoreMessages.h"
 #include "desktop/ui/VaultTree.h"
@@ -39,9 +41,18 @@ MainForm::MainForm(MainFormServices services, QWidget* parent)
     resize(760, 520);
     storeMessages_ =
         std::make_unique<StoreMessages>(services_.boxes, this, [this] { EndAfterCorruption(); });
-    secuTimer_ = services_.clock.createTimer();
+    secuTimer_ = new InactivityCountdown(services_.clock,
+                                         {[this] { return services_.configs.IsTimedLock(); },
+                                          [this] { return OtherWindowInFront(); }},
+                                         this);
+    connect(secuTimer_, &InactivityCountdown::LockDue, this, &MainForm::LockVault);
     BuildWindow();
     BuildCommands();
+    // Keys aimed at the window and clicks in the list count as activity; the tree reports
+    // its own mouse buttons (eventFilter).
+    auto* activity = new ActivityWatch(*this);
+    activity->WatchButtonsIn(MainList);
+    connect(activity, &ActivityWatch::Activity, this, &MainForm::RestartSecuTimer);
 }
 
 MainForm::~MainForm() = default;
@@ -160,19 +171,20 @@ void MainForm::OnSelectionChanged() {
 }
 
 void MainForm::StartSecuTimer() {
-    secuTimer_->start(std::chrono::milliseconds(services_.configs.GetLockTime()));
+    secuTimer_->SetInterval(services_.configs.GetLockTime());
+    secuTimer_->Start();
 }
 
 void MainForm::StopSecuTimer() {
-    secuTimer_->stop();
+    secuTimer_->Stop();
 }
 
 void MainForm::RestartSecuTimer() {
-    if (state_ != State::Unlocked) {
-        return;
+    // Only a running countdown starts over: activity during a command or a lock is not idle
+    // time to begin with.
+    if (state_ == State::Unlocked) {
+        secuTimer_->Restart();
     }
-    StopSecuTimer();
-    StartSecuTimer();
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {

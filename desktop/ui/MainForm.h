@@ -25,6 +25,7 @@ namespace cofrix::desktop {
 
 class CommandTable;
 class Configs;
+class InactivityCountdown;
 class KeyboardIndicator;
 class KeyboardStateProbe;
 class StoreMessages;
@@ -74,7 +75,7 @@ public:
     QTableWidget* List() const { return MainList; }
     QPlainTextEdit* Note() const { return NoteBox; }
     CommandTable& Commands() const { return *commands_; }
-    platform::Timer& SecuTimer() const { return *secuTimer_; }
+    InactivityCountdown& SecuTimer() const { return *secuTimer_; }
     QMenu* TreePopup() const { return treePopup_; }
     QMenu* ListPopup() const { return listPopup_; }
     // The record of the item waiting to be pasted; empty when no cut is pending.
@@ -146,6 +147,8 @@ private:
     void StartSecuTimer();
     void StopSecuTimer();
     void RestartSecuTimer();
+    // A dialog, menu or other window of the program stands before the main window.
+    bool OtherWindowInFront() const;
     void EndAfterCorruption();
 
     MainFormServices services_;
@@ -171,7 +174,7 @@ private:
     CommandTable* commands_ = nullptr;
     QMenu* treePopup_ = nullptr;
     QMenu* listPopup_ = nullptr;
-    std::unique_ptr<platform::Timer> secuTimer_;
+    InactivityCountdown* secuTimer_ = nullptr;
 
     std::shared_ptr<DataItem> ClipItem;
     VaultNode* clipNode_ = nullptr;  // the node ClipItem was cut from

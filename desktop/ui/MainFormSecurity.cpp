@@ -1,14 +1,68 @@
 // The main window's lock, password change, options and about commands.
+#include <QApplication>
+#include <QSplitter>
+#include <QUrl>
+
+#include "desktop/app/Configs.h"
+#include "desktop/ui/AboutDlg.h"
+#include "desktop/ui/InactivityCountdown.h"
+#include "desktop/ui/LockCycle.h"
 #include "desktop/ui/MainForm.h"
+#include "desktop/ui/OptionForm.h"
+#include "desktop/ui/PasswordChange.h"
 
 namespace cofrix::desktop {
 
-void MainForm::LockVault() {}
+bool MainForm::OtherWindowInFront() const {
+    if (QApplication::activeModalWidget() != nullptr ||
+        QApplication::activePopupWidget() != nullptr) {
+        return true;
+    }
+    // No active window at all means the user works in another program: that does not hold
+    // the lock back.
+    const QWidget* active = QApplication::activeWindow();
+    return active != nullptr && active != this;
+}
 
-void MainForm::ChangePassword() {}
+void MainForm::LockVault() {
+    if (state_ != State::Unlocked || closed_ || MainData == nullptr) {
+        return;
+    }
+    StopSecuTimer();
+    state_ = State::Locked;
+    LockCycle lock(*this, *mainSplit_, services_.boxes);
+    if (!lock.Run([this] { SaveVault(); }, MainData->GetPasswordHash())) {
+        // The closing steps save once more and end the program.
+        close();
+        return;
+    }
+    state_ = State::Unlocked;
+    StartSecuTimer();
+}
 
-void MainForm::ShowOptions() {}
+void MainForm::ChangePassword() {
+    if (state_ != State::Unlocked || MainData == nullptr || !MainData->IsKeyed()) {
+        return;
+    }
+    PasswordChange(this, services_.boxes).Run(*MainData, *MainTree);
+}
 
-void MainForm::ShowAbout() {}
+void MainForm::ShowOptions() {
+    OptionForm options(services_.configs, this);
+    if (options.exec() != QDialog::Accepted) {
+        return;
+    }
+    // A changed hide setting shows at the next refill of the list.
+    bHidePwd = services_.configs.IsHidePassword();
+    secuTimer_->SetInterval(services_.configs.GetLockTime());
+    services_.configs.Save();
+}
+
+void MainForm::ShowAbout() {
+    AboutDlg about(
+        services_.configs.WebsiteAddress(),
+        [this](const QUrl& address) { OpenWebPage(address.toString()); }, this);
+    about.exec();
+}
 
 }  // namespace cofrix::desktop
