@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QStyledItemDelegate>
 
+#include "platform/NameOrder.h"
 #include "resources/TreeIcons.h"
 
 namespace cofrix::desktop {
@@ -16,12 +17,7 @@ namespace cofrix::desktop {
 namespace {
 
 const QCollator& Collator() {
-    static const QCollator collator = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        c.setNumericMode(false);
-        return c;
-    }();
+    static const QCollator collator = platform::NameCollator();
     return collator;
 }
 

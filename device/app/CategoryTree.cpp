@@ -1,5 +1,6 @@
 #include "device/app/CategoryTree.h"
 
+#include "platform/NameOrder.h"
 #include "resources/TreeIcons.h"
 
 namespace cofrix::device {
@@ -28,7 +29,8 @@ VaultNode* AsNode(const QTreeWidgetItem* node) {
 
 const int CategoryTree::kIconCount = TreeIcons::DeviceCount;
 
-CategoryTree::CategoryTree(QWidget* parent) : QTreeWidget(parent), images_(MakeTreeImageList()) {
+CategoryTree::CategoryTree(QWidget* parent)
+    : QTreeWidget(parent), collator_(platform::NameCollator()), images_(MakeTreeImageList()) {
     setObjectName(QStringLiteral("tree"));
     setColumnCount(1);
     setHeaderHidden(true);
@@ -49,13 +51,6 @@ CategoryTree::CategoryTree(QWidget* parent) : QTreeWidget(parent), images_(MakeT
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      colours.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(colours);
-
-    // The C locale orders by code unit, which puts accented letters after "z"; without a
-    // language of its own the tree falls back to the common order of the Latin letters.
-    if (collator_.locale().language() == QLocale::C) {
-        collator_.setLocale(QLocale(QLocale::English));
-    }
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
 CategoryTree::~CategoryTree() = default;
