@@ -18,6 +18,7 @@
 #include "platform/Folders.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBoxes.h"
+#include "platform/WaitCursor.h"
 #include "resources/TreeIcons.h"
 
 namespace cofrix::desktop {
@@ -27,15 +28,6 @@ namespace {
 std::filesystem::path FilePath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
-
-// The wait cursor for as long as a long step runs.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -107,7 +99,7 @@ void MainForm::ImportXml() {
     }
     ImportResult result;
     {
-        const WaitCursor wait;
+        const platform::WaitCursor wait;
         repaint();
         result = TextImport(TreeIcons::Count).ImportData(FilePath(*path), *MainData);
         MainTree->BeginBatch();

@@ -7,6 +7,7 @@
 #include "desktop/ui/ChgPwdForm.h"
 #include "desktop/ui/VaultTree.h"
 #include "platform/MessageBoxes.h"
+#include "platform/WaitCursor.h"
 #include "vault/PasswordCheck.h"
 
 namespace cofrix::desktop {
@@ -18,14 +19,6 @@ class NoFileErrors final : public StoreErrorSink {
 public:
     void ShowStoreError(const std::string&, Severity) override {}
     void ReportFileCorrupt() override {}
-};
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 }  // namespace
@@ -92,7 +85,7 @@ bool PasswordChange::Run(DataStore& store, const VaultTree& tree) {
         boxes_.show(owner_, AppRes::Caption(), AppRes::Text(u"BadPwd"), QMessageBox::Critical);
     }
 
-    const WaitCursor wait;
+    const platform::WaitCursor wait;
     NoFileErrors noFile;
     DataStore keyed(store.DataFile(), noFile);
     keyed.InitCrypto(form.NewPwd);

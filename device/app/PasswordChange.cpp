@@ -9,6 +9,7 @@
 #include "device/dialogs/ChgPwdDlg.h"
 #include "device/store/DeviceStore.h"
 #include "platform/MessageBoxes.h"
+#include "platform/WaitCursor.h"
 #include "vault/Bytes.h"
 #include "vault/FieldCipher.h"
 
@@ -31,15 +32,6 @@ void ReEncrypt(ItemRecord& record, const DeviceStore& from, const DeviceStore& t
     // The whole note block, whatever the note's length.
     ReEncrypt(record.mInfoNote.data(), record.mInfoNote.size(), from, to);
 }
-
-// Restores the cursor however the re-encryption ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -69,7 +61,7 @@ bool ChangeVaultPassword(QWidget* owner, QTreeWidget& tree, DeviceStore& store,
         boxes.show(owner, caption, LoadDeviceString(ids::kWrongPassword), QMessageBox::Critical);
     }
 
-    WaitCursor wait;
+    platform::WaitCursor wait;
     // The new key in a store of its own; its file is never opened.
     DeviceStore keyed{std::filesystem::path(), std::filesystem::path()};
     if (keyed.InitCrypto(dialog.NewPassword()) < 0) {
