@@ -18,7 +18,6 @@ class Clock;
 class FileDialogPresenter;
 class HelpWindow;
 class MessageBoxPresenter;
-class Timer;
 }  // namespace cofrix::platform
 
 namespace cofrix::desktop {
