@@ -3,7 +3,6 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "cli/PasswordPrompt.h"
 #include "cli/VaultOpen.h"
 #include "vault/FieldCipher.h"
 #include "vault/TextConvert.h"
@@ -14,16 +13,6 @@ namespace cofrix::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-int Fail(const Failure& failure) {
-    std::cerr << "cofrix-cli: " << failure.message << '\n';
-    return failure.exitCode;
-}
-
-int Usage(const std::string& text) {
-    std::cerr << "usage: cofrix-cli " << text << '\n';
-    return 64;
-}
 
 // Splits "--engine NAME" off the arguments.
 bool TakeEngine(Arguments& args, Engine& engine) {
@@ -47,10 +36,6 @@ bool TakeEngine(Arguments& args, Engine& engine) {
         return true;
     }
     return true;
-}
-
-std::optional<std::u16string> AskPassword(const std::string& file) {
-    return ReadPassword("Master password for " + file + ": ");
 }
 
 Json DescribeLabels(const FieldDescriptions& descriptions) {

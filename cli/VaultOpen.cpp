@@ -1,7 +1,9 @@
 #include "cli/VaultOpen.h"
 
 #include <cstring>
+#include <iostream>
 
+#include "cli/PasswordPrompt.h"
 #include "vault/PasswordCheck.h"
 #include "vault/SafeSave.h"
 
@@ -17,6 +19,20 @@ void RecordingErrorSink::ReportFileCorrupt() {
 
 std::string Describe(const std::filesystem::path& file, const std::string& cause) {
     return file.string() + ": " + cause;
+}
+
+int Fail(const Failure& failure) {
+    std::cerr << "cofrix-cli: " << failure.message << '\n';
+    return failure.exitCode;
+}
+
+int Usage(const std::string& text) {
+    std::cerr << "usage: cofrix-cli " << text << '\n';
+    return 64;
+}
+
+std::optional<std::u16string> AskPassword(const std::string& file) {
+    return ReadPassword("Master password for " + file + ": ");
 }
 
 std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view password) {

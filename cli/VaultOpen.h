@@ -59,4 +59,11 @@ std::optional<Failure> SaveDesktop(DesktopVault& vault);
 // "FILE: cause"
 std::string Describe(const std::filesystem::path& file, const std::string& cause);
 
+// Tells the user on standard error and gives the exit status.
+int Fail(const Failure& failure);
+int Usage(const std::string& text);
+
+// The master password for `file`, as every command reads it.
+std::optional<std::u16string> AskPassword(const std::string& file);
+
 }  // namespace cofrix::cli

@@ -2,7 +2,6 @@
 #include <iostream>
 
 #include "cli/Commands.h"
-#include "cli/PasswordPrompt.h"
 #include "cli/VaultOpen.h"
 #include "desktop/xml/TextExport.h"
 #include "desktop/xml/TextImport.h"
@@ -10,19 +9,6 @@
 namespace cofrix::cli {
 
 namespace {
-
-// The desktop's tree offers this many icons; imported numbers outside them become 0.
-constexpr std::int32_t kTreeIconCount = 46;
-
-int Fail(const std::string& message, int exitCode = 1) {
-    std::cerr << "cofrix-cli: " << message << '\n';
-    return exitCode;
-}
-
-int Usage(const std::string& text) {
-    std::cerr << "usage: cofrix-cli " << text << '\n';
-    return 64;
-}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -62,7 +48,7 @@ bool TakeEncoding(Arguments& args, std::string& encoding) {
 
 // Opens the desktop vault in `file` with a password read as for the other commands.
 std::optional<Failure> Open(DesktopVault& vault, const std::string& file) {
-    auto password = ReadPassword("Master password for " + file + ": ");
+    auto password = AskPassword(file);
     if (!password) {
         return Failure{Describe(file, "no password given")};
     }
@@ -90,11 +76,11 @@ int RunExport(const Arguments& given) {
               << " will hold the vault in plain text, NOT encrypted.\n";
     DesktopVault vault(file);
     if (auto failure = Open(vault, file)) {
-        return Fail(failure->message, failure->exitCode);
+        return Fail(*failure);
     }
     const ExportResult result = TextExport(encoding).ToXml(out, vault.model, vault.store);
     if (!result.Succeeded()) {
-        return Fail(result.error);
+        return Fail({result.error});
     }
     return 0;
 }
@@ -107,9 +93,9 @@ int RunImport(const Arguments& args) {
     const std::filesystem::path in = args[1];
     DesktopVault vault(file);
     if (auto failure = Open(vault, file)) {
-        return Fail(failure->message, failure->exitCode);
+        return Fail(*failure);
     }
-    ImportResult result = TextImport(kTreeIconCount).ImportData(in, vault.store);
+    ImportResult result = TextImport(kIconCount).ImportData(in, vault.store);
     using Outcome = ImportResult::Outcome;
     switch (result.outcome) {
         case Outcome::Imported:
@@ -119,12 +105,12 @@ int RunImport(const Arguments& args) {
                       << "; nothing imported\n";
             return 0;
         case Outcome::MissingVersion:
-            return Fail(Describe(in, "the CofrixItems element has no Version attribute"));
+            return Fail({Describe(in, "the CofrixItems element has no Version attribute")});
         case Outcome::Unreadable:
-            return Fail(result.error);
+            return Fail({result.error});
         case Outcome::NotWellFormed:
         case Outcome::Invalid:
-            return Fail(Describe(in, result.error));
+            return Fail({Describe(in, result.error)});
     }
     std::size_t items = 0;
     const std::size_t categories = result.categories.size();
@@ -133,7 +119,7 @@ int RunImport(const Arguments& args) {
         vault.model.Categories().push_back(std::move(category));
     }
     if (auto failure = SaveDesktop(vault)) {
-        return Fail(failure->message, failure->exitCode);
+        return Fail(*failure);
     }
     for (const auto& warning : vault.errors.Warnings()) {
         std::cerr << "cofrix-cli: " << Describe(BackupPathFor(file), warning) << '\n';

@@ -21,11 +21,8 @@ void PrintUsage() {
 int main(int argc, char** argv) {
     using namespace cofrix::cli;
     const std::map<std::string, std::function<int(const Arguments&)>> commands = {
-        {"info", RunInfo},
-        {"dump", RunDump},
-        {"resave", RunResave},
-        {"export", RunExport},
-        {"import", RunImport},
+        {"info", RunInfo},     {"dump", RunDump},     {"resave", RunResave},
+        {"export", RunExport}, {"import", RunImport},
     };
     if (argc < 2) {
         PrintUsage();

@@ -4,6 +4,7 @@
 
 #include "desktop/xml/TextImport.h"
 #include "vault/DataStore.h"
+#include "vault/VaultFormat.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const cofrix::DataStore& KeyedStore() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const cofrix::TextImport import(46);
+    const cofrix::TextImport import(cofrix::kIconCount);
     import.ImportDocument({data, size}, KeyedStore());
     return 0;
 }

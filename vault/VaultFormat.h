@@ -27,6 +27,8 @@ inline constexpr std::size_t kNoteCharLen = kNoteLen / 2;
 inline constexpr std::size_t kFieldNameCharLen = kFieldNameLen / 2;
 
 inline constexpr int kNumInfoFields = 7;
+// Icon numbers 0 to 45 index the programs' one ordered icon set.
+inline constexpr int kIconCount = 46;
 inline constexpr int kNumTypes = 5;
 
 // Sizes of an item record without and with its note block.
