@@ -137,8 +137,7 @@ bool MainView::UnlockExisting() {
             return false;
         }
         if (store_.Version() >= kCurrentVersion) {
-            const auto typed = DeviceCipher::HashPassword(prompt.Password());
-            unlocked = typed && *typed == store_.PwdHash();
+            unlocked = IsVaultPassword(store_, prompt.Password());
         } else {
             unlocked = store_.CheckOldPassword();
         }

@@ -10,10 +10,10 @@
 #include "device/app/DeviceStrings.h"
 #include "device/app/LockTimer.h"
 #include "device/app/MainView.h"
+#include "device/app/PasswordChange.h"
 #include "device/app/ShellCalls.h"
 #include "device/dialogs/UnlockDlg.h"
 #include "platform/MessageBoxes.h"
-#include "vault/FieldCipher.h"
 
 namespace cofrix::device {
 
@@ -73,9 +73,7 @@ bool VaultLock::Run() {
             view_.PostClose();
             return false;
         }
-        // Only the hash is compared: the key in memory stays as it is.
-        const auto typed = DeviceCipher::HashPassword(prompt.Password());
-        if (typed && HashesEqual(*typed, view_.Store().PwdHash())) {
+        if (IsVaultPassword(view_.Store(), prompt.Password())) {
             AfterUnlock(frame);
             view_.show();
             bLocked_ = false;
