@@ -5,8 +5,8 @@
 #include "device/app/DeviceStrings.h"
 #include "device/dialogs/FieldLabels.h"
 #include "device/dialogs/GradientFill.h"
+#include "device/dialogs/SecretText.h"
 #include "device/store/DeviceStore.h"
-#include "vault/Bytes.h"
 
 namespace cofrix::device {
 
@@ -55,9 +55,7 @@ QStringList DetailPane::Lines() const {
                 value = kMask;
             } else {
                 const auto& block = record_->mInfo[static_cast<std::size_t>(field)];
-                std::u16string plain = store_.DecryptString(block.data(), block.size());
-                value = QString::fromStdU16String(plain);
-                SecureWipe(plain);
+                value = DecryptText(store_, block.data(), block.size());
             }
             lines.append(FieldLabel(store_, record_->wType, field) + u' ' + value);
         }

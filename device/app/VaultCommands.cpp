@@ -10,19 +10,16 @@
 #include "device/dialogs/DeviceTime.h"
 #include "device/dialogs/ItemSheet.h"
 #include "device/dialogs/MoveToDlg.h"
+#include "device/dialogs/SecretText.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
-#include "vault/Bytes.h"
 
 namespace cofrix::device {
 
 namespace {
 
 QString Description(const DeviceStore& store, const ItemRecord& record) {
-    std::u16string plain = store.DecryptString(record.mDesc.data(), record.mDesc.size());
-    QString text = QString::fromStdU16String(plain);
-    SecureWipe(plain);
-    return text;
+    return DecryptText(store, record.mDesc.data(), record.mDesc.size());
 }
 
 }  // namespace

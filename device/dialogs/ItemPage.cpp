@@ -2,9 +2,11 @@
 
 #include <QLineEdit>
 
+#include <string_view>
+
 #include "device/app/DeviceFonts.h"
+#include "device/dialogs/SecretText.h"
 #include "device/store/DeviceStore.h"
-#include "vault/Bytes.h"
 
 namespace cofrix::device {
 
@@ -21,17 +23,14 @@ void ItemPage::Create() {
 }
 
 QString ItemPage::Decrypt(const std::uint8_t* block, std::size_t size) const {
-    std::u16string plain = store_.DecryptString(block, size);
-    QString text = QString::fromStdU16String(plain);
-    SecureWipe(plain);
-    return text;
+    return DecryptText(store_, block, size);
 }
 
 void ItemPage::Encrypt(const QString& text, std::uint8_t* block, std::size_t size) const {
-    std::u16string plain(reinterpret_cast<const char16_t*>(text.utf16()),
-                         static_cast<std::size_t>(text.size()));
+    // Read in place: no copy of the text to wipe.
+    const std::u16string_view plain(reinterpret_cast<const char16_t*>(text.utf16()),
+                                    static_cast<std::size_t>(text.size()));
     store_.EncryptString(plain, size, block);
-    SecureWipe(plain);
 }
 
 QLineEdit* ItemPage::MakeBox(int id, int maxLength) {

@@ -39,7 +39,7 @@ protected:
 
     // A field's text, decrypted.
     QString Decrypt(const std::uint8_t* block, std::size_t size) const;
-    // Puts the whole text into the block, encrypted; intermediate copies are wiped.
+    // Puts the whole text into the block, encrypted.
     void Encrypt(const QString& text, std::uint8_t* block, std::size_t size) const;
 
     // A single-line box of at most maxLength characters, named after its control number.

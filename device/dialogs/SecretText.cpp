@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "device/store/DeviceStore.h"
 #include "vault/Bytes.h"
 
 namespace cofrix::device {
@@ -37,6 +38,13 @@ std::u16string TakeSecret(QLineEdit* box) {
 
 std::u16string ReadSecret(const QLineEdit* box) {
     return ToU16(box->text());
+}
+
+QString DecryptText(const DeviceStore& store, const std::uint8_t* block, std::size_t size) {
+    std::u16string plain = store.DecryptString(block, size);
+    QString text = QString::fromStdU16String(plain);
+    SecureWipe(plain);
+    return text;
 }
 
 }  // namespace cofrix::device
