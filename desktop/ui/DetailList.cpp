@@ -7,6 +7,7 @@
 
 #include "desktop/app/AppRes.h"
 #include "desktop/app/MsgStrings.h"
+#include "desktop/ui/DecryptedText.h"
 #include "desktop/ui/VaultTree.h"
 
 namespace cofrix::desktop {
@@ -18,16 +19,6 @@ constexpr QChar kMaskChar(0x25CF);
 
 QString WithoutMnemonics(QString label) {
     return label.remove(u'&');
-}
-
-// Decrypts one block into a display text, leaving no clear copy behind but the result.
-QString Decrypt(const DataStore& store, const Bytes* block) {
-    if (block == nullptr) {
-        return QString();
-    }
-    std::u16string clear = store.DecryptString(*block);
-    const WipeOnExit wipe(clear);
-    return QString::fromStdU16String(clear);
 }
 
 }  // namespace
@@ -74,15 +65,16 @@ NodeDetails DetailListFiller::Describe(const VaultNode& node, const DataStore& s
     }
     const DataItem& item = *node.Record();
     const std::vector<QString> labels = Labels(item.wType, store.GetFieldDescriptions());
-    details.rows.push_back({labels[0], Decrypt(store, item.Desc())});
+    details.rows.push_back({labels[0], DecryptedText(store, item.Desc())});
     for (int field = 1; field <= kNumInfoFields; ++field) {
         const bool secret = field == 2;
-        details.rows.push_back({labels[static_cast<std::size_t>(field)],
-                                secret && hidePwd ? Mask() : Decrypt(store, item.Info(field))});
+        details.rows.push_back(
+            {labels[static_cast<std::size_t>(field)],
+             secret && hidePwd ? Mask() : DecryptedText(store, item.Info(field))});
     }
     details.rows.push_back({AppRes::Text(u"ModDate"), FormatModifyDate(item.ModifyDate)});
     if (item.GetNoteLength() > 0) {
-        details.note = Decrypt(store, item.GetInfoNote());
+        details.note = DecryptedText(store, item.GetInfoNote());
     }
     return details;
 }

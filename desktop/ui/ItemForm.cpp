@@ -13,6 +13,7 @@
 
 #include "desktop/app/AppRes.h"
 #include "desktop/app/MsgStrings.h"
+#include "desktop/ui/DecryptedText.h"
 #include "desktop/ui/ErrorMarker.h"
 #include "desktop/ui/IconPicker.h"
 #include "desktop/ui/ItemTypes.h"
@@ -185,15 +186,6 @@ void ItemForm::BuildWindow() {
     QWidget::setTabOrder(ok_, cancel_);
 }
 
-QString ItemForm::Decrypt(const Bytes* block) const {
-    if (block == nullptr) {
-        return QString();
-    }
-    std::u16string clear = Store.DecryptString(*block);
-    const WipeOnExit wipe(clear);
-    return QString::fromStdU16String(clear);
-}
-
 void ItemForm::FillFromRecord() {
     const DataItem& item = *AItem;
     if (item.wType >= 0 && item.wType < type_->count()) {
@@ -201,12 +193,12 @@ void ItemForm::FillFromRecord() {
         LoadType(item.wType);
     }
     picker_->SelectIcon(item.wIcon);
-    boxes_[0]->setText(Decrypt(item.Desc()));
+    boxes_[0]->setText(DecryptedText(Store, item.Desc()));
     for (int field = 1; field <= kNumInfoFields; ++field) {
-        boxes_[static_cast<std::size_t>(field)]->setText(Decrypt(item.Info(field)));
+        boxes_[static_cast<std::size_t>(field)]->setText(DecryptedText(Store, item.Info(field)));
     }
     if (item.GetNoteLength() > 0) {
-        const QString note = Decrypt(item.GetInfoNote());
+        const QString note = DecryptedText(Store, item.GetInfoNote());
         // A note one character longer than the box takes (written elsewhere) stays whole
         // unless the user edits it.
         note_->SetMaxLength(std::max(kMaxNote, static_cast<int>(note.size())));

@@ -67,7 +67,6 @@ private:
     void FillFromRecord();
     void LoadType(int type);
     void OnOk();
-    QString Decrypt(const Bytes* block) const;
 
     DataStore& Store;
     std::shared_ptr<DataItem> AItem;

@@ -4,6 +4,7 @@
 #include "desktop/app/AppRes.h"
 #include "desktop/ui/CateForm.h"
 #include "desktop/ui/CommandTable.h"
+#include "desktop/ui/DecryptedText.h"
 #include "desktop/ui/ItemForm.h"
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/VaultTree.h"
@@ -18,12 +19,7 @@ void MainForm::ShowNode(VaultNode* node) {
 }
 
 QString MainForm::Description(const DataItem& item) const {
-    if (item.Desc() == nullptr) {
-        return QString();
-    }
-    std::u16string clear = MainData->DecryptString(*item.Desc());
-    const WipeOnExit wipe(clear);
-    return QString::fromStdU16String(clear);
+    return DecryptedText(*MainData, item.Desc());
 }
 
 void MainForm::NewCategory() {

@@ -115,10 +115,7 @@ void MainForm::OnLoadItem(ItemEventArgs& e) {
     if (CurParent == nullptr || !e.AItem) {
         return;
     }
-    std::u16string description =
-        e.AItem->Desc() != nullptr ? MainData->DecryptString(*e.AItem->Desc()) : std::u16string();
-    MainTree->AddItem(CurParent, QString::fromStdU16String(description), e.AItem);
-    SecureWipe(description);
+    MainTree->AddItem(CurParent, Description(*e.AItem), e.AItem);
 }
 
 QWidget* MainForm::BoxOwner() {

@@ -107,11 +107,7 @@ void MainForm::ImportXml() {
             VaultNode* node =
                 MainTree->AddCategory(QString::fromStdU16String(category.name), category.icon);
             for (const std::shared_ptr<DataItem>& item : category.items) {
-                std::u16string description = item->Desc() != nullptr
-                                                 ? MainData->DecryptString(*item->Desc())
-                                                 : std::u16string();
-                MainTree->AddItem(node, QString::fromStdU16String(description), item);
-                SecureWipe(description);
+                MainTree->AddItem(node, Description(*item), item);
             }
         }
         MainTree->EndBatch();
