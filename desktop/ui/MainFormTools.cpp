@@ -29,6 +29,16 @@ std::filesystem::path FilePath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
+// Export and import both pick an XML file, starting in the documents folder.
+platform::FileDialogRequest XmlFileRequest(platform::FileDialogMode mode) {
+    platform::FileDialogRequest request;
+    request.mode = mode;
+    request.folder = platform::Folders::documentsFolder();
+    request.filter = platform::QtFileFilter(AppRes::Text(u"XmlFilter"));
+    request.defaultSuffix = QStringLiteral("xml");
+    return request;
+}
+
 }  // namespace
 
 void MainForm::TogglePassword() {
@@ -69,12 +79,8 @@ void MainForm::ExportXml() {
                              QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
-    platform::FileDialogRequest request;
-    request.mode = platform::FileDialogMode::Save;
-    request.folder = platform::Folders::documentsFolder();
-    request.filter = platform::QtFileFilter(AppRes::Text(u"XmlFilter"));
-    request.defaultSuffix = QStringLiteral("xml");
-    const std::optional<QString> path = services_.fileDialogs.choose(this, request);
+    const std::optional<QString> path =
+        services_.fileDialogs.choose(this, XmlFileRequest(platform::FileDialogMode::Save));
     if (!path) {
         return;
     }
@@ -88,12 +94,8 @@ void MainForm::ExportXml() {
 }
 
 void MainForm::ImportXml() {
-    platform::FileDialogRequest request;
-    request.mode = platform::FileDialogMode::Open;
-    request.folder = platform::Folders::documentsFolder();
-    request.filter = platform::QtFileFilter(AppRes::Text(u"XmlFilter"));
-    request.defaultSuffix = QStringLiteral("xml");
-    const std::optional<QString> path = services_.fileDialogs.choose(this, request);
+    const std::optional<QString> path =
+        services_.fileDialogs.choose(this, XmlFileRequest(platform::FileDialogMode::Open));
     if (!path) {
         return;
     }
