@@ -32,11 +32,6 @@ FileTime ToFileTime(const QDateTime& time) {
     return kUnixEpochFileTime + time.toMSecsSinceEpoch() * 10'000;
 }
 
-// A field's clear text, as the store encrypts it; the copy is wiped by the caller.
-std::u16string ClearText(const QString& text) {
-    return text.toStdU16String();
-}
-
 }  // namespace
 
 QString ItemForm::DateSeparator(const QLocale& locale) {
@@ -223,15 +218,16 @@ void ItemForm::OnOk() {
         AItem = std::make_shared<DataItem>();
     }
     DataItem& item = *AItem;
-    std::u16string clear = ClearText(boxes_[0]->text());
+    // Each field's clear copy is wiped as soon as it is encrypted.
+    std::u16string clear = boxes_[0]->text().toStdU16String();
     item.SetDesc(Store.EncryptString(clear, DataItem::DescLen));
     SecureWipe(clear);
     for (int field = 1; field <= kNumInfoFields; ++field) {
-        clear = ClearText(boxes_[static_cast<std::size_t>(field)]->text());
+        clear = boxes_[static_cast<std::size_t>(field)]->text().toStdU16String();
         item.SetInfo(field, Store.EncryptString(clear, DataItem::InfoLen));
         SecureWipe(clear);
     }
-    clear = ClearText(note_->toPlainText());
+    clear = note_->toPlainText().toStdU16String();
     const auto length = static_cast<std::int16_t>(clear.size());
     item.SetInfoNote(Store.EncryptString(clear, DataItem::NoteLen), length);
     SecureWipe(clear);
