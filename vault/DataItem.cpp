@@ -63,19 +63,21 @@ void DataItem::Replace(std::optional<Bytes>& field, std::optional<Bytes> block) 
     field = std::move(block);
 }
 
-void DataItem::Store(BinaryWriter& writer) const {
+ItemRecordView DataItem::View() const {
     static const std::array<std::uint8_t, kNoteLen> kNoNote{};
-    ItemRecordView view{
-        Block<kDescLen>(mDesc),
-        {Block<kInfoLen>(mInfo[0]), Block<kInfoLen>(mInfo[1]), Block<kInfoLen>(mInfo[2]),
-         Block<kInfoLen>(mInfo[3]), Block<kInfoLen>(mInfo[4]), Block<kInfoLen>(mInfo[5]),
-         Block<kInfoLen>(mInfo[6])},
-        iNoteLength > 0 ? Block<kNoteLen>(mInfoNote) : std::span(kNoNote),
-        iNoteLength,
-        static_cast<std::uint16_t>(wType),
-        static_cast<std::uint16_t>(wIcon),
-        ModifyDate};
-    WriteItemRecord(writer, view);
+    return {Block<kDescLen>(mDesc),
+            {Block<kInfoLen>(mInfo[0]), Block<kInfoLen>(mInfo[1]), Block<kInfoLen>(mInfo[2]),
+             Block<kInfoLen>(mInfo[3]), Block<kInfoLen>(mInfo[4]), Block<kInfoLen>(mInfo[5]),
+             Block<kInfoLen>(mInfo[6])},
+            iNoteLength > 0 ? Block<kNoteLen>(mInfoNote) : std::span(kNoNote),
+            iNoteLength,
+            static_cast<std::uint16_t>(wType),
+            static_cast<std::uint16_t>(wIcon),
+            ModifyDate};
+}
+
+void DataItem::Store(BinaryWriter& writer) const {
+    WriteItemRecord(writer, View());
 }
 
 void DataItem::SetInfoNote(std::optional<Bytes> value, std::int16_t length) {

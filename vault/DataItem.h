@@ -36,6 +36,8 @@ public:
 
     // Writes the record in the current layout. Throws std::logic_error when a block is absent.
     void Store(BinaryWriter& writer) const;
+    // The record's blocks and numbers as written. Throws std::logic_error when a block is absent.
+    ItemRecordView View() const;
 
     // The blocks themselves (not copies); nullptr when absent.
     const Bytes* Desc() const { return Get(mDesc); }

@@ -32,10 +32,63 @@ private:
 
 struct CorruptVault {};
 
+// The tree as the merge and the writer read it.
+class NodesView final : public VaultView {
+public:
+    explicit NodesView(const CategoryNodes& nodes) : nodes_(nodes) {}
+    int CategoryCount() const override { return nodes_.CategoryCount(); }
+    std::u16string CategoryName(int category) const override {
+        return nodes_.CategoryName(category);
+    }
+    std::int32_t CategoryIcon(int category) const override { return nodes_.CategoryIcon(category); }
+    int ItemCount(int category) const override { return nodes_.ItemCount(category); }
+    ItemRecordView Item(int category, int index) const override {
+        const DataItem* item = nodes_.Item(category, index);
+        if (item == nullptr) {
+            throw CorruptVault{};
+        }
+        return item->View();
+    }
+
+private:
+    const CategoryNodes& nodes_;
+};
+
 }  // namespace
 
+class DataStore::Party final : public SyncParty {
+public:
+    Party(DataStore& store, const CategoryNodes& nodes) : store_(store), view_(nodes) {}
+
+    const VaultView& Ours() override { return view_; }
+    const FieldDescriptions& OurLabels() override { return store_.FieldDescs; }
+    const FieldCipher& OurKey() override { return store_.Cipher(); }
+    std::optional<std::u16string> AskFilePassword(
+        const std::function<bool(std::u16string_view)>& accepts) override {
+        FilePasswordEventArgs args{accepts, {}};
+        store_.FilePassword.Raise(store_, args);
+        if (args.Pwd.empty() || !accepts(args.Pwd)) {
+            return std::nullopt;
+        }
+        return std::u16string(args.Pwd);
+    }
+    void TakePassword(std::u16string_view password) override { store_.InitCrypto(password); }
+    void ApplyMerge(MergePlan& plan) override {
+        store_.FieldDescs = plan.fieldDescs;
+        MergeEventArgs args{plan};
+        store_.MergeChanges.Raise(store_, args);
+    }
+    Bytes Encode() override { return EncodeVault(view_, store_.FieldDescs, store_.Cipher()); }
+
+private:
+    DataStore& store_;
+    NodesView view_;
+};
+
 DataStore::DataStore(std::filesystem::path dataFile, StoreErrorSink& errors)
-    : dataFile_(std::move(dataFile)), errors_(errors) {}
+    : dataFile_(std::move(dataFile)),
+      errors_(errors),
+      sync_(dataFile_, BackupPathFor(dataFile_), Engine::Desktop) {}
 
 DataStore::~DataStore() {
     Close();
@@ -72,8 +125,10 @@ LoadResult DataStore::Load() {
         EventSink sink(*this);
         FieldDescs = ReadVaultBody(in, iVersion, Engine::Desktop, Cipher(), sink);
     } catch (const EndOfData& error) {
+        SecureWipe(content);
         return Fail(error.what());
     }
+    sync_.SetBase(std::move(content), PwdHash);
     bLoadSuccess = true;
     return LoadResult::Success;
 }
@@ -82,50 +137,48 @@ bool DataStore::SaveData(const CategoryNodes& nodes) {
     if (!bLoadSuccess) {
         return true;
     }
-    Bytes content;
+    // A damaged vault in memory was reported and ends the program: nothing more to say.
+    const SyncResult result = Sync(nodes, true);
+    if (result.outcome == SyncResult::Outcome::NotMerged) {
+        return !result.notMergedCopy.empty();
+    }
+    return result.outcome != SyncResult::Outcome::Failed;
+}
+
+SyncResult DataStore::RefreshFromDisk(const CategoryNodes& nodes) {
+    if (!bLoadSuccess) {
+        return {};
+    }
+    return Sync(nodes, false);
+}
+
+SyncResult DataStore::Sync(const CategoryNodes& nodes, bool write) {
+    SyncResult result;
     try {
-        const int categories = nodes.CategoryCount();
-        std::size_t allItems = 0;
-        for (int c = 0; c < categories; ++c) {
-            allItems += static_cast<std::size_t>(std::max(0, nodes.ItemCount(c)));
-        }
-        VaultFileWriter writer(Cipher(),
-                               MaxFileSize(static_cast<std::size_t>(categories), allItems));
-        writer.WriteHeader(PwdHash);
-        writer.WriteCategoryCount(categories);
-        for (int c = 0; c < categories; ++c) {
-            const int items = nodes.ItemCount(c);
-            writer.WriteCategory(nodes.CategoryName(c), nodes.CategoryIcon(c), items);
-            for (int i = 0; i < items; ++i) {
-                const DataItem* item = nodes.Item(c, i);
-                if (item == nullptr) {
-                    throw CorruptVault{};
-                }
-                item->Store(writer.Out());
-            }
-        }
-        writer.WriteFieldDescriptions(FieldDescs);
-        content = writer.Take();
+        Party party(*this, nodes);
+        result = write ? sync_.Save(party) : sync_.Refresh(party);
     } catch (const CorruptVault&) {
         errors_.ReportFileCorrupt();
-        return true;
+        result.outcome = SyncResult::Outcome::Unchanged;
+        return result;
     } catch (const std::exception& error) {
         // A text too long for its block or a record without its blocks: nothing is written.
         errors_.ShowStoreError(error.what(), StoreErrorSink::Severity::Error);
-        return false;
+        result.outcome = SyncResult::Outcome::Failed;
+        return result;
     }
-
-    std::error_code exists;
-    if (std::filesystem::exists(dataFile_, exists)) {
-        if (auto error = RefreshBackup(dataFile_, BackupPathFor(dataFile_))) {
-            errors_.ShowStoreError(error.message(), StoreErrorSink::Severity::Warning);
-        }
+    if (result.backupError) {
+        errors_.ShowStoreError(result.backupError.message(), StoreErrorSink::Severity::Warning);
     }
-    if (auto error = ReplaceFileAtomically(dataFile_, content)) {
-        errors_.ShowStoreError(error.message(), StoreErrorSink::Severity::Error);
-        return false;
+    if (result.outcome == SyncResult::Outcome::Failed) {
+        errors_.ShowStoreError(result.error.message(), StoreErrorSink::Severity::Error);
     }
-    return true;
+    if (result.outcome == SyncResult::Outcome::Merged ||
+        result.outcome == SyncResult::Outcome::NotMerged) {
+        SyncEventArgs args{result};
+        Synced.Raise(*this, args);
+    }
+    return result;
 }
 
 void DataStore::InitNewFile() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vault/Bytes.h"
+#include "vault/DataFileSync.h"
 #include "vault/DataItem.h"
 #include "vault/Event.h"
 #include "vault/FieldCipher.h"
@@ -50,6 +51,26 @@ struct ItemEventArgs {
     std::shared_ptr<DataItem> AItem;
 };
 
+// The file on disk no longer opens with the vault's password: the handler asks for that file's
+// password, checks it with `Accepts`, and puts an accepted one in `Pwd` (empty: cancelled).
+struct FilePasswordEventArgs {
+    std::function<bool(std::u16string_view)> Accepts;
+    std::u16string Pwd;
+
+    ~FilePasswordEventArgs() { SecureWipe(Pwd); }
+};
+
+// Changes made elsewhere, to be applied to the owner's tree (ApplyMergePlan); the store takes
+// the field descriptions itself.
+struct MergeEventArgs {
+    MergePlan& Plan;
+};
+
+// What a save or a refresh did with changes made elsewhere, for the owner to tell the user.
+struct SyncEventArgs {
+    const SyncResult& Result;
+};
+
 // The vault handed to SaveData: the tree's categories in order, each with its items.
 class CategoryNodes {
 public:
@@ -81,10 +102,18 @@ public:
     Event<DataStore, CheckPasswordEventArgs> CheckPassword;
     Event<DataStore, CategoryEventArgs> LoadCategory;
     Event<DataStore, ItemEventArgs> LoadItem;
+    Event<DataStore, FilePasswordEventArgs> FilePassword;
+    Event<DataStore, MergeEventArgs> MergeChanges;
+    Event<DataStore, SyncEventArgs> Synced;
 
     LoadResult Load();
-    // False only after an input/output error, which was shown.
+    // Writes the vault, merging first what another program or device changed in the file since
+    // it was last read or written. False after an input/output error, which was shown. A file
+    // that could not be merged is left alone and the vault written beside it (told through
+    // Synced); false only when that failed too.
     bool SaveData(const CategoryNodes& nodes);
+    // Merges into the tree what changed in the file on disk, writing nothing. Failures are shown.
+    SyncResult RefreshFromDisk(const CategoryNodes& nodes);
     void InitNewFile();
 
     FieldDescriptions& GetFieldDescriptions() { return FieldDescs; }
@@ -110,6 +139,8 @@ public:
 private:
     const FieldCipher& Cipher() const;
     LoadResult Fail(const std::string& text);
+    class Party;
+    SyncResult Sync(const CategoryNodes& nodes, bool write);
 
     std::filesystem::path dataFile_;
     StoreErrorSink& errors_;
@@ -118,6 +149,7 @@ private:
     PasswordHash PwdHash{};
     FieldDescriptions FieldDescs;
     std::unique_ptr<FieldCipher> cipher_;
+    DataFileSync sync_;
 };
 
 }  // namespace cofrix

@@ -1,6 +1,79 @@
 #include "vault/VaultModel.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace cofrix {
+
+namespace {
+
+// Categories are handed out by number (the list may grow meanwhile), items by record.
+class ModelMergeTarget final : public MergeTarget {
+public:
+    explicit ModelMergeTarget(std::vector<VaultModel::Category>& categories)
+        : categories_(categories) {}
+
+    // Removed categories leave the list only now, so that numbers stay valid until then.
+    ~ModelMergeTarget() override {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < categories_.size(); ++i) {
+            if (!removed_[i]) {
+                if (kept != i) {
+                    categories_[kept] = std::move(categories_[i]);
+                }
+                ++kept;
+            }
+        }
+        categories_.resize(kept);
+    }
+
+    Node CategoryNode(int category) override { return ToNode(category); }
+    Node ItemNode(int category, int index) override {
+        return categories_.at(static_cast<std::size_t>(category))
+            .items.at(static_cast<std::size_t>(index))
+            .get();
+    }
+    void RemoveItem(Node item) override {
+        for (auto& category : categories_) {
+            std::erase_if(category.items,
+                          [item](const auto& record) { return record.get() == item; });
+        }
+    }
+    void RemoveCategory(Node category) override { removed_.at(FromNode(category)) = true; }
+    void SetCategoryIcon(Node category, std::int32_t icon) override {
+        categories_.at(FromNode(category)).icon = icon;
+    }
+    Node AddCategory(const std::u16string& name, std::int32_t icon) override {
+        categories_.push_back({name, icon, {}});
+        removed_.push_back(false);
+        return ToNode(static_cast<int>(categories_.size()) - 1);
+    }
+    void AddItem(Node category, RawItemRecord& record) override {
+        categories_.at(FromNode(category))
+            .items.push_back(std::make_shared<DataItem>(std::move(record)));
+    }
+    void ReplaceRecord(Node item, RawItemRecord& record) override {
+        for (auto& category : categories_) {
+            for (auto& held : category.items) {
+                if (held.get() == item) {
+                    held = std::make_shared<DataItem>(std::move(record));
+                    return;
+                }
+            }
+        }
+    }
+
+private:
+    static Node ToNode(int index) {
+        return reinterpret_cast<Node>(static_cast<std::uintptr_t>(index) + 1);
+    }
+    static std::size_t FromNode(Node node) { return reinterpret_cast<std::uintptr_t>(node) - 1; }
+
+    std::vector<VaultModel::Category>& categories_;
+    std::vector<bool> removed_ = std::vector<bool>(categories_.size(), false);
+};
+
+}  // namespace
 
 void VaultModel::Attach(DataStore& store) {
     store.LoadCategory.Add([this](DataStore&, CategoryEventArgs& e) {
@@ -12,6 +85,12 @@ void VaultModel::Attach(DataStore& store) {
             categories_.back().items.push_back(e.AItem);
         }
     });
+    store.MergeChanges.Add([this](DataStore&, MergeEventArgs& e) { ApplyMerge(e.Plan); });
+}
+
+void VaultModel::ApplyMerge(MergePlan& plan) {
+    ModelMergeTarget target(categories_);
+    ApplyMergePlan(plan, target);
 }
 
 }  // namespace cofrix

@@ -18,8 +18,10 @@ public:
         std::vector<std::shared_ptr<DataItem>> items;
     };
 
-    // Fills the model from the store's load events.
+    // Fills the model from the store's load events, and follows the merges of changes made
+    // elsewhere.
     void Attach(DataStore& store);
+    void ApplyMerge(MergePlan& plan);
 
     std::vector<Category>& Categories() { return categories_; }
     const std::vector<Category>& Categories() const { return categories_; }

@@ -150,4 +150,28 @@ const ItemRecord& CategoryTree::Item(int category, int index) const {
     return *Record(topLevelItem(category)->child(index));
 }
 
+DeviceTree::CategoryHandle CategoryTree::CategoryAt(int category) {
+    return topLevelItem(category);
+}
+
+DeviceTree::ItemHandle CategoryTree::ItemAt(int category, int index) {
+    return topLevelItem(category)->child(index);
+}
+
+void CategoryTree::RemoveItem(ItemHandle item) {
+    delete static_cast<QTreeWidgetItem*>(item);
+}
+
+void CategoryTree::RemoveCategory(CategoryHandle category) {
+    delete static_cast<QTreeWidgetItem*>(category);
+}
+
+void CategoryTree::SetCategoryIcon(CategoryHandle category, std::int32_t icon) {
+    SetIcon(static_cast<QTreeWidgetItem*>(category), icon);
+}
+
+void CategoryTree::ReplaceRecord(ItemHandle item, std::unique_ptr<ItemRecord> record) {
+    SetRecord(static_cast<QTreeWidgetItem*>(item), std::move(record));
+}
+
 }  // namespace cofrix::device

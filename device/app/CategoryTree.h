@@ -54,6 +54,12 @@ public:
     std::int32_t CategoryIcon(int category) const override;
     int ItemCount(int category) const override;
     const ItemRecord& Item(int category, int index) const override;
+    CategoryHandle CategoryAt(int category) override;
+    ItemHandle ItemAt(int category, int index) override;
+    void RemoveItem(ItemHandle item) override;
+    void RemoveCategory(CategoryHandle category) override;
+    void SetCategoryIcon(CategoryHandle category, std::int32_t icon) override;
+    void ReplaceRecord(ItemHandle item, std::unique_ptr<ItemRecord> record) override;
 
 private:
     int SortedPosition(const QTreeWidgetItem* parent, const QString& label) const;

@@ -35,7 +35,97 @@ private:
     DeviceTree::CategoryHandle category_ = nullptr;
 };
 
+// The tree as the merge and the writer read it.
+class TreeView final : public VaultView {
+public:
+    explicit TreeView(const DeviceTree& tree) : tree_(tree) {}
+    int CategoryCount() const override { return tree_.CategoryCount(); }
+    std::u16string CategoryName(int category) const override {
+        return tree_.CategoryName(category);
+    }
+    std::int32_t CategoryIcon(int category) const override { return tree_.CategoryIcon(category); }
+    int ItemCount(int category) const override { return tree_.ItemCount(category); }
+    ItemRecordView Item(int category, int index) const override {
+        const ItemRecord& item = tree_.Item(category, index);
+        return {item.mDesc,
+                {item.mInfo[0], item.mInfo[1], item.mInfo[2], item.mInfo[3], item.mInfo[4],
+                 item.mInfo[5], item.mInfo[6]},
+                item.mInfoNote,
+                item.iNoteLength,
+                item.wType,
+                item.wIcon,
+                item.ModifyDate};
+    }
+
+private:
+    const DeviceTree& tree_;
+};
+
+// Applies a merge to the tree; new items get their description decrypted for their node.
+class TreeMergeTarget final : public MergeTarget {
+public:
+    TreeMergeTarget(DeviceTree& tree, const FieldCipher& key) : tree_(tree), key_(key) {}
+
+    Node CategoryNode(int category) override { return tree_.CategoryAt(category); }
+    Node ItemNode(int category, int index) override { return tree_.ItemAt(category, index); }
+    void RemoveItem(Node item) override { tree_.RemoveItem(item); }
+    void RemoveCategory(Node category) override { tree_.RemoveCategory(category); }
+    void SetCategoryIcon(Node category, std::int32_t icon) override {
+        tree_.SetCategoryIcon(category, icon);
+    }
+    Node AddCategory(const std::u16string& name, std::int32_t icon) override {
+        return tree_.InsertCategory(name, icon);
+    }
+    void AddItem(Node category, RawItemRecord& raw) override {
+        auto record = std::make_unique<ItemRecord>();
+        record->FromRaw(raw);
+        std::u16string description = key_.DecryptString(record->mDesc);
+        const std::int32_t icon = record->wIcon;
+        tree_.InsertItem(category, description, icon, std::move(record));
+        SecureWipe(description);
+    }
+    void ReplaceRecord(Node item, RawItemRecord& raw) override {
+        auto record = std::make_unique<ItemRecord>();
+        record->FromRaw(raw);
+        tree_.ReplaceRecord(item, std::move(record));
+    }
+
+private:
+    DeviceTree& tree_;
+    const FieldCipher& key_;
+};
+
 }  // namespace
+
+class DeviceStore::Party final : public SyncParty {
+public:
+    Party(DeviceStore& store, DeviceTree& tree) : store_(store), tree_(tree), view_(tree) {}
+
+    const VaultView& Ours() override { return view_; }
+    const FieldDescriptions& OurLabels() override { return store_.fieldDescs_; }
+    const FieldCipher& OurKey() override { return *store_.Key(); }
+    std::optional<std::u16string> AskFilePassword(
+        const std::function<bool(std::u16string_view)>& accepts) override {
+        return store_.host_ ? store_.host_->AskFilePassword(accepts) : std::nullopt;
+    }
+    void TakePassword(std::u16string_view password) override {
+        if (store_.ChangePassword(password) < 0) {
+            throw std::runtime_error("the cipher could not be set up");
+        }
+    }
+    void ApplyMerge(MergePlan& plan) override {
+        store_.fieldDescs_ = plan.fieldDescs;
+        TreeMergeTarget target(tree_, *store_.Key());
+        ApplyMergePlan(plan, target);
+        tree_.MergeDone();
+    }
+    Bytes Encode() override { return EncodeVault(view_, store_.fieldDescs_, *store_.Key()); }
+
+private:
+    DeviceStore& store_;
+    DeviceTree& tree_;
+    TreeView view_;
+};
 
 DeviceStore::DeviceStore(const std::filesystem::path& documentsFolder)
     : DeviceStore(documentsFolder / kDataFileName, documentsFolder / kBackupFileName) {}
@@ -43,7 +133,8 @@ DeviceStore::DeviceStore(const std::filesystem::path& documentsFolder)
 DeviceStore::DeviceStore(std::filesystem::path dataFile, std::filesystem::path backupFile)
     : dataFile_(std::move(dataFile)),
       backupFile_(std::move(backupFile)),
-      cipherFactory_([] { return std::make_unique<DeviceCipher>(); }) {}
+      cipherFactory_([] { return std::make_unique<DeviceCipher>(); }),
+      sync_(dataFile_, backupFile_, Engine::Device) {}
 
 DeviceStore::~DeviceStore() {
     file_.Close();
@@ -123,50 +214,56 @@ bool DeviceStore::Load(DeviceTree& tree) {
         file_.Close();
         return false;
     }
+    sync_.SetBase(file_.TakeContent(), key->Hash());
     file_.Close();
     bLoadSuccess = true;
     return true;
 }
 
-bool DeviceStore::SaveData(const DeviceTree& tree) {
+bool DeviceStore::SaveData(DeviceTree& tree) {
     if (!bLoadSuccess) {
         return true;
     }
-    const FieldCipher* key = Key();
-    if (key == nullptr) {
+    const SyncResult result = Sync(tree, true);
+    if (result.outcome == SyncResult::Outcome::NotMerged) {
+        return !result.notMergedCopy.empty();
+    }
+    return result.outcome != SyncResult::Outcome::Failed;
+}
+
+SyncResult DeviceStore::RefreshFromDisk(DeviceTree& tree) {
+    if (!bLoadSuccess) {
+        return {};
+    }
+    return Sync(tree, false);
+}
+
+SyncResult DeviceStore::Sync(DeviceTree& tree, bool write) {
+    SyncResult result;
+    if (Key() == nullptr) {
         lastError_ = EBADF;
-        return false;
+        result.outcome = SyncResult::Outcome::Failed;
+        result.error = {EBADF, std::system_category()};
+        return result;
     }
-    Bytes content;
     try {
-        const int categories = tree.CategoryCount();
-        std::size_t allItems = 0;
-        for (int c = 0; c < categories; ++c) {
-            allItems += static_cast<std::size_t>(std::max(0, tree.ItemCount(c)));
-        }
-        VaultFileWriter writer(*key, MaxFileSize(static_cast<std::size_t>(categories), allItems));
-        writer.WriteHeader(cipher_->GetHashValue());
-        writer.WriteCategoryCount(categories);
-        for (int c = 0; c < categories; ++c) {
-            const int items = tree.ItemCount(c);
-            writer.WriteCategory(tree.CategoryName(c), tree.CategoryIcon(c), items);
-            for (int i = 0; i < items; ++i) {
-                tree.Item(c, i).WriteItemRecord(writer.Out());
-            }
-        }
-        writer.WriteFieldDescriptions(fieldDescs_);
-        content = writer.Take();
+        Party party(*this, tree);
+        result = write ? sync_.Save(party) : sync_.Refresh(party);
     } catch (const std::invalid_argument&) {
-        lastError_ = EINVAL;
-        return false;
+        result.outcome = SyncResult::Outcome::Failed;
+        result.error = std::make_error_code(std::errc::invalid_argument);
+    } catch (const std::runtime_error&) {
+        result.outcome = SyncResult::Outcome::Failed;
+        result.error = std::make_error_code(std::errc::operation_not_supported);
     }
-    // A missing data file simply has no backup yet.
-    RefreshBackup(dataPath_, backupFile_);
-    if (auto error = ReplaceFileAtomically(dataPath_, content)) {
-        lastError_ = static_cast<std::uint32_t>(error.value());
-        return false;
+    if (result.error) {
+        lastError_ = static_cast<std::uint32_t>(result.error.value());
     }
-    return true;
+    if (host_ && (result.outcome == SyncResult::Outcome::Merged ||
+                  result.outcome == SyncResult::Outcome::NotMerged)) {
+        host_->Synced(result);
+    }
+    return result;
 }
 
 void DeviceStore::InitNewFile() {

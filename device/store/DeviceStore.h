@@ -10,6 +10,7 @@
 #include "device/store/DeviceCipher.h"
 #include "device/store/DeviceTree.h"
 #include "device/store/StoreFile.h"
+#include "vault/DataFileSync.h"
 #include "vault/VaultFormat.h"
 
 namespace cofrix::device {
@@ -19,6 +20,18 @@ inline constexpr char kBackupFileName[] = "CXData3.bak";
 
 // errno meaning the data file does not exist yet.
 inline constexpr std::uint32_t kErrorFileNotFound = 2;
+
+// The owner's part when the data file was changed elsewhere.
+class DeviceSyncHost {
+public:
+    virtual ~DeviceSyncHost() = default;
+    // The file on disk opens with another password: ask for it, checking each try with
+    // `accepts`. Nothing means the user cancelled.
+    virtual std::optional<std::u16string> AskFilePassword(
+        const std::function<bool(std::u16string_view)>& accepts) = 0;
+    // Changes made elsewhere were merged into the tree, or could not be.
+    virtual void Synced(const SyncResult& result) = 0;
+};
 
 // The handheld's engine for the data file in its documents folder.
 class DeviceStore {
@@ -41,7 +54,14 @@ public:
     std::int32_t ChangePassword(std::u16string_view newPwd);
     bool CheckOldPassword() const;
     bool Load(DeviceTree& tree);
-    bool SaveData(const DeviceTree& tree);
+    // Writes the vault, merging into the tree first what another program or device changed in
+    // the file since it was last read or written. A file that could not be merged is left
+    // alone and the vault written beside it (told to the host).
+    bool SaveData(DeviceTree& tree);
+    // Merges into the tree what changed in the file on disk, writing nothing.
+    SyncResult RefreshFromDisk(DeviceTree& tree);
+    // Without a host, a file with another password is never merged.
+    void SetSyncHost(DeviceSyncHost* host) { host_ = host; }
     void InitNewFile();
 
     // False when the text does not fit or there is no key.
@@ -59,7 +79,9 @@ public:
     const DeviceCipher* Cipher() const { return cipher_.get(); }
 
 private:
+    class Party;
     const FieldCipher* Key() const;
+    SyncResult Sync(DeviceTree& tree, bool write);
 
     std::filesystem::path dataFile_;
     std::filesystem::path backupFile_;
@@ -73,6 +95,8 @@ private:
     bool bLoadSuccess = false;
     StoreFile file_;
     FieldDescriptions fieldDescs_;
+    DataFileSync sync_;
+    DeviceSyncHost* host_ = nullptr;
 };
 
 }  // namespace cofrix::device

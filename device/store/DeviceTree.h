@@ -25,6 +25,18 @@ public:
     virtual std::int32_t CategoryIcon(int category) const = 0;
     virtual int ItemCount(int category) const = 0;
     virtual const ItemRecord& Item(int category, int index) const = 0;
+
+    // A merge of changes made elsewhere changes the tree through these; handles found before
+    // any change stay valid until the merge is done.
+    using ItemHandle = void*;
+    virtual CategoryHandle CategoryAt(int category) = 0;
+    virtual ItemHandle ItemAt(int category, int index) = 0;
+    virtual void RemoveItem(ItemHandle item) = 0;
+    virtual void RemoveCategory(CategoryHandle category) = 0;
+    virtual void SetCategoryIcon(CategoryHandle category, std::int32_t icon) = 0;
+    virtual void ReplaceRecord(ItemHandle item, std::unique_ptr<ItemRecord> record) = 0;
+    // Called once a merge has changed the tree.
+    virtual void MergeDone() {}
 };
 
 }  // namespace cofrix::device

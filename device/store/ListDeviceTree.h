@@ -42,6 +42,38 @@ public:
         return *At(category).items.at(static_cast<std::size_t>(index)).record;
     }
 
+    CategoryHandle CategoryAt(int category) override {
+        return categories_.at(static_cast<std::size_t>(category)).get();
+    }
+    ItemHandle ItemAt(int category, int index) override {
+        return categories_.at(static_cast<std::size_t>(category))
+            ->items.at(static_cast<std::size_t>(index))
+            .record.get();
+    }
+    void RemoveItem(ItemHandle item) override {
+        for (auto& category : categories_) {
+            std::erase_if(category->items,
+                          [item](const Entry& entry) { return entry.record.get() == item; });
+        }
+    }
+    void RemoveCategory(CategoryHandle category) override {
+        std::erase_if(categories_, [category](const auto& c) { return c.get() == category; });
+    }
+    void SetCategoryIcon(CategoryHandle category, std::int32_t icon) override {
+        static_cast<Category*>(category)->icon = icon;
+    }
+    void ReplaceRecord(ItemHandle item, std::unique_ptr<ItemRecord> record) override {
+        for (auto& category : categories_) {
+            for (auto& entry : category->items) {
+                if (entry.record.get() == item) {
+                    entry.icon = record->wIcon;
+                    entry.record = std::move(record);
+                    return;
+                }
+            }
+        }
+    }
+
     std::vector<std::unique_ptr<Category>>& Categories() { return categories_; }
 
 private:

@@ -29,6 +29,11 @@ public:
 
     // The rest of the file, for reading a whole vault body; throws EndOfData.
     BinaryReader& Reader() { return *reader_; }
+    // The file's whole content as read; the reader ends with it.
+    Bytes TakeContent() {
+        reader_.reset();
+        return std::move(content_);
+    }
     void SetLastError(std::uint32_t error) { lastError_ = error; }
 
     std::uint32_t LastError() const { return lastError_; }

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "vault/Bytes.h"
+#include "vault/FieldCipher.h"
+#include "vault/VaultContent.h"
+#include "vault/VaultMerge.h"
+
+namespace cofrix {
+
+// What a store gives the sync of its data file: the vault in memory, and its owner's answers.
+class SyncParty {
+public:
+    virtual ~SyncParty() = default;
+    virtual const VaultView& Ours() = 0;
+    virtual const FieldDescriptions& OurLabels() = 0;
+    virtual const FieldCipher& OurKey() = 0;
+    // The file on disk no longer opens with our password: the owner asks for its password,
+    // checking each try with `accepts`. Nothing means the user cancelled.
+    virtual std::optional<std::u16string> AskFilePassword(
+        const std::function<bool(std::u16string_view)>& accepts) = 0;
+    // The merged vault takes the password of the file on disk (before the plan is applied).
+    virtual void TakePassword(std::u16string_view password) = 0;
+    // Applies the merge to the vault in memory: tree and field descriptions.
+    virtual void ApplyMerge(MergePlan& plan) = 0;
+    // The data file for the vault in memory as it is now.
+    virtual Bytes Encode() = 0;
+};
+
+// What came of a save or a refresh, for the owner to tell the user.
+struct SyncResult {
+    enum class Outcome {
+        Unchanged,  // the file on disk was what we last read or wrote
+        Written,    // written as it was in memory
+        Merged,     // changes made elsewhere were merged in (and written, by a save)
+        NotMerged,  // left alone; ours went to `notMergedCopy` (empty when that failed too)
+        Failed,     // nothing written; `error` tells why
+    };
+    Outcome outcome = Outcome::Unchanged;
+    std::error_code error;
+    // A save point's backup could not be refreshed; the save went on.
+    std::error_code backupError;
+    std::filesystem::path notMergedCopy;
+    std::vector<MergePlan::TwoVersions> twoVersions;
+    // Both sides changed the password; the merged vault keeps ours.
+    bool keptOurPassword = false;
+    // The vault in memory held changes that are not on disk yet.
+    bool oursChanged = false;
+};
+
+// One data file shared with other programs and devices: remembers the bytes last read or
+// written (the base), and never overwrites what another writer put there since, merging it
+// instead. Writers on this machine take turns through a lock on the file's folder.
+class DataFileSync {
+public:
+    DataFileSync(std::filesystem::path dataFile, std::filesystem::path backupFile, Engine engine);
+    ~DataFileSync();
+    DataFileSync(const DataFileSync&) = delete;
+    DataFileSync& operator=(const DataFileSync&) = delete;
+
+    // The bytes of the data file as last read or written, and the key they open with.
+    void SetBase(Bytes content, const PasswordHash& key);
+    bool HasBase() const { return baseKey_ != nullptr; }
+    const Bytes& Base() const { return base_; }
+
+    // Writes the vault in memory, merging first what changed on disk since the base.
+    SyncResult Save(SyncParty& party);
+    // Merges into memory what changed on disk since the base, writing nothing.
+    SyncResult Refresh(SyncParty& party);
+
+    const std::filesystem::path& DataFile() const { return dataFile_; }
+    // Where a vault that could not be merged goes: beside the data file, named by the time.
+    std::filesystem::path NotMergedPath() const;
+
+private:
+    enum class Merge { None, Done, LeftAlone };
+    SyncResult Run(SyncParty& party, bool write);
+    // Merges `disk` into memory; LeftAlone when it could not be (the result says why).
+    Merge MergeWith(const Bytes& disk, SyncParty& party, SyncResult& result,
+                    std::unique_ptr<FieldCipher>& diskKey);
+    void WriteNotMerged(SyncParty& party, SyncResult& result);
+
+    std::filesystem::path dataFile_;
+    std::filesystem::path backupFile_;
+    Engine engine_;
+    Bytes base_;
+    std::unique_ptr<FieldCipher> baseKey_;
+};
+
+}  // namespace cofrix

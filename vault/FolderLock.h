@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+namespace cofrix {
+
+// An advisory lock on a folder (flock on the folder itself, so no file is added to a synced
+// folder): writers on this machine take turns at the files in it.
+class FolderLock {
+public:
+    // Waits up to `wait` for the lock; Error() tells whether it was taken.
+    explicit FolderLock(const std::filesystem::path& folder,
+                        std::chrono::milliseconds wait = std::chrono::seconds(10));
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    std::error_code Error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    std::error_code error_;
+};
+
+}  // namespace cofrix

@@ -1,0 +1,90 @@
+#include "vault/VaultContent.h"
+
+#include <algorithm>
+
+#include "vault/BinaryIo.h"
+#include "vault/PasswordCheck.h"
+#include "vault/VaultBody.h"
+
+namespace cofrix {
+
+namespace {
+
+class ContentSink : public VaultBodySink {
+public:
+    explicit ContentSink(VaultContent& content) : content_(content) {}
+
+    void OnCategory(std::u16string name, std::int32_t icon) override {
+        content_.categories.push_back({std::move(name), icon, {}});
+    }
+    void OnItem(RawItemRecord& item) override {
+        if (!content_.categories.empty()) {
+            content_.categories.back().items.push_back(item);
+        }
+        item.Wipe();
+    }
+
+private:
+    VaultContent& content_;
+};
+
+}  // namespace
+
+VaultContent::~VaultContent() {
+    for (auto& category : categories) {
+        for (auto& item : category.items) {
+            item.Wipe();
+        }
+    }
+}
+
+VaultHeader VaultHeader::Read(std::span<const std::uint8_t> file) {
+    BinaryReader in(file);
+    VaultHeader header;
+    header.version = in.ReadInt32();
+    header.block.resize(header.version < kCurrentVersion ? kCheckBlockLen : kHashLen);
+    in.ReadBytes(header.block);
+    return header;
+}
+
+bool VaultHeader::Accepts(std::u16string_view password) const {
+    return HeaderAcceptsPassword(version, block, password);
+}
+
+bool VaultHeader::HasHash(const PasswordHash& hash) const {
+    return version >= kCurrentVersion && block.size() == hash.size() && HashesEqual(block, hash);
+}
+
+VaultContent DecodeVault(std::span<const std::uint8_t> file, Engine engine,
+                         const FieldCipher& key) {
+    const VaultHeader header = VaultHeader::Read(file);
+    BinaryReader in(file.subspan(4 + header.block.size()));
+    VaultContent content;
+    content.hash = key.Hash();
+    ContentSink sink(content);
+    content.fieldDescs = ReadVaultBody(in, header.version, engine, key, sink);
+    return content;
+}
+
+Bytes EncodeVault(const VaultView& vault, const FieldDescriptions& fieldDescs,
+                  const FieldCipher& key) {
+    const int categories = vault.CategoryCount();
+    std::size_t allItems = 0;
+    for (int c = 0; c < categories; ++c) {
+        allItems += static_cast<std::size_t>(std::max(0, vault.ItemCount(c)));
+    }
+    VaultFileWriter writer(key, MaxFileSize(static_cast<std::size_t>(categories), allItems));
+    writer.WriteHeader(key.Hash());
+    writer.WriteCategoryCount(categories);
+    for (int c = 0; c < categories; ++c) {
+        const int items = vault.ItemCount(c);
+        writer.WriteCategory(vault.CategoryName(c), vault.CategoryIcon(c), items);
+        for (int i = 0; i < items; ++i) {
+            WriteItemRecord(writer.Out(), vault.Item(c, i));
+        }
+    }
+    writer.WriteFieldDescriptions(fieldDescs);
+    return writer.Take();
+}
+
+}  // namespace cofrix

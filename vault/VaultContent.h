@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vault/FieldCipher.h"
+#include "vault/ItemLayout.h"
+#include "vault/VaultFormat.h"
+
+namespace cofrix {
+
+// A whole vault as plain data: category names in the clear, item records as they stand in the
+// file (blocks encrypted with the key of `hash`).
+struct VaultContent {
+    struct Category {
+        std::u16string name;
+        std::int32_t icon = 0;
+        std::vector<RawItemRecord> items;
+    };
+
+    std::vector<Category> categories;
+    FieldDescriptions fieldDescs;
+    PasswordHash hash{};
+
+    VaultContent() = default;
+    ~VaultContent();
+    VaultContent(VaultContent&&) noexcept = default;
+    VaultContent& operator=(VaultContent&&) noexcept = default;
+    VaultContent(const VaultContent&) = default;
+    VaultContent& operator=(const VaultContent&) = default;
+};
+
+// The version and header block of a data file. Throws EndOfData for a file too short to hold them.
+struct VaultHeader {
+    std::int32_t version = 0;
+    Bytes block;  // check block below 3.50, password hash from 3.50
+
+    static VaultHeader Read(std::span<const std::uint8_t> file);
+    // Whether `password` opens the file.
+    bool Accepts(std::u16string_view password) const;
+    // Whether a file of a current version was written with this key.
+    bool HasHash(const PasswordHash& hash) const;
+};
+
+// Reads a whole data file with the given key (already known to open it). Throws EndOfData.
+VaultContent DecodeVault(std::span<const std::uint8_t> file, Engine engine, const FieldCipher& key);
+
+// The vault in memory as the merge reads it: categories and items in saving order.
+class VaultView {
+public:
+    virtual ~VaultView() = default;
+    virtual int CategoryCount() const = 0;
+    virtual std::u16string CategoryName(int category) const = 0;
+    virtual std::int32_t CategoryIcon(int category) const = 0;
+    virtual int ItemCount(int category) const = 0;
+    virtual ItemRecordView Item(int category, int index) const = 0;
+};
+
+class ContentView final : public VaultView {
+public:
+    explicit ContentView(const VaultContent& content) : content_(content) {}
+    int CategoryCount() const override { return static_cast<int>(content_.categories.size()); }
+    std::u16string CategoryName(int category) const override { return At(category).name; }
+    std::int32_t CategoryIcon(int category) const override { return At(category).icon; }
+    int ItemCount(int category) const override {
+        return static_cast<int>(At(category).items.size());
+    }
+    ItemRecordView Item(int category, int index) const override {
+        return At(category).items.at(static_cast<std::size_t>(index)).View();
+    }
+
+private:
+    const VaultContent::Category& At(int category) const {
+        return content_.categories.at(static_cast<std::size_t>(category));
+    }
+    const VaultContent& content_;
+};
+
+// The file bytes of a vault, as the stores write them.
+Bytes EncodeVault(const VaultView& vault, const FieldDescriptions& fieldDescs,
+                  const FieldCipher& key);
+
+}  // namespace cofrix

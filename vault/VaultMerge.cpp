@@ -1,0 +1,510 @@
+#include "vault/VaultMerge.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+namespace cofrix {
+
+namespace {
+
+enum Side : std::uint8_t { kBase = 0, kTheirs = 1, kOurs = 2 };
+
+// The note block counts only when the record says there is a note, as the writers do.
+bool HasNote(const RawItemRecord& item) {
+    return static_cast<std::int16_t>(item.noteLength) > 0;
+}
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
+    h ^= word;
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+template <std::size_t N>
+std::uint64_t HashBlock(std::uint64_t h, const std::array<std::uint8_t, N>& block) {
+    static_assert(N % 8 == 0);
+    for (std::size_t i = 0; i < N; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, block.data() + i, 8);
+        h = Mix(h, word);
+    }
+    return h;
+}
+
+std::uint64_t HashItem(const RawItemRecord& item) {
+    std::uint64_t h = 0x243F6A8885A308D3ull;
+    h = HashBlock(h, item.desc);
+    for (const auto& block : item.info) {
+        h = HashBlock(h, block);
+    }
+    const auto noteLength = static_cast<std::uint16_t>(item.noteLength);
+    h = Mix(h, (std::uint64_t{item.type} << 32) | (std::uint64_t{item.icon} << 16) | noteLength);
+    if (HasNote(item)) {
+        h = HashBlock(h, item.note);
+    }
+    return Mix(h, static_cast<std::uint64_t>(item.modifyDate));
+}
+
+// An item is its whole content: every block, type, icon, note and date.
+bool SameItem(const RawItemRecord& a, const RawItemRecord& b) {
+    if (a.type != b.type || a.icon != b.icon || a.modifyDate != b.modifyDate ||
+        static_cast<std::int16_t>(a.noteLength) != static_cast<std::int16_t>(b.noteLength) ||
+        a.desc != b.desc || a.info != b.info) {
+        return false;
+    }
+    return !HasNote(a) || a.note == b.note;
+}
+
+// How many copies of an item the merge keeps, from the copies in base, theirs and ours.
+// Changes on one side only give that side; additions on both sides count once (the larger);
+// removals on both, the smaller count; an addition against a removal, both applied.
+int MergedCount(int base, int theirs, int ours) {
+    const int deltaOurs = ours - base;
+    const int deltaTheirs = theirs - base;
+    if (deltaOurs > 0 && deltaTheirs > 0) {
+        return base + std::max(deltaOurs, deltaTheirs);
+    }
+    if (deltaOurs < 0 && deltaTheirs < 0) {
+        return base + std::min(deltaOurs, deltaTheirs);
+    }
+    return std::max(0, base + deltaOurs + deltaTheirs);
+}
+
+RawItemRecord CopyRecord(const ItemRecordView& view) {
+    RawItemRecord record;
+    std::copy(view.desc.begin(), view.desc.end(), record.desc.begin());
+    for (std::size_t i = 0; i < record.info.size(); ++i) {
+        std::copy(view.info[i].begin(), view.info[i].end(), record.info[i].begin());
+    }
+    record.noteLength = view.noteLength;
+    if (static_cast<std::int16_t>(view.noteLength) > 0) {
+        std::copy(view.note.begin(), view.note.end(), record.note.begin());
+    }
+    record.type = view.type;
+    record.icon = view.icon;
+    record.modifyDate = view.modifyDate;
+    return record;
+}
+
+VaultContent CopyOurs(const VaultView& ours, const FieldDescriptions& labels,
+                      const PasswordHash& hash) {
+    VaultContent content;
+    content.hash = hash;
+    content.fieldDescs = labels;
+    const int categories = ours.CategoryCount();
+    content.categories.resize(static_cast<std::size_t>(std::max(0, categories)));
+    for (int c = 0; c < categories; ++c) {
+        auto& category = content.categories[static_cast<std::size_t>(c)];
+        category.name = ours.CategoryName(c);
+        category.icon = ours.CategoryIcon(c);
+        const int items = ours.ItemCount(c);
+        category.items.reserve(static_cast<std::size_t>(std::max(0, items)));
+        for (int i = 0; i < items; ++i) {
+            category.items.push_back(CopyRecord(ours.Item(c, i)));
+        }
+    }
+    return content;
+}
+
+// Brings a side into the merged vault's key; a side already in it is used as it is.
+const VaultContent& InKey(const VaultContent& side, const FieldCipher& from, const FieldCipher& to,
+                          VaultContent& storage) {
+    if (HashesEqual(from.Hash(), to.Hash())) {
+        return side;
+    }
+    storage = side;
+    storage.hash = to.Hash();
+    for (auto& category : storage.categories) {
+        for (auto& item : category.items) {
+            RekeyRecord(item, from, to);
+        }
+    }
+    return storage;
+}
+
+// Categories match by name and by order among those of the same name.
+struct CategoryKey {
+    std::u16string name;
+    int occurrence = 0;
+    bool operator<(const CategoryKey& other) const {
+        return std::tie(name, occurrence) < std::tie(other.name, other.occurrence);
+    }
+};
+
+std::vector<CategoryKey> KeysOf(const VaultContent& vault) {
+    std::unordered_map<std::u16string, int> seen;
+    std::vector<CategoryKey> keys;
+    keys.reserve(vault.categories.size());
+    for (const auto& category : vault.categories) {
+        keys.push_back({category.name, seen[category.name]++});
+    }
+    return keys;
+}
+
+struct Entry {
+    std::uint64_t hash;
+    Side side;
+    int index;
+};
+
+class Merger {
+public:
+    Merger(const VaultContent& base, const VaultContent& theirs, const VaultContent& ours,
+           const FieldCipher& resultKey, MergePlan& plan)
+        : base_(base), theirs_(theirs), ours_(ours), key_(resultKey), plan_(plan) {}
+
+    void Run() {
+        const auto baseKeys = KeysOf(base_);
+        const auto theirKeys = KeysOf(theirs_);
+        const auto ourKeys = KeysOf(ours_);
+        std::map<CategoryKey, int> baseIndex;
+        std::map<CategoryKey, int> theirIndex;
+        for (std::size_t i = 0; i < baseKeys.size(); ++i) {
+            baseIndex.emplace(baseKeys[i], static_cast<int>(i));
+        }
+        for (std::size_t i = 0; i < theirKeys.size(); ++i) {
+            theirIndex.emplace(theirKeys[i], static_cast<int>(i));
+        }
+        auto find = [](const std::map<CategoryKey, int>& index, const CategoryKey& key) {
+            const auto it = index.find(key);
+            return it == index.end() ? -1 : it->second;
+        };
+        std::vector<bool> theirsMatched(theirKeys.size(), false);
+        for (std::size_t o = 0; o < ourKeys.size(); ++o) {
+            const int t = find(theirIndex, ourKeys[o]);
+            if (t >= 0) {
+                theirsMatched[static_cast<std::size_t>(t)] = true;
+            }
+            MergeCategory(find(baseIndex, ourKeys[o]), t, static_cast<int>(o));
+        }
+        for (std::size_t t = 0; t < theirKeys.size(); ++t) {
+            if (!theirsMatched[t]) {
+                MergeCategory(find(baseIndex, theirKeys[t]), static_cast<int>(t), -1);
+            }
+        }
+        std::map<CategoryKey, int> ourIndex;
+        for (std::size_t i = 0; i < ourKeys.size(); ++i) {
+            ourIndex.emplace(ourKeys[i], static_cast<int>(i));
+        }
+        for (const auto& key : baseKeys) {
+            if (find(ourIndex, key) < 0) {
+                plan_.oursChanged = true;  // removed here
+            }
+        }
+        plan_.oursCategories = static_cast<int>(ours_.categories.size());
+        MergeLabels();
+    }
+
+private:
+    static const VaultContent::Category* At(const VaultContent& vault, int index) {
+        return index < 0 ? nullptr : &vault.categories[static_cast<std::size_t>(index)];
+    }
+
+    void MergeCategory(int b, int t, int o) {
+        const auto* base = At(base_, b);
+        const auto* theirs = At(theirs_, t);
+        const auto* ours = At(ours_, o);
+        const int present = MergedCount(base ? 1 : 0, theirs ? 1 : 0, ours ? 1 : 0);
+        if (static_cast<bool>(base) != static_cast<bool>(ours)) {
+            plan_.oursChanged = true;
+        }
+
+        std::vector<int> keptOurs;
+        std::vector<int> addedTheirs;
+        std::vector<int> newOurs;  // ours alone holds them, base never did
+        MergeItems(base, theirs, ours, keptOurs, addedTheirs, newOurs);
+
+        const bool survives = present > 0 || !keptOurs.empty() || !addedTheirs.empty();
+        if (ours) {
+            if (!survives) {
+                for (int i = 0; i < static_cast<int>(ours->items.size()); ++i) {
+                    plan_.removedItems.push_back({o, i});
+                }
+                plan_.removedCategories.push_back(o);
+                return;
+            }
+            RemoveUnkept(o, ours->items.size(), keptOurs);
+            if (base && ours->icon != base->icon) {
+                plan_.oursChanged = true;
+            }
+            if (theirs && base && ours->icon == base->icon && theirs->icon != base->icon) {
+                plan_.changedIcons.emplace_back(o, theirs->icon);
+            }
+            AddTheirs(o, theirs, addedTheirs);
+        } else if (survives && theirs) {
+            const int index =
+                static_cast<int>(ours_.categories.size() + plan_.addedCategories.size());
+            plan_.addedCategories.push_back({theirs->name, theirs->icon});
+            AddTheirs(index, theirs, addedTheirs);
+        }
+        if (ours && theirs) {
+            NoteTwoVersions(*ours, *theirs, newOurs, addedTheirs);
+        }
+    }
+
+    void MergeItems(const VaultContent::Category* base, const VaultContent::Category* theirs,
+                    const VaultContent::Category* ours, std::vector<int>& keptOurs,
+                    std::vector<int>& addedTheirs, std::vector<int>& newOurs) {
+        std::vector<Entry> entries;
+        auto collect = [&entries](const VaultContent::Category* category, Side side) {
+            if (!category) {
+                return;
+            }
+            for (std::size_t i = 0; i < category->items.size(); ++i) {
+                entries.push_back({HashItem(category->items[i]), side, static_cast<int>(i)});
+            }
+        };
+        collect(base, kBase);
+        collect(theirs, kTheirs);
+        collect(ours, kOurs);
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return std::tie(a.hash, a.side, a.index) < std::tie(b.hash, b.side, b.index);
+        });
+
+        auto record = [&](const Entry& e) -> const RawItemRecord& {
+            const auto* category = e.side == kBase ? base : e.side == kTheirs ? theirs : ours;
+            return category->items[static_cast<std::size_t>(e.index)];
+        };
+
+        std::vector<const Entry*> group;
+        std::vector<bool> taken;
+        for (std::size_t start = 0; start < entries.size();) {
+            std::size_t end = start;
+            while (end < entries.size() && entries[end].hash == entries[start].hash) {
+                ++end;
+            }
+            // Within a run of equal hashes, items still have to be equal to count together.
+            taken.assign(end - start, false);
+            for (std::size_t first = start; first < end; ++first) {
+                if (taken[first - start]) {
+                    continue;
+                }
+                group.clear();
+                for (std::size_t other = first; other < end; ++other) {
+                    if (!taken[other - start] &&
+                        (other == first ||
+                         SameItem(record(entries[first]), record(entries[other])))) {
+                        taken[other - start] = true;
+                        group.push_back(&entries[other]);
+                    }
+                }
+                Count(group, keptOurs, addedTheirs, newOurs);
+            }
+            start = end;
+        }
+        std::sort(keptOurs.begin(), keptOurs.end());
+        std::sort(addedTheirs.begin(), addedTheirs.end());
+        std::sort(newOurs.begin(), newOurs.end());
+    }
+
+    void Count(const std::vector<const Entry*>& group, std::vector<int>& keptOurs,
+               std::vector<int>& addedTheirs, std::vector<int>& newOurs) {
+        int counts[3] = {0, 0, 0};
+        for (const Entry* e : group) {
+            ++counts[e->side];
+        }
+        const int b = counts[kBase];
+        const int t = counts[kTheirs];
+        const int o = counts[kOurs];
+        if (o != b) {
+            plan_.oursChanged = true;
+        }
+        const int merged = MergedCount(b, t, o);
+        // Entries are sorted by side and index: ours in their order, theirs likewise.
+        int keep = std::min(o, merged);
+        int add = merged - keep;
+        for (const Entry* e : group) {
+            if (e->side == kOurs && keep > 0) {
+                keptOurs.push_back(e->index);
+                if (b == 0 && t == 0) {
+                    newOurs.push_back(e->index);
+                }
+                --keep;
+            } else if (e->side == kTheirs && add > 0) {
+                addedTheirs.push_back(e->index);
+                --add;
+            }
+        }
+    }
+
+    void RemoveUnkept(int category, std::size_t count, const std::vector<int>& kept) {
+        std::size_t next = 0;
+        for (int i = 0; i < static_cast<int>(count); ++i) {
+            if (next < kept.size() && kept[next] == i) {
+                ++next;
+            } else {
+                plan_.removedItems.push_back({category, i});
+            }
+        }
+    }
+
+    // Only theirs can hold items to add.
+    void AddTheirs(int category, const VaultContent::Category* theirs,
+                   const std::vector<int>& indices) {
+        for (int i : indices) {
+            plan_.addedItems.push_back({category, theirs->items[static_cast<std::size_t>(i)]});
+        }
+    }
+
+    // Two new versions in one category under one description: an item both sides changed.
+    void NoteTwoVersions(const VaultContent::Category& ours, const VaultContent::Category& theirs,
+                         const std::vector<int>& newOurs, const std::vector<int>& addedTheirs) {
+        if (newOurs.empty() || addedTheirs.empty()) {
+            return;
+        }
+        std::vector<std::u16string> ourDescriptions;
+        for (int i : newOurs) {
+            ourDescriptions.push_back(
+                key_.DecryptString(ours.items[static_cast<std::size_t>(i)].desc));
+        }
+        for (int i : addedTheirs) {
+            std::u16string description =
+                key_.DecryptString(theirs.items[static_cast<std::size_t>(i)].desc);
+            const bool both = std::find(ourDescriptions.begin(), ourDescriptions.end(),
+                                        description) != ourDescriptions.end();
+            const bool listed =
+                std::any_of(plan_.twoVersions.begin(), plan_.twoVersions.end(),
+                            [&](const MergePlan::TwoVersions& v) {
+                                return v.category == ours.name && v.description == description;
+                            });
+            if (both && !listed) {
+                plan_.twoVersions.push_back({ours.name, description});
+            }
+            SecureWipe(description);
+        }
+        for (auto& description : ourDescriptions) {
+            SecureWipe(description);
+        }
+    }
+
+    void MergeLabels() {
+        plan_.fieldDescs = ours_.fieldDescs;
+        for (std::size_t type = 0; type < plan_.fieldDescs.size(); ++type) {
+            const auto& base = base_.fieldDescs[type];
+            const auto& theirs = theirs_.fieldDescs[type];
+            if (ours_.fieldDescs[type] != base) {
+                plan_.oursChanged = true;
+            } else if (theirs != base) {
+                plan_.fieldDescs[type] = theirs;
+                plan_.fieldDescsChanged = true;
+            }
+        }
+    }
+
+    const VaultContent& base_;
+    const VaultContent& theirs_;
+    const VaultContent& ours_;
+    const FieldCipher& key_;
+    MergePlan& plan_;
+};
+
+}  // namespace
+
+MergePlan::~MergePlan() {
+    for (auto& item : addedItems) {
+        item.record.Wipe();
+    }
+    for (auto& item : rekeyedItems) {
+        item.record.Wipe();
+    }
+}
+
+bool MergePlan::ChangesOurs() const {
+    return !removedItems.empty() || !removedCategories.empty() || !changedIcons.empty() ||
+           !addedCategories.empty() || !addedItems.empty() || !rekeyedItems.empty() ||
+           fieldDescsChanged;
+}
+
+void RekeyRecord(RawItemRecord& record, const FieldCipher& from, const FieldCipher& to) {
+    auto rekey = [&](std::span<std::uint8_t> block) {
+        from.Crypt(block);
+        to.Crypt(block);
+    };
+    rekey(record.desc);
+    for (auto& block : record.info) {
+        rekey(block);
+    }
+    if (HasNote(record)) {
+        rekey(record.note);
+    }
+}
+
+MergePlan MergeVaults(const VaultContent& base, const VaultContent& theirs, const VaultView& ours,
+                      const FieldDescriptions& oursLabels, const MergeKeys& keys) {
+    MergePlan plan;
+    VaultContent oursInOwnKey = CopyOurs(ours, oursLabels, keys.ours.Hash());
+    VaultContent baseStorage;
+    VaultContent theirStorage;
+    VaultContent ourStorage;
+    const VaultContent& baseIn = InKey(base, keys.base, keys.result, baseStorage);
+    const VaultContent& theirsIn = InKey(theirs, keys.theirs, keys.result, theirStorage);
+    const VaultContent& oursIn = InKey(oursInOwnKey, keys.ours, keys.result, ourStorage);
+    Merger(baseIn, theirsIn, oursIn, keys.result, plan).Run();
+    if (!HashesEqual(keys.ours.Hash(), keys.base.Hash())) {
+        plan.oursChanged = true;
+    }
+    if (&oursIn != &oursInOwnKey) {
+        for (std::size_t c = 0; c < oursIn.categories.size(); ++c) {
+            const auto& items = oursIn.categories[c].items;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                plan.rekeyedItems.push_back({{static_cast<int>(c), static_cast<int>(i)}, items[i]});
+            }
+        }
+        // Items the merge removes need no new record.
+        std::vector<std::pair<int, int>> removed;
+        for (const auto& ref : plan.removedItems) {
+            removed.emplace_back(ref.category, ref.index);
+        }
+        std::sort(removed.begin(), removed.end());
+        std::erase_if(plan.rekeyedItems, [&](MergePlan::RekeyedItem& rekeyed) {
+            const bool gone =
+                std::binary_search(removed.begin(), removed.end(),
+                                   std::pair(rekeyed.item.category, rekeyed.item.index));
+            if (gone) {
+                rekeyed.record.Wipe();
+            }
+            return gone;
+        });
+    }
+    return plan;
+}
+
+void ApplyMergePlan(MergePlan& plan, MergeTarget& target) {
+    // Handles first: removals and additions below must not shift what the plan numbers.
+    std::vector<MergeTarget::Node> categories;
+    auto category = [&](int index) { return categories.at(static_cast<std::size_t>(index)); };
+    for (int c = 0; c < plan.oursCategories; ++c) {
+        categories.push_back(target.CategoryNode(c));
+    }
+    std::vector<MergeTarget::Node> removedItems;
+    for (const auto& ref : plan.removedItems) {
+        removedItems.push_back(target.ItemNode(ref.category, ref.index));
+    }
+    std::vector<std::pair<MergeTarget::Node, RawItemRecord*>> rekeyed;
+    for (auto& item : plan.rekeyedItems) {
+        rekeyed.emplace_back(target.ItemNode(item.item.category, item.item.index), &item.record);
+    }
+
+    for (auto& [node, record] : rekeyed) {
+        target.ReplaceRecord(node, *record);
+    }
+    for (const auto& [index, icon] : plan.changedIcons) {
+        target.SetCategoryIcon(category(index), icon);
+    }
+    for (MergeTarget::Node node : removedItems) {
+        target.RemoveItem(node);
+    }
+    for (int index : plan.removedCategories) {
+        target.RemoveCategory(category(index));
+    }
+    for (const auto& added : plan.addedCategories) {
+        categories.push_back(target.AddCategory(added.name, added.icon));
+    }
+    for (auto& item : plan.addedItems) {
+        target.AddItem(category(item.category), item.record);
+    }
+}
+
+}  // namespace cofrix
