@@ -30,31 +30,15 @@ private:
     DataStore& store_;
 };
 
-struct CorruptVault {};
-
-// The tree as the merge and the writer read it.
-class NodesView final : public VaultView {
-public:
-    explicit NodesView(const CategoryNodes& nodes) : nodes_(nodes) {}
-    int CategoryCount() const override { return nodes_.CategoryCount(); }
-    std::u16string CategoryName(int category) const override {
-        return nodes_.CategoryName(category);
-    }
-    std::int32_t CategoryIcon(int category) const override { return nodes_.CategoryIcon(category); }
-    int ItemCount(int category) const override { return nodes_.ItemCount(category); }
-    ItemRecordView Item(int category, int index) const override {
-        const DataItem* item = nodes_.Item(category, index);
-        if (item == nullptr) {
-            throw CorruptVault{};
-        }
-        return item->View();
-    }
-
-private:
-    const CategoryNodes& nodes_;
-};
-
 }  // namespace
+
+ItemRecordView NodesView::Item(int category, int index) const {
+    const DataItem* item = nodes_.Item(category, index);
+    if (item == nullptr) {
+        throw MissingRecord();
+    }
+    return item->View();
+}
 
 class DataStore::Party final : public SyncParty {
 public:
@@ -157,7 +141,7 @@ SyncResult DataStore::Sync(const CategoryNodes& nodes, bool write) {
     try {
         Party party(*this, nodes);
         result = write ? sync_.Save(party) : sync_.Refresh(party);
-    } catch (const CorruptVault&) {
+    } catch (const MissingRecord&) {
         errors_.ReportFileCorrupt();
         result.outcome = SyncResult::Outcome::Unchanged;
         return result;

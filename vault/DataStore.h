@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "vault/Bytes.h"
@@ -81,6 +82,28 @@ public:
     virtual int ItemCount(int category) const = 0;
     // nullptr stands for a node that lost its record.
     virtual const DataItem* Item(int category, int index) const = 0;
+};
+
+// A node of the tree lost its record: the vault in memory is damaged.
+class MissingRecord : public std::runtime_error {
+public:
+    MissingRecord() : std::runtime_error("an item lost its record") {}
+};
+
+// The tree as the merge and the writer read it. Throws MissingRecord for a node without one.
+class NodesView final : public VaultView {
+public:
+    explicit NodesView(const CategoryNodes& nodes) : nodes_(nodes) {}
+    int CategoryCount() const override { return nodes_.CategoryCount(); }
+    std::u16string CategoryName(int category) const override {
+        return nodes_.CategoryName(category);
+    }
+    std::int32_t CategoryIcon(int category) const override { return nodes_.CategoryIcon(category); }
+    int ItemCount(int category) const override { return nodes_.ItemCount(category); }
+    ItemRecordView Item(int category, int index) const override;
+
+private:
+    const CategoryNodes& nodes_;
 };
 
 // The desktop engine for the data file: loads it into its owner through events and writes

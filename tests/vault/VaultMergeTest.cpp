@@ -1,0 +1,499 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "device/store/DeviceStore.h"
+#include "device/store/ListDeviceTree.h"
+#include "support/TempDir.h"
+#include "vault/DataStore.h"
+#include "vault/PasswordCheck.h"
+#include "vault/SafeSave.h"
+#include "vault/VaultFixtures.h"
+#include "vault/VaultMerge.h"
+#include "vault/VaultModel.h"
+
+namespace cofrix {
+namespace {
+
+// A small vault in the clear. An item is "description" or "description:secret" (Info2).
+struct Category {
+    std::u16string name;
+    std::int32_t icon = 0;
+    std::vector<std::u16string> items;
+};
+struct Vault {
+    std::vector<Category> categories;
+    FieldDescriptions labels = {};
+};
+
+RawItemRecord MakeRecord(const FieldCipher& key, std::u16string_view text) {
+    const auto colon = text.find(u':');
+    RawItemRecord record;
+    key.EncryptStringInto(text.substr(0, colon), record.desc);
+    for (std::size_t i = 0; i < record.info.size(); ++i) {
+        key.EncryptStringInto(i == 1 && colon != text.npos ? text.substr(colon + 1) : u"",
+                              record.info[i]);
+    }
+    record.type = 3;
+    record.icon = 6;
+    record.modifyDate = 133'000'000'000'000'000;
+    return record;
+}
+
+VaultContent ToContent(const Vault& vault, const FieldCipher& key) {
+    VaultContent content;
+    content.hash = key.Hash();
+    content.fieldDescs = vault.labels;
+    for (const auto& category : vault.categories) {
+        content.categories.push_back({category.name, category.icon, {}});
+        for (const auto& item : category.items) {
+            content.categories.back().items.push_back(MakeRecord(key, item));
+        }
+    }
+    return content;
+}
+
+VaultModel ToModel(const Vault& vault, const FieldCipher& key) {
+    VaultModel model;
+    for (const auto& category : vault.categories) {
+        model.Categories().push_back({category.name, category.icon, {}});
+        for (const auto& item : category.items) {
+            auto record = MakeRecord(key, item);
+            model.Categories().back().items.push_back(
+                std::make_shared<DataItem>(std::move(record)));
+        }
+    }
+    return model;
+}
+
+// The model back in the clear, categories and items sorted: the trees sort them anyway.
+template <class Key>
+Vault ToPlain(const VaultModel& model, const FieldDescriptions& labels, const Key& key) {
+    Vault vault{{}, labels};
+    for (const auto& category : model.Categories()) {
+        Category plain{category.name, category.icon, {}};
+        for (const auto& item : category.items) {
+            std::u16string text = key.DecryptString(*item->Desc());
+            const std::u16string secret = key.DecryptString(*item->Info(2));
+            if (!secret.empty()) {
+                text += u":" + secret;
+            }
+            plain.items.push_back(text);
+        }
+        std::sort(plain.items.begin(), plain.items.end());
+        vault.categories.push_back(plain);
+    }
+    std::stable_sort(vault.categories.begin(), vault.categories.end(),
+                     [](const Category& a, const Category& b) { return a.name < b.name; });
+    return vault;
+}
+
+std::string Show(const Vault& vault) {
+    std::string text;
+    for (const auto& category : vault.categories) {
+        text += std::string(category.name.begin(), category.name.end()) + "(" +
+                std::to_string(category.icon) + ")[";
+        for (const auto& item : category.items) {
+            text += std::string(item.begin(), item.end()) + " ";
+        }
+        text += "] ";
+    }
+    for (std::size_t type = 0; type < vault.labels.size(); ++type) {
+        if (vault.labels[type]) {
+            const auto& first = (*vault.labels[type])[0];
+            text += "labels" + std::to_string(type) + "=" + std::string(first.begin(), first.end());
+        }
+    }
+    return text;
+}
+
+FieldDescriptions Labels(int type, std::u16string first) {
+    FieldDescriptions labels;
+    FieldLabels set;
+    set[0] = std::move(first);
+    labels[static_cast<std::size_t>(type)] = set;
+    return labels;
+}
+
+struct MergeCase {
+    const char* name;
+    Vault base;
+    Vault theirs;
+    Vault ours;
+    Vault expected;
+    std::vector<std::u16string> twoVersions = {};
+};
+
+const Vault kShared{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}};
+
+std::vector<MergeCase> Cases() {
+    return {
+        {"identical sides", kShared, kShared, kShared, kShared},
+        {"change on their side only",
+         kShared,
+         {{{u"Bank", 1, {u"Visa:9999", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}},
+         kShared,
+         {{{u"Bank", 1, {u"PIN:0000", u"Visa:9999"}}, {u"Web", 2, {u"Mail:pw"}}}}},
+        {"change on our side only",
+         kShared,
+         kShared,
+         {{{u"Bank", 1, {u"Visa:1234"}}, {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}},
+         {{{u"Bank", 1, {u"Visa:1234"}}, {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}}},
+        {"disjoint changes on both sides",
+         kShared,
+         {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}}, {u"Web", 2, {u"Mail:pw"}}}},
+         {{{u"Bank", 1, {u"Visa:1234"}}, {u"Web", 2, {u"Mail:pw"}}, {u"Home", 3, {u"Door:7"}}}},
+         {{{u"Bank", 1, {u"Amex:1", u"Visa:1234"}},
+           {u"Home", 3, {u"Door:7"}},
+           {u"Web", 2, {u"Mail:pw"}}}}},
+        {"changed on one side, deleted on the other",
+         kShared,
+         {{{u"Bank", 1, {u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}},
+         {{{u"Bank", 1, {u"Visa:5555", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}},
+         {{{u"Bank", 1, {u"PIN:0000", u"Visa:5555"}}, {u"Web", 2, {u"Mail:pw"}}}}},
+        {"changed differently on both sides",
+         kShared,
+         {{{u"Bank", 1, {u"Visa:1111", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}},
+         {{{u"Bank", 1, {u"Visa:2222", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}},
+         {{{u"Bank", 1, {u"PIN:0000", u"Visa:1111", u"Visa:2222"}}, {u"Web", 2, {u"Mail:pw"}}}},
+         {u"Bank/Visa"}},
+        {"category renamed on one side",
+         kShared,
+         {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Internet", 2, {u"Mail:pw"}}}},
+         kShared,
+         {{{u"Bank", 1, {u"PIN:0000", u"Visa:1234"}}, {u"Internet", 2, {u"Mail:pw"}}}}},
+        {"category deleted on one side, item added in it on the other",
+         kShared,
+         {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}},
+         {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}}},
+         {{{u"Bank", 1, {u"PIN:0000", u"Visa:1234"}}, {u"Web", 2, {u"Shop:x"}}}}},
+        {"duplicates in a category",
+         {{{u"Web", 2, {u"Mail:pw"}}}},
+         {{{u"Web", 2, {u"Mail:pw", u"Shop:x"}}}},
+         {{{u"Web", 2, {u"Mail:pw", u"Mail:pw"}}}},
+         {{{u"Web", 2, {u"Mail:pw", u"Mail:pw", u"Shop:x"}}}}},
+        {"the same addition on both sides counts once",
+         kShared,
+         {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}},
+         {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}},
+         {{{u"Bank", 1, {u"PIN:0000", u"Visa:1234"}}, {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}}},
+        {"two categories of one name match in order",
+         {{{u"A", 1, {u"x"}}, {u"A", 1, {u"y"}}}},
+         {{{u"A", 1, {u"x"}}, {u"A", 1, {u"y", u"z"}}}},
+         {{{u"A", 1, {u"x", u"w"}}, {u"A", 1, {u"y"}}}},
+         {{{u"A", 1, {u"w", u"x"}}, {u"A", 1, {u"y", u"z"}}}}},
+        {"icons: one side's change, and ours when both changed",
+         kShared,
+         {{{u"Bank", 7, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 8, {u"Mail:pw"}}}},
+         {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 9, {u"Mail:pw"}}}},
+         {{{u"Bank", 7, {u"PIN:0000", u"Visa:1234"}}, {u"Web", 9, {u"Mail:pw"}}}}},
+        {"custom labels changed on their side",
+         kShared,
+         {kShared.categories, Labels(3, u"Site")},
+         kShared,
+         {{{u"Bank", 1, {u"PIN:0000", u"Visa:1234"}}, {u"Web", 2, {u"Mail:pw"}}},
+          Labels(3, u"Site")}},
+        {"custom labels changed on both sides keep ours",
+         kShared,
+         {kShared.categories, Labels(3, u"Site")},
+         {kShared.categories, Labels(3, u"Host")},
+         {{{u"Bank", 1, {u"PIN:0000", u"Visa:1234"}}, {u"Web", 2, {u"Mail:pw"}}},
+          Labels(3, u"Host")}},
+        {"no common history keeps all, identical items once",
+         {},
+         {{{u"Bank", 1, {u"Visa:1234", u"Amex:1"}}}},
+         {{{u"Bank", 1, {u"Visa:1234"}}, {u"Web", 2, {u"Mail:pw"}}}},
+         {{{u"Bank", 1, {u"Amex:1", u"Visa:1234"}}, {u"Web", 2, {u"Mail:pw"}}}}},
+    };
+}
+
+TEST(VaultMerge, KeepsWhateverEitherSideAddedOrChanged) {
+    const FieldCipher key(u"pw");
+    for (const auto& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const VaultContent base = ToContent(c.base, key);
+        const VaultContent theirs = ToContent(c.theirs, key);
+        VaultModel ours = ToModel(c.ours, key);
+        MergePlan plan =
+            MergeVaults(base, theirs, NodesView(ours), c.ours.labels, {key, key, key, key});
+        ours.ApplyMerge(plan);
+        Vault expected = c.expected;
+        for (auto& category : expected.categories) {
+            std::sort(category.items.begin(), category.items.end());
+        }
+        EXPECT_EQ(Show(ToPlain(ours, plan.fieldDescs, key)),
+                  Show(ToPlain(ToModel(expected, key), expected.labels, key)));
+        std::vector<std::u16string> twoVersions;
+        for (const auto& item : plan.twoVersions) {
+            twoVersions.push_back(item.category + u"/" + item.description);
+        }
+        EXPECT_EQ(twoVersions, c.twoVersions);
+    }
+}
+
+TEST(VaultMerge, IdenticalSidesChangeNothingAndKeepTheOrder) {
+    const FieldCipher key(u"pw");
+    const VaultContent base = ToContent(kShared, key);
+    const VaultModel ours = ToModel(kShared, key);
+    const MergePlan plan = MergeVaults(base, base, NodesView(ours), {}, {key, key, key, key});
+    EXPECT_FALSE(plan.ChangesOurs());
+    EXPECT_FALSE(plan.oursChanged);
+}
+
+TEST(VaultMerge, TellsWhetherOurSideHeldChanges) {
+    const FieldCipher key(u"pw");
+    const VaultContent base = ToContent(kShared, key);
+    const VaultContent theirs = ToContent({{{u"Bank", 1, {u"Visa:1234"}}}}, key);
+    EXPECT_FALSE(
+        MergeVaults(base, theirs, NodesView(ToModel(kShared, key)), {}, {key, key, key, key})
+            .oursChanged);
+    const VaultModel edited = ToModel({{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}}}, key);
+    EXPECT_TRUE(MergeVaults(base, theirs, NodesView(edited), {}, {key, key, key, key}).oursChanged);
+}
+
+TEST(VaultMerge, AnotherKeyOnTheirSideBringsEveryRecordToTheMergedKey) {
+    const FieldCipher ourKey(u"old");
+    const FieldCipher theirKey(u"new");
+    const VaultContent base = ToContent(kShared, ourKey);
+    const VaultContent theirs = ToContent(
+        {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}},
+        theirKey);
+    VaultModel ours = ToModel({{{u"Bank", 1, {u"Visa:1234"}}, {u"Web", 2, {u"Mail:pw"}}}}, ourKey);
+    MergePlan plan =
+        MergeVaults(base, theirs, NodesView(ours), {}, {ourKey, theirKey, ourKey, theirKey});
+    EXPECT_EQ(plan.rekeyedItems.size(), 2u);
+    ours.ApplyMerge(plan);
+    EXPECT_EQ(
+        Show(ToPlain(ours, {}, theirKey)),
+        Show(ToPlain(ToModel({{{u"Bank", 1, {u"Visa:1234"}}, {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}},
+                             theirKey),
+                     {}, theirKey)));
+}
+
+// The file another device writes: the vault in `key`, delivered the way sync services do,
+// through a temporary file renamed over the data file.
+Bytes Deliver(const std::filesystem::path& file, const Vault& vault, const FieldCipher& key) {
+    const VaultContent content = ToContent(vault, key);
+    Bytes bytes = EncodeVault(ContentView(content), vault.labels, key);
+    const auto temporary = file.parent_path() / ".syncthing.tmp";
+    test::WriteFile(temporary, bytes);
+    std::filesystem::rename(temporary, file);
+    return bytes;
+}
+
+// The desktop engine with its model, as the window and the command-line tool use it.
+struct DesktopSide {
+    explicit DesktopSide(const std::filesystem::path& file, std::u16string_view password,
+                         std::u16string_view filePassword = u"")
+        : store(file, sink) {
+        model.Attach(store);
+        store.CheckPassword.Add(
+            [password = std::u16string(password)](DataStore&, CheckPasswordEventArgs& e) {
+                e.CheckPassed = HeaderAcceptsPassword(e.Version, e.Password, password);
+                e.Pwd = password;
+            });
+        store.FilePassword.Add(
+            [this, typed = std::u16string(filePassword)](DataStore&, FilePasswordEventArgs& e) {
+                ++prompts;
+                if (e.Accepts(typed)) {
+                    e.Pwd = typed;
+                }
+            });
+        store.Synced.Add([this](DataStore&, SyncEventArgs& e) { synced.push_back(e.Result); });
+        loaded = store.Load() == LoadResult::Success;
+    }
+    Vault Plain() const { return ToPlain(model, store.GetFieldDescriptions(), store); }
+
+    test::RecordingSink sink;
+    DataStore store;
+    VaultModel model;
+    bool loaded = false;
+    int prompts = 0;
+    std::vector<SyncResult> synced;
+};
+
+Vault Sorted(Vault vault) {
+    for (auto& category : vault.categories) {
+        std::sort(category.items.begin(), category.items.end());
+    }
+    std::stable_sort(vault.categories.begin(), vault.categories.end(),
+                     [](const Category& a, const Category& b) { return a.name < b.name; });
+    return vault;
+}
+
+class StoreMergeTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::filesystem::path file = dir / "CXData3.pnd";
+    FieldCipher key{u"pw"};
+};
+
+TEST_F(StoreMergeTest, ASaveMergesWhatAnotherDeviceWroteAndKeepsItInTheBackup) {
+    Deliver(file, kShared, key);
+    DesktopSide desktop(file, u"pw");
+    ASSERT_TRUE(desktop.loaded);
+    desktop.model.Categories()[0].items.push_back(
+        std::make_shared<DataItem>(MakeRecord(key, u"Amex:1")));
+    const Vault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
+                        {u"Web", 2, {u"Mail:pw"}},
+                        {u"Home", 3, {u"Door:7"}}}};
+    const Bytes theirBytes = Deliver(file, theirs, key);
+
+    ASSERT_TRUE(desktop.store.SaveData(desktop.model));
+
+    const Vault merged{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
+                        {u"Web", 2, {u"Mail:pw"}},
+                        {u"Home", 3, {u"Door:7"}}}};
+    EXPECT_EQ(Show(desktop.Plain()), Show(Sorted(merged)));
+    DesktopSide reread(file, u"pw");
+    EXPECT_EQ(Show(reread.Plain()), Show(Sorted(merged)));
+    EXPECT_EQ(test::ReadFile(BackupPathFor(file)), theirBytes);
+    ASSERT_EQ(desktop.synced.size(), 1u);
+    EXPECT_EQ(desktop.synced[0].outcome, SyncResult::Outcome::Merged);
+    EXPECT_TRUE(desktop.sink.shown.empty());
+}
+
+TEST_F(StoreMergeTest, AnUnchangedFileIsRewrittenAsItWasAndAVanishedOneIsWrittenAgain) {
+    const Bytes original = Deliver(file, kShared, key);
+    DesktopSide desktop(file, u"pw");
+    ASSERT_TRUE(desktop.store.SaveData(desktop.model));
+    EXPECT_EQ(test::ReadFile(file), original);
+    EXPECT_TRUE(desktop.synced.empty());
+
+    std::filesystem::remove(file);
+    ASSERT_TRUE(desktop.store.SaveData(desktop.model));
+    EXPECT_EQ(test::ReadFile(file), original);
+}
+
+TEST_F(StoreMergeTest, ARefreshMergesIntoMemoryAndWritesNothing) {
+    Deliver(file, kShared, key);
+    DesktopSide desktop(file, u"pw");
+    desktop.model.Categories()[1].items.clear();  // not saved yet
+    const Vault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
+                        {u"Web", 2, {u"Mail:pw"}},
+                        {u"Home", 3, {u"Door:7"}}}};
+    const Bytes theirBytes = Deliver(file, theirs, key);
+
+    const SyncResult result = desktop.store.RefreshFromDisk(desktop.model);
+
+    EXPECT_EQ(result.outcome, SyncResult::Outcome::Merged);
+    EXPECT_TRUE(result.oursChanged);
+    EXPECT_EQ(test::ReadFile(file), theirBytes);
+    const Vault merged{
+        {{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {}}, {u"Home", 3, {u"Door:7"}}}};
+    EXPECT_EQ(Show(desktop.Plain()), Show(Sorted(merged)));
+    // The file on disk is now the base: the next save writes without merging again.
+    desktop.synced.clear();
+    ASSERT_TRUE(desktop.store.SaveData(desktop.model));
+    EXPECT_TRUE(desktop.synced.empty());
+    EXPECT_EQ(Show(DesktopSide(file, u"pw").Plain()), Show(Sorted(merged)));
+}
+
+TEST_F(StoreMergeTest, AnotherPasswordOnDiskIsAskedForAndTakenOrLeftAlone) {
+    const FieldCipher newKey(u"new");
+    const Vault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
+                        {u"Web", 2, {u"Mail:pw"}},
+                        {u"Home", 3, {u"Door:7"}}}};
+    const Vault merged{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
+                        {u"Web", 2, {u"Mail:pw"}},
+                        {u"Home", 3, {u"Door:7"}}}};
+    for (const std::u16string typed : {u"new", u""}) {
+        test::TempDir folder;
+        const auto data = folder / "CXData3.pnd";
+        Deliver(data, kShared, key);
+        DesktopSide desktop(data, u"pw", typed);
+        desktop.model.Categories()[0].items.push_back(
+            std::make_shared<DataItem>(MakeRecord(key, u"Amex:1")));
+        const Bytes theirBytes = Deliver(data, theirs, newKey);
+
+        const bool saved = desktop.store.SaveData(desktop.model);
+
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(desktop.prompts, 1);
+        ASSERT_EQ(desktop.synced.size(), 1u);
+        if (!typed.empty()) {
+            EXPECT_EQ(desktop.synced[0].outcome, SyncResult::Outcome::Merged);
+            EXPECT_FALSE(desktop.synced[0].keptOurPassword);
+            DesktopSide reread(data, u"new");
+            ASSERT_TRUE(reread.loaded);
+            EXPECT_EQ(Show(reread.Plain()), Show(Sorted(merged)));
+            EXPECT_EQ(Show(desktop.Plain()), Show(Sorted(merged)));
+        } else {
+            EXPECT_EQ(desktop.synced[0].outcome, SyncResult::Outcome::NotMerged);
+            EXPECT_EQ(test::ReadFile(data), theirBytes);
+            const auto copy = desktop.synced[0].notMergedCopy;
+            EXPECT_EQ(copy.parent_path(), data.parent_path());
+            EXPECT_EQ(copy.filename().string().rfind("CXData3 (not merged ", 0), 0u);
+            DesktopSide ours(copy, u"pw");
+            ASSERT_TRUE(ours.loaded);
+            EXPECT_EQ(Show(ours.Plain()),
+                      Show(Sorted({{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
+                                    {u"Web", 2, {u"Mail:pw"}}}})));
+        }
+    }
+}
+
+TEST_F(StoreMergeTest, PasswordsChangedOnBothSidesKeepOurs) {
+    Deliver(file, kShared, key);
+    DesktopSide desktop(file, u"pw", u"theirs");
+    // Our side changes the password: every record goes to the new key.
+    const FieldCipher ourKey(u"ours");
+    VaultModel rekeyed;
+    for (const auto& category : desktop.model.Categories()) {
+        rekeyed.Categories().push_back({category.name, category.icon, {}});
+        for (const auto& item : category.items) {
+            RawItemRecord raw = MakeRecord(key, u"");
+            const ItemRecordView view = item->View();
+            std::copy(view.desc.begin(), view.desc.end(), raw.desc.begin());
+            for (std::size_t i = 0; i < raw.info.size(); ++i) {
+                std::copy(view.info[i].begin(), view.info[i].end(), raw.info[i].begin());
+            }
+            RekeyRecord(raw, key, ourKey);
+            rekeyed.Categories().back().items.push_back(std::make_shared<DataItem>(std::move(raw)));
+        }
+    }
+    desktop.model.Categories() = std::move(rekeyed.Categories());
+    desktop.store.InitCrypto(u"ours");
+    Deliver(file, {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw", u"X"}}}},
+            FieldCipher(u"theirs"));
+
+    ASSERT_TRUE(desktop.store.SaveData(desktop.model));
+
+    ASSERT_EQ(desktop.synced.size(), 1u);
+    EXPECT_TRUE(desktop.synced[0].keptOurPassword);
+    DesktopSide reread(file, u"ours");
+    ASSERT_TRUE(reread.loaded);
+    EXPECT_EQ(Show(reread.Plain()), Show(Sorted({{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
+                                                  {u"Web", 2, {u"Mail:pw", u"X"}}}})));
+}
+
+TEST_F(StoreMergeTest, TheHandheldEngineMergesAtItsSaveAndLeavesAnotherPasswordAlone) {
+    Deliver(file, kShared, key);
+    device::DeviceStore store(dir.path());
+    device::ListDeviceTree tree;
+    ASSERT_TRUE(store.OpenDataFile());
+    ASSERT_GE(store.InitCrypto(u"pw"), 0);
+    ASSERT_TRUE(store.Load(tree));
+    tree.Categories()[1]->items.clear();
+    Deliver(file,
+            {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}}, {u"Web", 2, {u"Mail:pw"}}}},
+            key);
+
+    ASSERT_TRUE(store.SaveData(tree));
+
+    DesktopSide reread(file, u"pw");
+    EXPECT_EQ(
+        Show(reread.Plain()),
+        Show(Sorted({{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}}, {u"Web", 2, {}}}})));
+
+    // With nobody to ask, a file with another password is never overwritten.
+    const Bytes theirBytes = Deliver(file, kShared, FieldCipher(u"other"));
+    ASSERT_TRUE(store.SaveData(tree));
+    EXPECT_EQ(test::ReadFile(file), theirBytes);
+}
+
+}  // namespace
+}  // namespace cofrix
