@@ -6,6 +6,7 @@
 #include "cli/PasswordPrompt.h"
 #include "vault/PasswordCheck.h"
 #include "vault/SafeSave.h"
+#include "vault/TextConvert.h"
 
 namespace cofrix::cli {
 
@@ -44,6 +45,19 @@ std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view pass
         }
     });
     const auto& file = vault.store.DataFile();
+    vault.store.FilePassword.Add([file](DataStore&, FilePasswordEventArgs& e) {
+        auto typed = ReadPassword(file.string() +
+                                  " was changed elsewhere and has another password now. "
+                                  "Its password, to merge the changes: ");
+        if (typed && e.Accepts(*typed)) {
+            e.Pwd = *typed;
+        }
+        if (typed) {
+            SecureWipe(*typed);
+        }
+    });
+    vault.store.Synced.Add(
+        [&vault](DataStore&, SyncEventArgs& e) { vault.synced.push_back(e.Result); });
     switch (vault.store.Load()) {
         case LoadResult::Success:
         case LoadResult::FileNotFound:
@@ -91,11 +105,38 @@ std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view passwo
 }
 
 std::optional<Failure> SaveDesktop(DesktopVault& vault) {
-    if (!vault.store.SaveData(vault.model)) {
+    vault.synced.clear();
+    const bool saved = vault.store.SaveData(vault.model);
+    if (!vault.synced.empty() && vault.synced.back().outcome == SyncResult::Outcome::NotMerged) {
+        const auto& copy = vault.synced.back().notMergedCopy;
+        return Failure{Describe(vault.store.DataFile(),
+                                copy.empty() ? "changed elsewhere with another password; "
+                                               "nothing was saved"
+                                             : "changed elsewhere with another password; "
+                                               "left alone, this vault was written to " +
+                                                   copy.string())};
+    }
+    if (!saved) {
         return Failure{Describe(vault.store.DataFile(),
                                 vault.errors.LastError().value_or("cannot be written"))};
     }
     return std::nullopt;
+}
+
+void PrintMerges(const DesktopVault& vault) {
+    for (const auto& result : vault.synced) {
+        if (result.outcome != SyncResult::Outcome::Merged) {
+            continue;
+        }
+        std::cout << "merged changes made elsewhere\n";
+        if (result.keptOurPassword) {
+            std::cout << "the password was changed elsewhere too; this vault keeps its own\n";
+        }
+        for (const auto& item : result.twoVersions) {
+            std::cout << "two versions kept: " << ToUtf8(item.category) << " / "
+                      << ToUtf8(item.description) << '\n';
+        }
+    }
 }
 
 }  // namespace cofrix::cli

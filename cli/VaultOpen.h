@@ -41,6 +41,8 @@ struct DesktopVault {
     RecordingErrorSink errors;
     DataStore store;
     VaultModel model;
+    // What each save did with changes made elsewhere.
+    std::vector<SyncResult> synced;
 };
 
 // A vault opened with the handheld engine.
@@ -53,8 +55,11 @@ struct DeviceVault {
 std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view password);
 std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view password);
 
-// Saves the desktop vault to its own file; a failure names the cause.
+// Saves the desktop vault to its own file, merging what changed there meanwhile; a failure
+// names the cause. A file left alone (another password, not given) is a failure too.
 std::optional<Failure> SaveDesktop(DesktopVault& vault);
+// Tells on standard output what the last save merged.
+void PrintMerges(const DesktopVault& vault);
 
 // "FILE: cause"
 std::string Describe(const std::filesystem::path& file, const std::string& cause);

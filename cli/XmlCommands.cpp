@@ -125,6 +125,7 @@ int RunImport(const Arguments& args) {
         std::cerr << "cofrix-cli: " << Describe(BackupPathFor(file), warning) << '\n';
     }
     std::cout << "imported " << categories << " categories, " << items << " items\n";
+    PrintMerges(vault);
     return 0;
 }
 

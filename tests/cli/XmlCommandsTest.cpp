@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "cli/CliRunner.h"
@@ -85,6 +87,34 @@ TEST(CliExport, FailuresLeaveNoFile) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(folder.dir / "out.xml"));
+    }
+}
+
+TEST(CliImport, TwoRunsAtOnceKeepBothRunsCategories) {
+    TempDir sources;
+    WriteDesktopVault(sources / "a.pnd", u"pw", {{u"Alpha", 1, {{.description = u"a"}}}});
+    WriteDesktopVault(sources / "b.pnd", u"pw", {{u"Beta", 2, {{.description = u"b"}}}});
+    for (const char* name : {"a", "b"}) {
+        const std::string vault = std::string(name) + ".pnd";
+        const std::string xml = std::string(name) + ".xml";
+        ASSERT_EQ(RunCli({"export", vault, xml}, "pw\n", sources.path()).exitCode, 0);
+    }
+    for (int round = 0; round < 15; ++round) {
+        SCOPED_TRACE(round);
+        Folder folder;
+        auto import = [&](const char* xml) {
+            return RunCli({"import", "v.pnd", (sources / xml).string()}, "pw\n", folder.dir.path());
+        };
+        auto first = std::async(std::launch::async, import, "a.xml");
+        auto second = std::async(std::launch::async, import, "b.xml");
+        const CliRun a = first.get();
+        const CliRun b = second.get();
+        ASSERT_EQ(a.exitCode, 0) << a.err;
+        ASSERT_EQ(b.exitCode, 0) << b.err;
+        auto outline = Outline(folder.dir / "v.pnd");
+        std::sort(outline.begin(), outline.end());
+        EXPECT_EQ(outline, (std::vector<std::pair<std::u16string, std::size_t>>{
+                               {u"Alpha", 1}, {u"Bank", 1}, {u"Beta", 1}, {u"Web", 2}}));
     }
 }
 
