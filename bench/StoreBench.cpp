@@ -10,7 +10,9 @@
 #include "support/TempDir.h"
 #include "vault/PasswordCheck.h"
 #include "vault/SafeSave.h"
+#include "vault/VaultContent.h"
 #include "vault/VaultFixtures.h"
+#include "vault/VaultMerge.h"
 
 namespace {
 
@@ -135,12 +137,75 @@ void BM_DeviceSave(benchmark::State& state) {
     }
 }
 
+// Two vaults from one base that differ in 100 items: 50 changed on each side.
+struct DivergedVaults {
+    explicit DivergedVaults(int items) : vault(items) {
+        ReadWholeFile(vault.File(), base);
+        theirs = Diverge(0, u"Theirs ");
+        ours = Diverge(1, u"Ours ");
+        test::WriteFile(TheirFile(), theirs);
+        test::WriteFile(OurFile(), ours);
+    }
+    // Changes the description of 50 items spread over the vault.
+    Bytes Diverge(int offset, const std::u16string& prefix) const {
+        VaultContent content = DecodeVault(base, Engine::Desktop, key);
+        int changed = 0;
+        for (std::size_t c = offset; c < content.categories.size() && changed < 50; c += 2) {
+            for (std::size_t i = 0; i < 5 && i < content.categories[c].items.size(); ++i) {
+                key.EncryptStringInto(prefix + VaultOnDisk::Number(changed++),
+                                      content.categories[c].items[i].desc);
+            }
+        }
+        return EncodeVault(ContentView(content), content.fieldDescs, key);
+    }
+    std::filesystem::path TheirFile() const { return vault.dir / "theirs.pnd"; }
+    std::filesystem::path OurFile() const { return vault.dir / "ours.pnd"; }
+
+    VaultOnDisk vault;
+    FieldCipher key{u"bench"};
+    Bytes base;
+    Bytes theirs;
+    Bytes ours;
+};
+
+// The baseline for the merge: loading both sides' files.
+void BM_MergeLoadBoth(benchmark::State& state) {
+    DivergedVaults vaults(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto theirs = test::LoadDesktopVault(vaults.TheirFile(), u"bench");
+        auto ours = test::LoadDesktopVault(vaults.OurFile(), u"bench");
+        if (theirs->result != LoadResult::Success || ours->result != LoadResult::Success) {
+            state.SkipWithError("load failed");
+        }
+    }
+}
+
+// What a save does once the file changed elsewhere: read the base and the file on disk, and
+// merge them with the vault in memory.
+void BM_Merge(benchmark::State& state) {
+    DivergedVaults vaults(static_cast<int>(state.range(0)));
+    auto ours = test::LoadDesktopVault(vaults.OurFile(), u"bench");
+    const FieldCipher& key = vaults.key;
+    for (auto _ : state) {
+        const VaultContent base = DecodeVault(vaults.base, Engine::Desktop, key);
+        const VaultContent theirs = DecodeVault(vaults.theirs, Engine::Desktop, key);
+        MergePlan plan = MergeVaults(base, theirs, NodesView(ours->model),
+                                     ours->store.GetFieldDescriptions(), {key, key, key, key});
+        if (plan.addedItems.size() != 50 || plan.removedItems.size() != 50) {
+            state.SkipWithError("unexpected merge");
+        }
+        benchmark::DoNotOptimize(plan);
+    }
+}
+
 #define VAULT_SIZES ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Floor) VAULT_SIZES;
 BENCHMARK(BM_DesktopLoad) VAULT_SIZES;
 BENCHMARK(BM_DesktopSave) VAULT_SIZES;
 BENCHMARK(BM_DeviceLoad) VAULT_SIZES;
 BENCHMARK(BM_DeviceSave) VAULT_SIZES;
+BENCHMARK(BM_MergeLoadBoth)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Merge)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
