@@ -26,9 +26,9 @@ LoginForm::LoginForm(std::int32_t iVersion, platform::MessageBoxPresenter& boxes
     connect(ok_, &QPushButton::clicked, this, &LoginForm::OnOk);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* text = new QLabel(QStringLiteral("Please enter the password to unlock Cofrix."), this);
+    prompt_ = new QLabel(QStringLiteral("Please enter the password to unlock Cofrix."), this);
     auto* right = new QVBoxLayout;
-    right->addWidget(text);
+    right->addWidget(prompt_);
     right->addWidget(box_);
     right->addStretch();
     auto* top = new QHBoxLayout;
@@ -45,9 +45,18 @@ LoginForm::~LoginForm() {
     SecureWipe(Pwd);
 }
 
+void LoginForm::SetPrompt(const QString& text) {
+    prompt_->setWordWrap(true);
+    prompt_->setText(text);
+}
+
+QString LoginForm::Prompt() const {
+    return prompt_->text();
+}
+
 void LoginForm::OnOk() {
     Pwd = box_->Secret();
-    if (HeaderAcceptsPassword(iVersion, CheckData, Pwd)) {
+    if (Accepts ? Accepts(Pwd) : HeaderAcceptsPassword(iVersion, CheckData, Pwd)) {
         box_->clear();
         accept();
         return;

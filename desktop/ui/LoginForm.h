@@ -3,10 +3,13 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "vault/Bytes.h"
 
+class QLabel;
 class QPushButton;
 
 namespace cofrix::platform {
@@ -32,8 +35,15 @@ public:
     // What the typed password is verified against: the 32-byte check block of a 3.00 file,
     // the 16-byte hash from 3.50 on.
     Bytes CheckData;
+    // Checks the typed password instead of CheckData when set: a file whose header the
+    // caller reads itself.
+    std::function<bool(std::u16string_view)> Accepts;
     // The accepted password; the caller takes it and wipes it.
     std::u16string Pwd;
+
+    // Replaces the line above the password box, to say why the password is asked for.
+    void SetPrompt(const QString& text);
+    QString Prompt() const;
 
     int FailedAttempts() const { return iCount; }
     PasswordBox* PasswordEntry() const { return box_; }
@@ -46,6 +56,7 @@ private:
     std::int32_t iVersion;
     int iCount = 0;
     platform::MessageBoxPresenter& boxes_;
+    QLabel* prompt_;
     PasswordBox* box_;
     QPushButton* ok_;
     QPushButton* cancel_;

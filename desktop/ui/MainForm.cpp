@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -22,6 +23,7 @@
 #include "desktop/ui/VaultTree.h"
 #include "desktop/ui/WebPages.h"
 #include "platform/Clock.h"
+#include "platform/DataFileWatcher.h"
 
 namespace cofrix::desktop {
 
@@ -198,6 +200,9 @@ void MainForm::Shutdown() {
     }
     closed_ = true;
     StopSecuTimer();
+    if (watcher_ != nullptr) {
+        watcher_->Watch(QString());
+    }
     const Qt::WindowStates notNormal =
         Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
     // Bounds of a window never shown, or shown minimised or maximised, are not worth keeping.
@@ -214,6 +219,7 @@ void MainForm::Shutdown() {
 
 void MainForm::SaveVault() {
     if (MainData != nullptr && !corrupt_) {
+        const QScopedValueRollback busy(syncing_, true);
         MainData->SaveData(TreeCategoryNodes(*MainTree));
     }
 }

@@ -3,7 +3,9 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "vault/DataStore.h"
 
@@ -15,9 +17,11 @@ class QTableWidget;
 
 namespace cofrix::platform {
 class Clock;
+class DataFileWatcher;
 class FileDialogPresenter;
 class HelpWindow;
 class MessageBoxPresenter;
+class Timer;
 }  // namespace cofrix::platform
 
 namespace cofrix::desktop {
@@ -143,6 +147,16 @@ private:
     // The save point: the store writes the whole tree (unless the vault in memory is damaged).
     void SaveVault();
 
+    // Changes another device made to the data file, merged in while the vault is open.
+    void WatchDataFile();
+    void OnDataFileChanged();
+    // Merges a change seen on disk, unless the user is in the middle of something.
+    void RunPendingMerge();
+    bool MergeMustWait() const;
+    void OnFilePassword(FilePasswordEventArgs& e);
+    void OnMergeChanges(MergePlan& plan);
+    void OnSynced(const SyncResult& result);
+
     void StartSecuTimer();
     void StopSecuTimer();
     void RestartSecuTimer();
@@ -174,6 +188,20 @@ private:
     QMenu* treePopup_ = nullptr;
     QMenu* listPopup_ = nullptr;
     InactivityCountdown* secuTimer_ = nullptr;
+
+    platform::DataFileWatcher* watcher_ = nullptr;
+    std::unique_ptr<platform::Timer> mergeRetry_;
+    bool mergePending_ = false;
+    bool syncing_ = false;
+    int commandDepth_ = 0;
+    // The data file the user would not give the password of; not asked again until it changes.
+    struct FileStamp {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type written{};
+        bool operator==(const FileStamp&) const = default;
+    };
+    std::optional<FileStamp> StampOfDataFile() const;
+    std::optional<FileStamp> declined_;
 
     std::shared_ptr<DataItem> ClipItem;
     VaultNode* clipNode_ = nullptr;  // the node ClipItem was cut from

@@ -1,4 +1,5 @@
 // The main window's command table and its dispatch.
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -87,14 +88,20 @@ void MainForm::BuildCommands() {
 void MainForm::Dispatch(const QString& key) {
     // Time spent in a command, and in any dialog it opens, does not count as inactivity.
     StopSecuTimer();
+    // The status line tells of the last thing that happened; a command starts afresh.
+    readyPanel_->setText(QStringLiteral("Ready"));
+    ++commandDepth_;
     OnFileMenu(key);
     OnViewMenu(key);
     OnToolsMenu(key);
     OnHelpMenu(key);
     OnPopupMenu(key);
+    --commandDepth_;
     if (state_ == State::Unlocked && !closed_) {
         StartSecuTimer();
     }
+    // A change made elsewhere while the command ran is merged now that it is done.
+    RunPendingMerge();
 }
 
 bool MainForm::OnFileMenu(const QString& key) {

@@ -38,6 +38,7 @@ void MainForm::LockVault() {
     }
     state_ = State::Unlocked;
     StartSecuTimer();
+    RunPendingMerge();
 }
 
 void MainForm::ChangePassword() {

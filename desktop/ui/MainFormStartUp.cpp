@@ -22,6 +22,7 @@ bool MainForm::StartUp() {
     } else {
         state_ = State::Unlocked;
         StartSecuTimer();
+        WatchDataFile();
     }
     services_.configs.Save();
     return keepOpen;
@@ -56,6 +57,9 @@ void MainForm::CreateStore(const QString& path) {
         [this](DataStore&, CheckPasswordEventArgs& e) { OnCheckPassword(e); });
     MainData->LoadCategory.Add([this](DataStore&, CategoryEventArgs& e) { OnLoadCategory(e); });
     MainData->LoadItem.Add([this](DataStore&, ItemEventArgs& e) { OnLoadItem(e); });
+    MainData->FilePassword.Add([this](DataStore&, FilePasswordEventArgs& e) { OnFilePassword(e); });
+    MainData->MergeChanges.Add([this](DataStore&, MergeEventArgs& e) { OnMergeChanges(e.Plan); });
+    MainData->Synced.Add([this](DataStore&, SyncEventArgs& e) { OnSynced(e.Result); });
 }
 
 bool MainForm::StartNewVault() {

@@ -77,6 +77,8 @@ public:
     // `dropped` is false for a drag cancelled (Escape) or refused where it ended.
     void EndDrag(bool dropped);
     VaultNode* DragItem() const { return dragItem_; }
+    // A category name is being edited in place.
+    bool IsRenaming() const { return state() == QAbstractItemView::EditingState; }
     static const QString& DragFormat();
 
 protected:
