@@ -98,7 +98,7 @@ SyncResult DataFileSync::Run(SyncParty& party, bool write) {
 
     Bytes content = party.Encode();
     if (!vanished) {
-        // The backup takes what the data file held, never following a link at its own path.
+        // The backup takes what the data file held, as read under the lock.
         result.backupError = ReplaceFileAtomically(backupFile_, disk);
     }
     SecureWipe(disk);
