@@ -11,6 +11,17 @@ namespace cofrix::device {
 
 namespace {
 
+// Adds an item node for a record read or merged in; its text is the decrypted description.
+void InsertRecord(DeviceTree& tree, DeviceTree::CategoryHandle category, RawItemRecord& raw,
+                  const FieldCipher& key) {
+    auto record = std::make_unique<ItemRecord>();
+    record->FromRaw(raw);
+    std::u16string description = key.DecryptString(record->mDesc);
+    const std::int32_t icon = record->wIcon;
+    tree.InsertItem(category, description, icon, std::move(record));
+    SecureWipe(description);
+}
+
 // Inserts what the reader finds into the tree, each item under the category read last.
 class TreeSink : public VaultBodySink {
 public:
@@ -20,14 +31,7 @@ public:
         category_ = tree_.InsertCategory(name, icon);
     }
 
-    void OnItem(RawItemRecord& raw) override {
-        auto record = std::make_unique<ItemRecord>();
-        record->FromRaw(raw);
-        std::u16string description = cipher_.DecryptString(record->mDesc);
-        const std::int32_t icon = record->wIcon;
-        tree_.InsertItem(category_, description, icon, std::move(record));
-        SecureWipe(description);
-    }
+    void OnItem(RawItemRecord& raw) override { InsertRecord(tree_, category_, raw, cipher_); }
 
 private:
     DeviceTree& tree_;
@@ -77,12 +81,7 @@ public:
         return tree_.InsertCategory(name, icon);
     }
     void AddItem(Node category, RawItemRecord& raw) override {
-        auto record = std::make_unique<ItemRecord>();
-        record->FromRaw(raw);
-        std::u16string description = key_.DecryptString(record->mDesc);
-        const std::int32_t icon = record->wIcon;
-        tree_.InsertItem(category, description, icon, std::move(record));
-        SecureWipe(description);
+        InsertRecord(tree_, category, raw, key_);
     }
     void ReplaceRecord(Node item, RawItemRecord& raw) override {
         auto record = std::make_unique<ItemRecord>();
