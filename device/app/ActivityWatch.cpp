@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "device/app/DiskSync.h"
 #include "device/app/MainView.h"
 
 namespace cofrix::device {
@@ -23,6 +24,15 @@ bool ActivityWatch::eventFilter(QObject* watched, QEvent* event) {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget != nullptr && widget->isWindow() && widget->isModal()) {
                 view_.PauseLockTimer();
+            }
+            break;
+        }
+        case QEvent::Hide: {
+            // A change of the data file that waited for a dialog or menu is merged now.
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget != nullptr && widget->isWindow() &&
+                (widget->isModal() || widget->windowType() == Qt::Popup)) {
+                view_.Sync().MergeWhenFree();
             }
             break;
         }

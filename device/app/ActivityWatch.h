@@ -10,7 +10,8 @@ class MainView;
 
 // Turns what happens in the program's windows into pauses and resumes of the lock timer: a
 // modal dialog or message box coming up pauses it; the main window becoming active again, or
-// the tree taking the focus, resumes it.
+// the tree taking the focus, resumes it. A dialog or menu going away lets a waiting merge of
+// the data file run.
 class ActivityWatch : public QObject {
     Q_OBJECT
 

@@ -119,6 +119,14 @@ void CategoryTree::Select(QTreeWidgetItem* node) {
     setCurrentItem(node);
 }
 
+QPersistentModelIndex CategoryTree::Keep(QTreeWidgetItem* node) const {
+    return node != nullptr ? QPersistentModelIndex(indexFromItem(node)) : QPersistentModelIndex();
+}
+
+QTreeWidgetItem* CategoryTree::Kept(const QPersistentModelIndex& handle) const {
+    return handle.isValid() ? itemFromIndex(handle) : nullptr;
+}
+
 DeviceTree::CategoryHandle CategoryTree::InsertCategory(const std::u16string& name,
                                                         std::int32_t icon) {
     return InsertNode(nullptr, QString::fromStdU16String(name), icon, nullptr);
@@ -172,6 +180,12 @@ void CategoryTree::SetCategoryIcon(CategoryHandle category, std::int32_t icon) {
 
 void CategoryTree::ReplaceRecord(ItemHandle item, std::unique_ptr<ItemRecord> record) {
     SetRecord(static_cast<QTreeWidgetItem*>(item), std::move(record));
+}
+
+void CategoryTree::MergeDone() {
+    if (mergeDone_) {
+        mergeDone_();
+    }
 }
 
 }  // namespace cofrix::device

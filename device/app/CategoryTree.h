@@ -2,8 +2,10 @@
 
 #include <QCollator>
 #include <QIcon>
+#include <QPersistentModelIndex>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +47,13 @@ public:
     QTreeWidgetItem* Selection() const;
     void Select(QTreeWidgetItem* node);
 
+    // A handle to a node that turns invalid once the node is removed, and the node back.
+    QPersistentModelIndex Keep(QTreeWidgetItem* node) const;
+    QTreeWidgetItem* Kept(const QPersistentModelIndex& handle) const;
+
+    // Runs once a merge of changes made elsewhere has changed the tree.
+    void OnMergeDone(std::function<void()> done) { mergeDone_ = std::move(done); }
+
     // DeviceTree
     CategoryHandle InsertCategory(const std::u16string& name, std::int32_t icon) override;
     void InsertItem(CategoryHandle category, const std::u16string& description, std::int32_t icon,
@@ -60,12 +69,14 @@ public:
     void RemoveCategory(CategoryHandle category) override;
     void SetCategoryIcon(CategoryHandle category, std::int32_t icon) override;
     void ReplaceRecord(ItemHandle item, std::unique_ptr<ItemRecord> record) override;
+    void MergeDone() override;
 
 private:
     int SortedPosition(const QTreeWidgetItem* parent, const QString& label) const;
 
     QCollator collator_;
     ImageList images_;
+    std::function<void()> mergeDone_;
 };
 
 }  // namespace cofrix::device

@@ -150,6 +150,41 @@ QString DataFileUnreadable(quint32 error) {
     return QStringLiteral("The data file cannot be opened. Error: %1").arg(error);
 }
 
+QString MergedNote() {
+    return QStringLiteral("Merged changes made elsewhere");
+}
+
+QString TwoVersions(const QStringList& items) {
+    return QStringLiteral(
+               "Changes made elsewhere were merged. These items were changed here and there, "
+               "so both versions are kept:\n") +
+           items.join(u'\n');
+}
+
+QString KeptOurPassword() {
+    return QStringLiteral(
+        "The password was also changed on another device. That change was not taken: this "
+        "vault keeps its own password.");
+}
+
+QString OtherFilePassword() {
+    return QStringLiteral(
+        "The vault was changed on another device and now has another password. Enter that "
+        "password to merge the changes.");
+}
+
+QString NotMerged(const QString& copy) {
+    if (copy.isEmpty()) {
+        return QStringLiteral(
+            "The vault was changed on another device and could not be merged. This vault could "
+            "not be written beside it either.");
+    }
+    return QStringLiteral(
+               "The vault was changed on another device and could not be merged. This vault "
+               "was written to:\n%1")
+        .arg(copy);
+}
+
 }  // namespace texts
 
 }  // namespace cofrix::device

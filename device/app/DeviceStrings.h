@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace cofrix::device {
 
@@ -43,6 +44,12 @@ QString PasswordMismatch();
 // "Error: %d" with the store's error number.
 QString ErrorNumber(quint32 error);
 QString DataFileUnreadable(quint32 error);
+// Changes made elsewhere in the data file.
+QString MergedNote();
+QString TwoVersions(const QStringList& items);
+QString KeptOurPassword();
+QString OtherFilePassword();
+QString NotMerged(const QString& copy);
 }  // namespace texts
 
 }  // namespace cofrix::device

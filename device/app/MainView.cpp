@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QResizeEvent>
+#include <QScopeGuard>
+#include <QSignalBlocker>
 
 #include "device/app/ActivityWatch.h"
 #include "device/app/CategoryTree.h"
@@ -12,6 +14,7 @@
 #include "device/app/DeviceFonts.h"
 #include "device/app/DeviceSettings.h"
 #include "device/app/DeviceStrings.h"
+#include "device/app/DiskSync.h"
 #include "device/app/LockTimer.h"
 #include "device/app/PasswordChange.h"
 #include "device/app/ShellCalls.h"
@@ -68,16 +71,20 @@ MainView::MainView(DeviceSettings& settings, platform::MessageBoxPresenter& boxe
     auto* hold = new TapAndHold(tree_->viewport());
     connect(hold, &TapAndHold::contextMenuRequested, this, &MainView::OnContextMenu);
     watch_ = new ActivityWatch(*this, tree_);
+    sync_ = new DiskSync(*this);
+    tree_->OnMergeDone([this] { RestoreView(); });
 
     QMetaObject::invokeMethod(this, &MainView::OpenVault, Qt::QueuedConnection);
 }
 
 MainView::~MainView() {
     delete watch_;
+    // No prompts or boxes from a window that is going away.
+    sync_->Stop();
     if (!destroyed_) {
         destroyed_ = true;
         lockTimer_->StopLockTimer();
-        store_.SaveData(*tree_);
+        SaveVault();
     }
 }
 
@@ -120,6 +127,7 @@ void MainView::OpenVault() {
     lockTimer_->SetLockTimerActive(settings_.bLockIfInactive != 0);
     tree_->setFocus(Qt::OtherFocusReason);
     bVaultShown_ = true;
+    sync_->Start();
     emit vaultOpened();
 }
 
@@ -206,6 +214,11 @@ bool MainView::OnCommand(int id) {
     if (IsLocked() && id != cmd::kLock) {
         return false;
     }
+    ++commandDepth_;
+    const auto done = qScopeGuard([this] {
+        --commandDepth_;
+        sync_->MergeWhenFree();
+    });
     switch (id) {
         case cmd::kNewCategory:
             commands_->NewCategory();
@@ -316,6 +329,46 @@ void MainView::ResumeLockTimer() {
     lockTimer_->SetLockTimerActive(true);
 }
 
+bool MainView::SaveVault() {
+    KeepView();
+    const QSignalBlocker quiet(tree_);
+    return store_.SaveData(*tree_);
+}
+
+void MainView::RefreshFromDisk() {
+    KeepView();
+    const QSignalBlocker quiet(tree_);
+    store_.RefreshFromDisk(*tree_);
+}
+
+void MainView::KeepView() {
+    keptSelection_ = tree_->Keep(tree_->Selection());
+    keptExpanded_.clear();
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* category = tree_->topLevelItem(i);
+        if (category->isExpanded()) {
+            keptExpanded_.append(tree_->Keep(category));
+        }
+    }
+}
+
+void MainView::RestoreView() {
+    // Nodes the merge removed are gone; a command must not fall on a neighbour instead.
+    for (const QPersistentModelIndex& category : keptExpanded_) {
+        if (QTreeWidgetItem* node = tree_->Kept(category)) {
+            node->setExpanded(true);
+        }
+    }
+    if (QTreeWidgetItem* selected = tree_->Kept(keptSelection_)) {
+        tree_->Select(selected);
+    } else {
+        tree_->setCurrentItem(nullptr);
+        tree_->clearSelection();
+    }
+    // The pane may hold a record the merge replaced.
+    RefreshDetailPane();
+}
+
 void MainView::OnDestroy() {
     if (destroyed_) {
         return;
@@ -324,7 +377,7 @@ void MainView::OnDestroy() {
     lockTimer_->StopLockTimer();
     // The only write besides the one at a lock; a store that did not load writes nothing.
     // Edits that could not be written are not lost silently.
-    if (!store_.SaveData(*tree_)) {
+    if (!SaveVault()) {
         ShowError(texts::ErrorNumber(store_.LastError()));
     }
 }

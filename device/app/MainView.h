@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 #include <filesystem>
@@ -18,6 +20,7 @@ namespace cofrix::device {
 class ActivityWatch;
 class CategoryTree;
 class DetailPane;
+class DiskSync;
 class LockTimer;
 class VaultCommands;
 class VaultLock;
@@ -42,6 +45,16 @@ public:
     platform::Clock& Clock() { return clock_; }
     LockTimer& Timer() { return *lockTimer_; }
     bool IsLocked() const;
+    // The vault is on screen: opened and not yet closed.
+    bool IsShown() const { return bVaultShown_ && !destroyed_; }
+    // A command is running; its dialogs may hold nodes of the tree.
+    bool InCommand() const { return commandDepth_ > 0; }
+    DiskSync& Sync() { return *sync_; }
+
+    // Writes the vault at a save point, merging in what changed elsewhere.
+    bool SaveVault();
+    // Merges in what changed elsewhere, writing nothing.
+    void RefreshFromDisk();
 
     // Asks for the password and loads the vault, or starts a new one; runs once, queued when
     // the view is created.
@@ -83,6 +96,9 @@ private:
     void ExpandAll(bool expand);
     void Lock();
     void Options();
+    // What a merge keeps on screen: the selection and the expanded categories.
+    void KeepView();
+    void RestoreView();
 
     DeviceSettings& settings_;
     platform::MessageBoxPresenter& boxes_;
@@ -95,6 +111,10 @@ private:
     std::unique_ptr<VaultCommands> commands_;
     std::unique_ptr<VaultLock> lock_;
     ActivityWatch* watch_ = nullptr;
+    DiskSync* sync_ = nullptr;
+    QPersistentModelIndex keptSelection_;
+    QList<QPersistentModelIndex> keptExpanded_;
+    int commandDepth_ = 0;
     bool opened_ = false;
     bool bVaultShown_ = false;
     bool destroyed_ = false;

@@ -63,7 +63,7 @@ bool VaultLock::Run() {
     WindowCovers covers(frame);
 
     // The data file is current while the handheld is locked.
-    if (!view_.Store().SaveData(*view_.Tree())) {
+    if (!view_.SaveVault()) {
         view_.ShowError(texts::ErrorNumber(view_.Store().LastError()));
     }
 

@@ -18,11 +18,12 @@ UnlockDlg::UnlockDlg() : DeviceDialog(LoadDeviceString(ids::kAppName), true) {
     setObjectName(QStringLiteral("UnlockDlg"));
     QWidget* body = Body();
 
-    auto* prompt = new QLabel(texts::UnlockPrompt(), body);
-    prompt->setWordWrap(true);
+    prompt_ = new QLabel(texts::UnlockPrompt(), body);
+    prompt_->setObjectName(QStringLiteral("prompt"));
+    prompt_->setWordWrap(true);
     auto* top = new QHBoxLayout;
     top->addWidget(MakeDialogIcon(body), 0, Qt::AlignTop);
-    top->addWidget(prompt, 1);
+    top->addWidget(prompt_, 1);
 
     passwordBox_ = MakePasswordBox(QStringLiteral("box1002"), kMaxPasswordLength, body);
     auto* label = new QLabel(QStringLiteral("Password:"), body);
@@ -50,6 +51,10 @@ UnlockDlg::~UnlockDlg() {
 void UnlockDlg::SetPassword(std::u16string password) {
     SecureWipe(password_);
     password_ = std::move(password);
+}
+
+void UnlockDlg::SetPrompt(const QString& text) {
+    prompt_->setText(text);
 }
 
 void UnlockDlg::OnInitDialog() {

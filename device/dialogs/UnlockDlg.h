@@ -4,6 +4,7 @@
 
 #include "device/app/DeviceDialog.h"
 
+class QLabel;
 class QLineEdit;
 
 namespace cofrix::device {
@@ -23,6 +24,8 @@ public:
 
     const std::u16string& Password() const { return password_; }
     void SetPassword(std::u16string password);
+    // Says why the password is asked for, in place of the unlock sentence.
+    void SetPrompt(const QString& text);
 
     QLineEdit* PasswordBox() const { return passwordBox_; }
     Keypad* KeypadPanel() const { return keypad_; }
@@ -35,6 +38,7 @@ protected:
 
 private:
     std::u16string password_;
+    QLabel* prompt_;
     QLineEdit* passwordBox_;
     Keypad* keypad_;
 };

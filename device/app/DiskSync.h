@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "device/store/DeviceStore.h"
+#include "platform/DataFileWatcher.h"
+
+class QLabel;
+
+namespace cofrix::platform {
+class Timer;
+}  // namespace cofrix::platform
+
+namespace cofrix::device {
+
+class MainView;
+
+// Keeps the open vault in step with the data file that other devices change through a sync
+// service: merges a change into the tree once it has settled, or as soon as no dialog, menu
+// or lock stands in the way, and tells the user what the merge did. Writes nothing itself;
+// the lock and the close stay the save points.
+class DiskSync : public QObject, public DeviceSyncHost {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::seconds kNoteTime{4};
+
+    explicit DiskSync(MainView& view);
+    ~DiskSync() override;
+
+    // Watches the data file while the vault is shown; Stop() for good.
+    void Start();
+    void Stop();
+
+    // A dialog, menu or lock ended: a change that waited for it is merged next.
+    void MergeWhenFree();
+    bool HasPending() const { return bPending_; }
+
+    // The brief note on the main screen after a merge.
+    QLabel* Note() const { return note_; }
+
+    // DeviceSyncHost
+    std::optional<std::u16string> AskFilePassword(
+        const std::function<bool(std::u16string_view)>& accepts) override;
+    void Synced(const SyncResult& result) override;
+
+private:
+    // What identifies the data file's content without reading it.
+    struct Stamp {
+        std::filesystem::file_time_type written;
+        std::uintmax_t size = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    void OnFileChanged();
+    void TryMerge();
+    bool Busy() const;
+    std::optional<Stamp> DataFileStamp() const;
+    void ShowNote();
+
+    MainView& view_;
+    platform::DataFileWatcher watcher_;
+    QLabel* note_;
+    std::unique_ptr<platform::Timer> noteTimer_;
+    // A file that could not be merged is not asked about again until it changes.
+    std::optional<Stamp> declined_;
+    bool bPending_ = false;
+    bool bRunning_ = false;
+    bool bStopped_ = false;
+};
+
+}  // namespace cofrix::device

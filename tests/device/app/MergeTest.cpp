@@ -1,0 +1,244 @@
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "DeviceAppFixture.h"
+#include "device/app/DetailPane.h"
+#include "device/app/DeviceCommands.h"
+#include "device/app/DeviceStrings.h"
+#include "device/app/DiskSync.h"
+#include "device/store/ListDeviceTree.h"
+
+namespace cofrix::device {
+namespace {
+
+using cofrix::test::ClickButton;
+using cofrix::test::PlainItem;
+using cofrix::test::TypeInto;
+using std::chrono::seconds;
+using test::DeviceAppFixture;
+namespace fs = std::filesystem;
+
+// Category name to the descriptions of its items, in file order.
+using Contents = std::map<std::u16string, std::vector<std::u16string>>;
+
+PlainItem Item(std::u16string description, std::u16string user) {
+    PlainItem item;
+    item.description = std::move(description);
+    item.info = {std::move(user), u"s3cret", u"", u"", u"", u"", u""};
+    return item;
+}
+
+std::optional<Contents> ReadBack(const fs::path& file, std::u16string_view password) {
+    DeviceStore store(file, file.parent_path() / "readback.bak");
+    ListDeviceTree tree;
+    if (!store.OpenDataFile() || store.InitCrypto(password) < 0 || !store.Load(tree)) {
+        return std::nullopt;
+    }
+    Contents contents;
+    for (int c = 0; c < tree.CategoryCount(); ++c) {
+        auto& items = contents[tree.CategoryName(c)];
+        for (int i = 0; i < tree.ItemCount(c); ++i) {
+            const ItemRecord& record = tree.Item(c, i);
+            items.push_back(store.DecryptString(record.mDesc.data(), kDescLen));
+        }
+    }
+    return contents;
+}
+
+class MergeTest : public ::testing::Test, public DeviceAppFixture {
+protected:
+    void SetUp() override {
+        settings.iLockTime = 60000;
+        WriteVault(u"pw", {{u"Web", 0, {Item(u"Mail", u"alice")}}, {u"Bank", 0, {}}});
+        ASSERT_TRUE(OpenWith(QStringLiteral("pw")));
+    }
+
+    // Another device adds an item to a category, as a sync service delivers it: a new file
+    // beside the data file, renamed over it. Returns the bytes delivered.
+    Bytes Deliver(const std::u16string& category, const std::u16string& description) {
+        const fs::path incoming = documents.path() / ".incoming.tmp";
+        fs::copy_file(DataFile(), incoming);
+        {
+            DeviceStore other(incoming, documents.path() / ".incoming.bak");
+            ListDeviceTree tree;
+            EXPECT_TRUE(other.OpenDataFile());
+            EXPECT_GE(other.InitCrypto(u"pw"), 0);
+            EXPECT_TRUE(other.Load(tree));
+            auto record = std::make_unique<ItemRecord>();
+            other.EncryptString(description, kDescLen, record->mDesc.data());
+            for (int c = 0; c < tree.CategoryCount(); ++c) {
+                if (tree.CategoryName(c) == category) {
+                    tree.InsertItem(tree.CategoryAt(c), description, 0, std::move(record));
+                    break;
+                }
+            }
+            EXPECT_TRUE(other.SaveData(tree));
+        }
+        fs::remove(documents.path() / ".incoming.bak");
+        return RenameOver(incoming);
+    }
+
+    // The other device changed the password and added "Savings" to "Bank".
+    Bytes DeliverWithPassword(std::u16string_view password) {
+        const fs::path incoming = documents.path() / ".incoming.tmp";
+        cofrix::test::WriteDesktopVault(
+            incoming, password,
+            {{u"Web", 0, {Item(u"Mail", u"alice")}}, {u"Bank", 0, {Item(u"Savings", u"bob")}}});
+        return RenameOver(incoming);
+    }
+
+    Bytes RenameOver(const fs::path& incoming) {
+        Bytes delivered = cofrix::test::ReadFile(incoming);
+        fs::rename(incoming, DataFile());
+        return delivered;
+    }
+
+    // Waits until the watcher has seen a change, then lets its settle time pass.
+    void Settle() {
+        const auto armed = [this] {
+            for (platform::ManualTimer* timer : clock.timers()) {
+                if (timer->isActive() && timer->interval() == seconds(1)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(armed, 5000));
+        clock.advance(seconds(1));
+        QCoreApplication::processEvents();
+    }
+
+    QLabel* Note() const { return frame->View()->Sync().Note(); }
+
+    std::optional<fs::path> NotMergedCopy() const {
+        for (const auto& entry : fs::directory_iterator(documents.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("CXData3 (not merged") && name.ends_with(").pnd")) {
+                return entry.path();
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(MergeTest, AChangeDeliveredElsewhereShowsOnceSettledAndTheLockSaveKeepsBothSides) {
+    driver.Then([](QWidget* dialog) {
+        TypeInto(dialog, QStringLiteral("box1006"), QStringLiteral("Ours"));
+        ClickButton(dialog, QStringLiteral("ok"));
+    });
+    Command(cmd::kNewCategory);
+    ASSERT_NE(Node("Ours"), nullptr);
+    Node("Web")->setExpanded(true);
+    QTreeWidgetItem* mail = Node("Web", "Mail");
+    Tree().Select(mail);
+
+    const Bytes delivered = Deliver(u"Web", u"Forum");
+    Settle();
+
+    ASSERT_NE(Node("Web", "Forum"), nullptr);
+    EXPECT_EQ(Tree().Selection(), mail);
+    EXPECT_TRUE(Node("Web")->isExpanded());
+    EXPECT_TRUE(frame->View()->Pane()->Lines().first().endsWith(QStringLiteral(" alice")));
+    EXPECT_TRUE(boxes.shown().empty());
+    // A refresh writes nothing: the lock and the close stay the save points.
+    EXPECT_EQ(cofrix::test::ReadFile(DataFile()), delivered);
+
+    ASSERT_TRUE(Note()->isVisible());
+    EXPECT_EQ(Note()->text(), texts::MergedNote());
+    EXPECT_TRUE(frame->View()->rect().contains(Note()->geometry()));
+    clock.advance(DiskSync::kNoteTime);
+    EXPECT_FALSE(Note()->isVisible());
+
+    driver.Then(EnterPassword(QStringLiteral("pw")));
+    Command(cmd::kLock);
+    ASSERT_FALSE(frame->View()->IsLocked());
+    const Contents expected{{u"Bank", {}}, {u"Ours", {}}, {u"Web", {u"Forum", u"Mail"}}};
+    EXPECT_EQ(ReadBack(DataFile(), u"pw"), expected);
+}
+
+TEST_F(MergeTest, AChangeArrivingWhileTheEditorIsOpenIsMergedAfterItClosesWithNothingLost) {
+    QTreeWidgetItem* mail = Node("Web", "Mail");
+    Tree().Select(mail);
+    bool mergedWhileOpen = true;
+    driver.Then([&](QWidget* dialog) {
+        Deliver(u"Web", u"Forum");
+        Settle();
+        mergedWhileOpen = Node("Web", "Forum") != nullptr;
+        auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("box1006"));
+        box->setText(QStringLiteral("Webmail"));
+        ClickButton(dialog, QStringLiteral("ok"));
+    });
+    Command(cmd::kModify);
+    EXPECT_FALSE(mergedWhileOpen);
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Node("Web", "Forum") != nullptr; }, 5000));
+    EXPECT_EQ(Node("Web", "Webmail"), mail);
+    EXPECT_EQ(Tree().Selection(), mail);
+
+    Close();
+    const Contents expected{{u"Bank", {}}, {u"Web", {u"Forum", u"Webmail"}}};
+    EXPECT_EQ(ReadBack(DataFile(), u"pw"), expected);
+}
+
+TEST_F(MergeTest, AFileWithAnotherPasswordMergesWithThatPasswordWhichTheVaultThenTakes) {
+    QString prompt;
+    driver.Then([&](QWidget* dialog) {
+        prompt = dialog->findChild<QLabel*>(QStringLiteral("prompt"))->text();
+        EnterPassword(QStringLiteral("pw"))(dialog);
+    });
+    boxes.queueAnswer(QMessageBox::Ok);  // the wrong password
+    driver.Then(EnterPassword(QStringLiteral("new")));
+    DeliverWithPassword(u"new");
+    Settle();
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Node("Bank", "Savings") != nullptr; }, 5000));
+    EXPECT_EQ(prompt, texts::OtherFilePassword());
+    ASSERT_EQ(boxes.shown().size(), 1U);
+    EXPECT_EQ(boxes.shown()[0].text, LoadDeviceString(ids::kWrongPassword));
+
+    // The merged vault has the other device's password from now on.
+    driver.Then(EnterPassword(QStringLiteral("new")));
+    Command(cmd::kLock);
+    ASSERT_FALSE(frame->View()->IsLocked());
+    EXPECT_TRUE(ReadBack(DataFile(), u"new").has_value());
+}
+
+TEST_F(MergeTest, CancellingTheOtherPasswordLeavesTheirFileAndWritesOursBesideIt) {
+    driver.Then([](QWidget* dialog) {
+        TypeInto(dialog, QStringLiteral("box1006"), QStringLiteral("Ours"));
+        ClickButton(dialog, QStringLiteral("ok"));
+    });
+    Command(cmd::kNewCategory);
+    driver.Then(Cancel());
+    boxes.queueAnswer(QMessageBox::Ok);
+    const Bytes theirs = DeliverWithPassword(u"new");
+    Settle();
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.shown().empty(); }, 5000));
+    const std::optional<fs::path> copy = NotMergedCopy();
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QString::fromStdU16String(copy->u16string())));
+    EXPECT_EQ(cofrix::test::ReadFile(DataFile()), theirs);
+    const Contents ours{{u"Bank", {}}, {u"Ours", {}}, {u"Web", {u"Mail"}}};
+    EXPECT_EQ(ReadBack(*copy, u"pw"), ours);
+    EXPECT_EQ(Node("Bank", "Savings"), nullptr);
+
+    // Writing the copy touched the folder; the same file is not asked about again.
+    Settle();
+    EXPECT_EQ(driver.Pending(), 0U);
+    EXPECT_TRUE(driver.Unexpected().isEmpty());
+    EXPECT_EQ(boxes.shown().size(), 1U);
+}
+
+}  // namespace
+}  // namespace cofrix::device
