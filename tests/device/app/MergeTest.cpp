@@ -190,6 +190,19 @@ TEST_F(MergeTest, AChangeArrivingWhileTheEditorIsOpenIsMergedAfterItClosesWithNo
     EXPECT_EQ(ReadBack(DataFile(), u"pw"), expected);
 }
 
+TEST_F(MergeTest, AChangeArrivingWhileLockedIsMergedOnceUnlocked) {
+    bool mergedWhileLocked = true;
+    driver.Then([&](QWidget* dialog) {
+        Deliver(u"Bank", u"Savings");
+        Settle();
+        mergedWhileLocked = Node("Bank", "Savings") != nullptr;
+        EnterPassword(QStringLiteral("pw"))(dialog);
+    });
+    Command(cmd::kLock);
+    EXPECT_FALSE(mergedWhileLocked);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Node("Bank", "Savings") != nullptr; }, 5000));
+}
+
 TEST_F(MergeTest, AFileWithAnotherPasswordMergesWithThatPasswordWhichTheVaultThenTakes) {
     QString prompt;
     driver.Then([&](QWidget* dialog) {
