@@ -104,6 +104,7 @@ void MainForm::BuildWindow() {
     setCentralWidget(mainSplit_);
 
     readyPanel_ = new QLabel(QStringLiteral("Ready"), this);
+    readyPanel_->setObjectName(QStringLiteral("ReadyPanel"));
     keyboard_ = MakeKeyboardStateProbe();
     capsPanel_ = new KeyboardIndicator(KeyboardIndicator::Light::CapsLock, *keyboard_, this);
     numPanel_ = new KeyboardIndicator(KeyboardIndicator::Light::NumLock, *keyboard_, this);

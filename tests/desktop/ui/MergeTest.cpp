@@ -1,0 +1,227 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "WindowFixture.h"
+#include "desktop/ui/CateForm.h"
+#include "desktop/ui/ItemForm.h"
+#include "platform/DataFileWatcher.h"
+
+using namespace cofrix;
+using namespace cofrix::desktop;
+using namespace cofrix::desktop::test;
+
+namespace {
+
+const std::u16string kTheirPassword = u"Elsewhere 2";
+
+std::vector<TestCategory> Standard() {
+    TestItem visa;
+    visa.description = u"Visa";
+    visa.info[0] = u"4111 1111";
+    TestItem mail;
+    mail.description = u"Mail";
+    return {{u"Bank", 1, {visa}}, {u"Web", 2, {mail}}};
+}
+
+class MergeTest : public WindowFixture {
+protected:
+    std::filesystem::path Incoming() const { return dir_.path() / ".CXData3.pnd.sync-tmp"; }
+
+    // Another device's copy of the file as it is now, changed, delivered the way sync services
+    // do it: a new file renamed over the old one.
+    void DeliverChanged(const std::function<void(VaultModel&)>& change) {
+        std::filesystem::copy_file(DataFile(), Incoming());
+        {
+            const auto other = ReadBack(Incoming());
+            change(other->model);
+            ASSERT_TRUE(other->store->SaveData(other->model));
+        }
+        std::filesystem::rename(Incoming(), DataFile());
+    }
+    void DeliverWritten(const std::u16string& password, const std::vector<TestCategory>& vault) {
+        WriteVault(Incoming(), password, vault);
+        std::filesystem::rename(Incoming(), DataFile());
+    }
+
+    // Lets the watcher hear of the change and the settle time pass, until `done`.
+    bool SettleUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 20 && !done(); ++i) {
+            QTest::qWait(20);
+            clock_.advance(std::chrono::seconds(1));
+            QCoreApplication::processEvents();
+        }
+        return done();
+    }
+
+    // Waits for the window's watcher to report a settled change, and lets the window take it.
+    bool WatcherReports(const MainForm& form) {
+        auto* watcher = form.findChild<platform::DataFileWatcher*>();
+        if (watcher == nullptr) {
+            return false;
+        }
+        QSignalSpy reports(watcher, &platform::DataFileWatcher::changed);
+        const bool reported = SettleUntil([&] { return !reports.isEmpty(); });
+        QCoreApplication::processEvents();
+        return reported;
+    }
+
+    static QString Status(const MainForm& form) {
+        return form.statusBar()->findChild<QLabel*>(QStringLiteral("ReadyPanel"))->text();
+    }
+
+    std::vector<std::filesystem::path> NotMergedCopies() const {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+            if (entry.path().filename().string().starts_with("CXData3 (not merged ")) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+};
+
+void AddTravel(VaultModel& vault) {
+    vault.Categories().push_back({u"Travel", 7, {}});
+}
+
+TEST_F(MergeTest, FileReplacedElsewhereShowsUpInTheTreeAndTheNextSaveKeepsBoth) {
+    auto form = Open(Standard());
+    form->Tree()->expandItem(Find(*form, QStringLiteral("Bank")));
+    Select(*form, QStringLiteral("Visa"));
+
+    DeliverChanged(AddTravel);
+    ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Travel")) != nullptr; }));
+
+    // Where the user was stays as it was; the status line tells what happened.
+    EXPECT_EQ(Node(*form, QStringLiteral("Travel"))->IconNumber(), 7);
+    EXPECT_EQ(form->Tree()->SelectedNode(), Find(*form, QStringLiteral("Visa")));
+    EXPECT_TRUE(Find(*form, QStringLiteral("Bank"))->isExpanded());
+    EXPECT_EQ(Rows(*form).at(0).value.toStdString(), "Visa");
+    EXPECT_EQ(Status(*form).toStdString(), "Merged changes made elsewhere");
+    EXPECT_TRUE(boxes_.shown().empty());
+
+    Select(*form, QStringLiteral("Web"));
+    {
+        ModalScript script({[](QWidget* dialog) {
+            auto* editor = qobject_cast<CateForm*>(dialog);
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClicks(editor->NameBox(), QStringLiteral("Home"));
+            QTest::mouseClick(editor->OkButton(), Qt::LeftButton);
+        }});
+        Trigger(*form, "NewCate");
+        EXPECT_EQ(script.Remaining(), 0u);
+    }
+    EXPECT_EQ(
+        ReadBack(DataFile())->Lines(),
+        (std::vector<std::u16string>{u"Bank", u"  Visa", u"Home", u"Travel", u"Web", u"  Mail"}));
+    EXPECT_TRUE(NotMergedCopies().empty());
+}
+
+TEST_F(MergeTest, ChangeArrivingDuringAnEditIsMergedAfterOkWithNothingLost) {
+    auto form = Open(Standard());
+    Select(*form, QStringLiteral("Visa"));
+    bool seenWhileEditing = true;
+    {
+        ModalScript script({[&](QWidget* dialog) {
+            auto* editor = qobject_cast<ItemForm*>(dialog);
+            ASSERT_NE(editor, nullptr);
+            DeliverChanged(AddTravel);
+            // The change settles with the editor still open: nothing may change under it.
+            ASSERT_TRUE(WatcherReports(*form));
+            seenWhileEditing = Find(*form, QStringLiteral("Travel")) != nullptr;
+            editor->InfoBox(1)->selectAll();
+            QTest::keyClicks(editor->InfoBox(1), QStringLiteral("9876"));
+            QTest::mouseClick(editor->OkButton(), Qt::LeftButton);
+        }});
+        Trigger(*form, "Modify");
+        EXPECT_EQ(script.Remaining(), 0u);
+    }
+    EXPECT_FALSE(seenWhileEditing);
+    EXPECT_NE(Find(*form, QStringLiteral("Travel")), nullptr);
+    EXPECT_EQ(Rows(*form).at(1).value.toStdString(), "9876");
+
+    const auto saved = ReadBack(DataFile());
+    EXPECT_EQ(saved->Lines(),
+              (std::vector<std::u16string>{u"Bank", u"  Visa", u"Travel", u"Web", u"  Mail"}));
+    EXPECT_EQ(saved->Text(saved->model.Item(0, 0)->Info(1)), u"9876");
+}
+
+TEST_F(MergeTest, AnotherPasswordIsAskedForAndTheRightOneMerges) {
+    auto form = Open(Standard());
+    Select(*form, QStringLiteral("Visa"));
+    std::vector<TestCategory> theirs = Standard();
+    theirs.push_back({u"Travel", 7, {}});
+
+    QString prompt;
+    ModalScript script({[&](QWidget* dialog) {
+        auto* login = qobject_cast<LoginForm*>(dialog);
+        ASSERT_NE(login, nullptr);
+        prompt = login->Prompt();
+        QTest::keyClicks(login->PasswordEntry(), QString::fromStdU16String(kTheirPassword));
+        QTest::mouseClick(login->OkButton(), Qt::LeftButton);
+    }});
+    DeliverWritten(kTheirPassword, theirs);
+    ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Travel")) != nullptr; }));
+    EXPECT_TRUE(prompt.contains(QStringLiteral("now has another password")));
+    // Their Visa, written anew, took the place of ours: the selection fell back to its category.
+    EXPECT_EQ(form->Tree()->SelectedNode(), Find(*form, QStringLiteral("Bank")));
+    Select(*form, QStringLiteral("Visa"));
+    EXPECT_EQ(Rows(*form).at(1).value.toStdString(), "4111 1111");
+
+    // The vault took the file's password: the next save writes with it.
+    form->close();
+    EXPECT_EQ(ReadBack(DataFile(), kTheirPassword)->Lines(),
+              (std::vector<std::u16string>{u"Bank", u"  Visa", u"Travel", u"Web", u"  Mail"}));
+    EXPECT_TRUE(NotMergedCopies().empty());
+}
+
+TEST_F(MergeTest, CancelledPasswordLeavesTheirFileAndWritesOursBesideIt) {
+    auto form = Open(Standard());
+    // A change of ours not on disk yet: deleting saves nothing.
+    Select(*form, QStringLiteral("Mail"));
+    boxes_.queueAnswer(QMessageBox::Yes);
+    Trigger(*form, "Del");
+
+    int asked = 0;
+    const ModalScript::Step cancel = [&asked](QWidget* dialog) {
+        ++asked;
+        auto* login = qobject_cast<LoginForm*>(dialog);
+        ASSERT_NE(login, nullptr);
+        QTest::mouseClick(login->CancelButton(), Qt::LeftButton);
+    };
+    // A second prompt would be a fault; it is answered so that the test ends all the same.
+    ModalScript script({cancel, cancel});
+    boxes_.clearShown();
+    boxes_.queueAnswer(QMessageBox::Ok);
+    boxes_.queueAnswer(QMessageBox::Ok);
+    DeliverWritten(kTheirPassword, {{u"Travel", 7, {}}});
+    const Bytes theirBytes = FileBytes();
+    ASSERT_TRUE(SettleUntil([&] { return !boxes_.shown().empty(); }));
+
+    const auto copies = NotMergedCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].extension(), ".pnd");
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_TRUE(boxes_.shown()[0].text.contains(QString::fromStdString(copies[0].string())));
+    EXPECT_EQ(FileBytes(), theirBytes);
+    EXPECT_EQ(ReadBack(copies[0])->Lines(),
+              (std::vector<std::u16string>{u"Bank", u"  Visa", u"Web"}));
+    EXPECT_EQ(Find(*form, QStringLiteral("Travel")), nullptr);
+
+    // Writing the copy beside the file is no new change: the user is not asked again.
+    ASSERT_TRUE(WatcherReports(*form));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(boxes_.shown().size(), 1u);
+}
+
+}  // namespace
