@@ -203,6 +203,7 @@ void MainForm::Shutdown() {
     StopSecuTimer();
     if (watcher_ != nullptr) {
         watcher_->Watch(QString());
+        mergeRetry_->stop();
     }
     const Qt::WindowStates notNormal =
         Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
