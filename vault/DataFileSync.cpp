@@ -137,6 +137,9 @@ DataFileSync::Merge DataFileSync::MergeWith(const Bytes& disk, SyncParty& party,
     } wipeTyped{theirPassword};
     if (KeyOpens(header, ourKey)) {
         diskKey = std::make_unique<FieldCipher>(ourKey.Hash());
+    } else if (HasBase() && KeyOpens(header, *baseKey_)) {
+        // Our password changed since the base, not theirs: no need to ask.
+        diskKey = std::make_unique<FieldCipher>(baseKey_->Hash());
     } else {
         theirPassword = party.AskFilePassword(
             [&header](std::u16string_view pwd) { return header.Accepts(pwd); });

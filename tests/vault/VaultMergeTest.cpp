@@ -436,38 +436,44 @@ TEST_F(StoreMergeTest, AnotherPasswordOnDiskIsAskedForAndTakenOrLeftAlone) {
     }
 }
 
-TEST_F(StoreMergeTest, PasswordsChangedOnBothSidesKeepOurs) {
-    Deliver(file, kShared, key);
-    DesktopSide desktop(file, u"pw", u"theirs");
-    // Our side changes the password: every record goes to the new key.
-    const FieldCipher ourKey(u"ours");
-    VaultModel rekeyed;
-    for (const auto& category : desktop.model.Categories()) {
-        rekeyed.Categories().push_back({category.name, category.icon, {}});
-        for (const auto& item : category.items) {
-            RawItemRecord raw = MakeRecord(key, u"");
-            const ItemRecordView view = item->View();
-            std::copy(view.desc.begin(), view.desc.end(), raw.desc.begin());
-            for (std::size_t i = 0; i < raw.info.size(); ++i) {
-                std::copy(view.info[i].begin(), view.info[i].end(), raw.info[i].begin());
+TEST_F(StoreMergeTest, OurNewPasswordStandsWhetherTheirSideChangedItOrNot) {
+    // Their side writes under its own new password, or still under the one we left.
+    for (const std::u16string theirPassword : {u"theirs", u"pw"}) {
+        SCOPED_TRACE(std::string(theirPassword.begin(), theirPassword.end()));
+        test::TempDir folder;
+        const auto data = folder / "CXData3.pnd";
+        Deliver(data, kShared, key);
+        DesktopSide desktop(data, u"pw", u"theirs");
+        // Our side changes the password: every record goes to the new key.
+        const FieldCipher ourKey(u"ours");
+        for (auto& category : desktop.model.Categories()) {
+            for (auto& item : category.items) {
+                RawItemRecord raw = MakeRecord(key, u"");
+                const ItemRecordView view = item->View();
+                std::copy(view.desc.begin(), view.desc.end(), raw.desc.begin());
+                for (std::size_t i = 0; i < raw.info.size(); ++i) {
+                    std::copy(view.info[i].begin(), view.info[i].end(), raw.info[i].begin());
+                }
+                RekeyRecord(raw, key, ourKey);
+                item = std::make_shared<DataItem>(std::move(raw));
             }
-            RekeyRecord(raw, key, ourKey);
-            rekeyed.Categories().back().items.push_back(std::make_shared<DataItem>(std::move(raw)));
         }
+        desktop.store.InitCrypto(u"ours");
+        Deliver(data,
+                {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw", u"X"}}}},
+                FieldCipher(theirPassword));
+
+        ASSERT_TRUE(desktop.store.SaveData(desktop.model));
+
+        const bool theyChanged = theirPassword != u"pw";
+        ASSERT_EQ(desktop.synced.size(), 1u);
+        EXPECT_EQ(desktop.synced[0].keptOurPassword, theyChanged);
+        EXPECT_EQ(desktop.prompts, theyChanged ? 1 : 0);
+        DesktopSide reread(data, u"ours");
+        ASSERT_TRUE(reread.loaded);
+        EXPECT_EQ(Show(reread.Plain()), Show(Sorted({{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
+                                                      {u"Web", 2, {u"Mail:pw", u"X"}}}})));
     }
-    desktop.model.Categories() = std::move(rekeyed.Categories());
-    desktop.store.InitCrypto(u"ours");
-    Deliver(file, {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw", u"X"}}}},
-            FieldCipher(u"theirs"));
-
-    ASSERT_TRUE(desktop.store.SaveData(desktop.model));
-
-    ASSERT_EQ(desktop.synced.size(), 1u);
-    EXPECT_TRUE(desktop.synced[0].keptOurPassword);
-    DesktopSide reread(file, u"ours");
-    ASSERT_TRUE(reread.loaded);
-    EXPECT_EQ(Show(reread.Plain()), Show(Sorted({{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
-                                                  {u"Web", 2, {u"Mail:pw", u"X"}}}})));
 }
 
 TEST_F(StoreMergeTest, TheHandheldEngineMergesAtItsSaveAndLeavesAnotherPasswordAlone) {
