@@ -14,5 +14,7 @@ int RunResave(const Arguments& args);
 // The XML exchange of the desktop vault.
 int RunExport(const Arguments& args);
 int RunImport(const Arguments& args);
+// Merges another file of the vault (a sync service's conflict copy) into FILE.
+int RunMerge(const Arguments& args);
 
 }  // namespace cofrix::cli

@@ -45,10 +45,11 @@ std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view pass
         }
     });
     const auto& file = vault.store.DataFile();
-    vault.store.FilePassword.Add([file](DataStore&, FilePasswordEventArgs& e) {
-        auto typed = ReadPassword(file.string() +
-                                  " was changed elsewhere and has another password now. "
-                                  "Its password, to merge the changes: ");
+    vault.filePasswordPrompt = file.string() +
+                               " was changed elsewhere and has another password now. "
+                               "Its password, to merge the changes: ";
+    vault.store.FilePassword.Add([&vault](DataStore&, FilePasswordEventArgs& e) {
+        auto typed = ReadPassword(vault.filePasswordPrompt);
         if (typed && e.Accepts(*typed)) {
             e.Pwd = *typed;
         }
@@ -100,6 +101,21 @@ std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view passwo
             Describe(store.DataPath(), store.LastError() == device::kErrorEndOfData
                                            ? "the file ends early"
                                            : std::strerror(static_cast<int>(store.LastError())))};
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> OpenDesktopAsking(DesktopVault& vault, const std::string& file) {
+    auto password = AskPassword(file);
+    if (!password) {
+        return Failure{Describe(file, "no password given")};
+    }
+    WipeOnExit wipe(*password);
+    if (auto failure = OpenDesktop(vault, *password)) {
+        return failure;
+    }
+    if (!vault.store.IsLoaded()) {
+        return Failure{Describe(file, "cannot be read")};
     }
     return std::nullopt;
 }

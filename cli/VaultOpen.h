@@ -43,6 +43,8 @@ struct DesktopVault {
     VaultModel model;
     // What each save did with changes made elsewhere.
     std::vector<SyncResult> synced;
+    // Asked when a file to merge does not open with this vault's password.
+    std::string filePasswordPrompt;
 };
 
 // A vault opened with the handheld engine.
@@ -53,6 +55,8 @@ struct DeviceVault {
 };
 
 std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view password);
+// Opens the desktop vault in `file` with a password read as for every command.
+std::optional<Failure> OpenDesktopAsking(DesktopVault& vault, const std::string& file);
 std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view password);
 
 // Saves the desktop vault to its own file, merging what changed there meanwhile; a failure

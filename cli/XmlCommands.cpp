@@ -46,22 +46,6 @@ bool TakeEncoding(Arguments& args, std::string& encoding) {
     return true;
 }
 
-// Opens the desktop vault in `file` with a password read as for the other commands.
-std::optional<Failure> Open(DesktopVault& vault, const std::string& file) {
-    auto password = AskPassword(file);
-    if (!password) {
-        return Failure{Describe(file, "no password given")};
-    }
-    WipeOnExit wipe(*password);
-    if (auto failure = OpenDesktop(vault, *password)) {
-        return failure;
-    }
-    if (!vault.store.IsLoaded()) {
-        return Failure{Describe(file, "cannot be read")};
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 int RunExport(const Arguments& given) {
@@ -75,7 +59,7 @@ int RunExport(const Arguments& given) {
     std::cerr << "cofrix-cli: warning: " << out.string()
               << " will hold the vault in plain text, NOT encrypted.\n";
     DesktopVault vault(file);
-    if (auto failure = Open(vault, file)) {
+    if (auto failure = OpenDesktopAsking(vault, file)) {
         return Fail(*failure);
     }
     const ExportResult result = TextExport(encoding).ToXml(out, vault.model, vault.store);
@@ -92,7 +76,7 @@ int RunImport(const Arguments& args) {
     const std::string& file = args[0];
     const std::filesystem::path in = args[1];
     DesktopVault vault(file);
-    if (auto failure = Open(vault, file)) {
+    if (auto failure = OpenDesktopAsking(vault, file)) {
         return Fail(*failure);
     }
     ImportResult result = TextImport(kIconCount).ImportData(in, vault.store);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "cli/Commands.h"
+#include "vault/ProcessHardening.h"
 
 namespace {
 
@@ -13,16 +14,19 @@ void PrintUsage() {
                  "  resave [--engine desktop|device] IN OUT     load IN, save it as OUT\n"
                  "  export FILE OUT.xml [--encoding NAME]       the vault as XML, NOT encrypted\n"
                  "  import FILE IN.xml                          add IN's categories, then save\n"
+                 "  merge FILE OTHER                            merge OTHER's contents into FILE\n"
                  "The master password is read from the terminal, or from standard input.\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything secret is in memory.
+    cofrix::HardenProcess();
     using namespace cofrix::cli;
     const std::map<std::string, std::function<int(const Arguments&)>> commands = {
         {"info", RunInfo},     {"dump", RunDump},     {"resave", RunResave},
-        {"export", RunExport}, {"import", RunImport},
+        {"export", RunExport}, {"import", RunImport}, {"merge", RunMerge},
     };
     if (argc < 2) {
         PrintUsage();

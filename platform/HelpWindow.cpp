@@ -2,7 +2,12 @@
 
 #include "platform/BringToFront.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -13,9 +18,22 @@ HelpWindow::HelpWindow(const QString& pagesRoot, const QString& title, QWidget* 
     : QWidget(owner, Qt::Window), pagesRoot_(pagesRoot), browser_(new QTextBrowser(this)) {
     setWindowTitle(title);
     browser_->setOpenExternalLinks(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    closeButton_ = buttons->button(QDialogButtonBox::Close);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
+    // A window without a frame of its own (a phone, no window manager) still closes by key.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+    }
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(browser_);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->setSpacing(4);
+    layout->addWidget(browser_, 1);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(4, 0, 4, 0);
+    row->addWidget(buttons);
+    layout->addLayout(row);
     resize(640, 480);
 }
 
@@ -37,6 +55,15 @@ bool HelpWindow::showTopic(const QString& topic) {
         url.setFragment(topic.mid(hash + 1));
     }
     browser_->setSource(url);
+    // Asked for from a modal dialog, the help must stand above it and take input: a window
+    // below a modal dialog can be neither read nor closed.
+    const QWidget* modal = QApplication::activeModalWidget();
+    const bool aboveModal = modal != nullptr && modal != this;
+    const Qt::WindowModality wanted = aboveModal ? Qt::ApplicationModal : Qt::NonModal;
+    if (modal != this && windowModality() != wanted) {
+        hide();
+        setWindowModality(wanted);
+    }
     BringToFront(this);
     return true;
 }

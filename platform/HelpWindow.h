@@ -2,12 +2,14 @@
 
 #include <QWidget>
 
+class QPushButton;
 class QTextBrowser;
 
 namespace cofrix::platform {
 
 // The program's help viewer: one window showing the HTML help pages shipped with the program,
-// reused for every topic and brought to the front whenever a topic is shown.
+// reused for every topic and brought to the front whenever a topic is shown, above a modal
+// dialog it was asked for from. Its Close button, Escape and Ctrl+W close it.
 class HelpWindow : public QWidget {
     Q_OBJECT
 
@@ -21,10 +23,12 @@ public:
     bool showTopic(const QString& topic);
 
     QTextBrowser* browser() const { return browser_; }
+    QPushButton* closeButton() const { return closeButton_; }
 
 private:
     QString pagesRoot_;
     QTextBrowser* browser_;
+    QPushButton* closeButton_ = nullptr;
 };
 
 }  // namespace cofrix::platform

@@ -1,5 +1,7 @@
 #include "vault/DataFileSync.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <ctime>
 
@@ -156,28 +158,37 @@ DataFileSync::Merge DataFileSync::MergeWith(const Bytes& disk, SyncParty& party,
         return Merge::None;  // a damaged file: nothing to merge; a save's backup keeps it
     }
     VaultContent base;
-    const FieldCipher* baseKey = baseKey_.get();
+    const FieldCipher* baseKey = &ourKey;
     if (HasBase()) {
+        baseKey = baseKey_.get();
         try {
             base = DecodeVault(base_, engine_, *baseKey_);
         } catch (const EndOfData&) {
             base = VaultContent{};  // a base that never loaded whole: no common history
         }
-    } else {
-        baseKey = &ourKey;
     }
+    Merge3(base, *baseKey, theirs, *diskKey, theirPassword, party, result);
+    return Merge::Done;
+}
 
+void DataFileSync::Merge3(const VaultContent& base, const FieldCipher& baseKey,
+                          const VaultContent& theirs, const FieldCipher& theirKey,
+                          const std::optional<std::u16string>& theirPassword, SyncParty& party,
+                          SyncResult& result) {
+    const FieldCipher& ourKey = party.OurKey();
     // Our password stands when we changed it (also when both did); else the file's.
-    const bool oursChangedPassword = !HashesEqual(ourKey.Hash(), baseKey->Hash());
-    const bool theirsChangedPassword = !HashesEqual(diskKey->Hash(), baseKey->Hash());
+    const bool oursChangedPassword = !HashesEqual(ourKey.Hash(), baseKey.Hash());
+    const bool theirsChangedPassword = !HashesEqual(theirKey.Hash(), baseKey.Hash());
     const bool takeTheirs = theirPassword && !oursChangedPassword;
     result.keptOurPassword = theirPassword && oursChangedPassword && theirsChangedPassword;
-    const FieldCipher& resultKey = takeTheirs ? *diskKey : ourKey;
+    const FieldCipher& resultKey = takeTheirs ? theirKey : ourKey;
 
     MergePlan plan = MergeVaults(base, theirs, party.Ours(), party.OurLabels(),
-                                 {*baseKey, *diskKey, ourKey, resultKey});
+                                 {baseKey, theirKey, ourKey, resultKey});
     result.twoVersions = plan.twoVersions;
     result.oursChanged = plan.oursChanged;
+    result.addedCategories = plan.addedCategories.size();
+    result.addedItems = plan.addedItems.size();
     if (takeTheirs) {
         party.TakePassword(*theirPassword);
     }
@@ -185,7 +196,73 @@ DataFileSync::Merge DataFileSync::MergeWith(const Bytes& disk, SyncParty& party,
     if (plan.ChangesOurs() || result.keptOurPassword) {
         result.outcome = SyncResult::Outcome::Merged;
     }
-    return Merge::Done;
+}
+
+SyncResult DataFileSync::MergeOther(const fs::path& other, SyncParty& party) {
+    SyncResult result;
+    Bytes bytes;
+    if (auto error = ReadWholeFile(other, bytes)) {
+        result.outcome = SyncResult::Outcome::Failed;
+        result.error = error;
+        return result;
+    }
+    const FieldCipher& ourKey = party.OurKey();
+    try {
+        const VaultHeader header = VaultHeader::Read(bytes);
+        std::unique_ptr<FieldCipher> otherKey;
+        std::optional<std::u16string> typed;
+        struct WipeTyped {
+            std::optional<std::u16string>& typed;
+            ~WipeTyped() {
+                if (typed) {
+                    SecureWipe(*typed);
+                }
+            }
+        } wipeTyped{typed};
+        if (KeyOpens(header, ourKey)) {
+            otherKey = std::make_unique<FieldCipher>(ourKey.Hash());
+        } else {
+            typed = party.AskFilePassword(
+                [&header](std::u16string_view pwd) { return header.Accepts(pwd); });
+            if (!typed || !header.Accepts(*typed)) {
+                result.outcome = SyncResult::Outcome::NotMerged;
+                SecureWipe(bytes);
+                return result;
+            }
+            otherKey = std::make_unique<FieldCipher>(*typed);
+        }
+        const VaultContent theirs = DecodeVault(bytes, engine_, *otherKey);
+        SecureWipe(bytes);
+        // No common history; the merged vault keeps our password.
+        Merge3(VaultContent{}, ourKey, theirs, *otherKey, std::nullopt, party, result);
+    } catch (const EndOfData&) {
+        SecureWipe(bytes);
+        result.outcome = SyncResult::Outcome::Failed;
+        result.error = std::make_error_code(std::errc::illegal_byte_sequence);
+    }
+    return result;
+}
+
+std::vector<fs::path> FindConflictCopies(const fs::path& dataFile) {
+    std::vector<fs::path> copies;
+    const std::string stem = dataFile.stem().string();
+    const std::string extension = dataFile.extension().string();
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(FolderOf(dataFile), error)) {
+        const std::string name = entry.path().filename().string();
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::error_code kind;
+        if (name.size() <= stem.size() + extension.size() || name.rfind(stem, 0) != 0 ||
+            !name.ends_with(extension) || lower.find("conflict") == std::string::npos ||
+            !entry.is_regular_file(kind)) {
+            continue;
+        }
+        copies.push_back(entry.path());
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
 }
 
 void DataFileSync::WriteNotMerged(SyncParty& party, SyncResult& result) {

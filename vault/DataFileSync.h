@@ -51,6 +51,9 @@ struct SyncResult {
     std::vector<MergePlan::TwoVersions> twoVersions;
     // Both sides changed the password; the merged vault keeps ours.
     bool keptOurPassword = false;
+    // What the merge brought into the vault in memory.
+    std::size_t addedCategories = 0;
+    std::size_t addedItems = 0;
     // The vault in memory held changes that are not on disk yet.
     bool oursChanged = false;
 };
@@ -74,6 +77,10 @@ public:
     SyncResult Save(SyncParty& party);
     // Merges into memory what changed on disk since the base, writing nothing.
     SyncResult Refresh(SyncParty& party);
+    // Merges into memory another file of the same vault with no common history (a sync
+    // service's conflict copy): all that either holds, identical items once, our password.
+    // Writes nothing; NotMerged when its password was not given, Failed when it cannot be read.
+    SyncResult MergeOther(const std::filesystem::path& other, SyncParty& party);
 
     const std::filesystem::path& DataFile() const { return dataFile_; }
     // Where a vault that could not be merged goes: beside the data file, named by the time.
@@ -81,6 +88,10 @@ public:
 
 private:
     enum class Merge { None, Done, LeftAlone };
+    static void Merge3(const VaultContent& base, const FieldCipher& baseKey,
+                       const VaultContent& theirs, const FieldCipher& theirKey,
+                       const std::optional<std::u16string>& theirPassword, SyncParty& party,
+                       SyncResult& result);
     SyncResult Run(SyncParty& party, bool write);
     // Merges `disk` into memory; LeftAlone when it could not be (the result says why).
     Merge MergeWith(const Bytes& disk, SyncParty& party, SyncResult& result,
@@ -93,5 +104,10 @@ private:
     Bytes base_;
     std::unique_ptr<FieldCipher> baseKey_;
 };
+
+// The sync services' copies of the data file made when both devices changed it, beside it:
+// Syncthing's "NAME.sync-conflict-YYYYMMDD-HHMMSS-ID.pnd", others' "conflicted copy" or
+// "conflict" in the name. Oldest name first.
+std::vector<std::filesystem::path> FindConflictCopies(const std::filesystem::path& dataFile);
 
 }  // namespace cofrix

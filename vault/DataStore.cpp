@@ -136,6 +136,26 @@ SyncResult DataStore::RefreshFromDisk(const CategoryNodes& nodes) {
     return Sync(nodes, false);
 }
 
+SyncResult DataStore::MergeOtherFile(const CategoryNodes& nodes,
+                                     const std::filesystem::path& other) {
+    SyncResult result;
+    if (!bLoadSuccess) {
+        result.outcome = SyncResult::Outcome::Failed;
+        result.error = std::make_error_code(std::errc::operation_not_permitted);
+        return result;
+    }
+    try {
+        Party party(*this, nodes);
+        return sync_.MergeOther(other, party);
+    } catch (const MissingRecord&) {
+        errors_.ReportFileCorrupt();
+    } catch (const std::exception&) {
+    }
+    result.outcome = SyncResult::Outcome::Failed;
+    result.error = std::make_error_code(std::errc::invalid_argument);
+    return result;
+}
+
 SyncResult DataStore::Sync(const CategoryNodes& nodes, bool write) {
     SyncResult result;
     try {

@@ -137,6 +137,10 @@ public:
     bool SaveData(const CategoryNodes& nodes);
     // Merges into the tree what changed in the file on disk, writing nothing. Failures are shown.
     SyncResult RefreshFromDisk(const CategoryNodes& nodes);
+    // Merges into the tree another file of this vault (a sync service's conflict copy), writing
+    // nothing; its password is asked through FilePassword when ours does not open it. Nothing is
+    // shown: the caller tells the user.
+    SyncResult MergeOtherFile(const CategoryNodes& nodes, const std::filesystem::path& other);
     void InitNewFile();
 
     FieldDescriptions& GetFieldDescriptions() { return FieldDescs; }

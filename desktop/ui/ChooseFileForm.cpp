@@ -40,22 +40,24 @@ ChooseFileForm::ChooseFileForm(platform::FileDialogPresenter& fileDialogs, QWidg
     connect(create_, &QPushButton::clicked, this, [this] { Choose(true); });
 
     auto* intro =
-        new QLabel(QStringLiteral("Unable to locate Cofrix data from the Pocket PC synchronization "
-                                  "directory. Please make sure File Synchronization is enabled in "
-                                  "ActiveSync."),
+        new QLabel(QStringLiteral("Unable to locate the Cofrix data file. If you use Cofrix on a "
+                                  "handheld, please make sure the synchronization folder shared "
+                                  "with it is set up and has been synchronized."),
                    this);
     intro->setWordWrap(true);
     auto* right = new QVBoxLayout;
     right->setSpacing(10);
     right->addWidget(intro);
     right->addWidget(MakeGroup(QStringLiteral("Locate File"),
-                               QStringLiteral("Locate the file yourself if one is already "
-                                              "created by Pocket PC Cofrix."),
+                               QStringLiteral("Locate the file yourself if one was already "
+                                              "created, for example by Cofrix on your "
+                                              "handheld."),
                                browse_, this));
     right->addWidget(MakeGroup(QStringLiteral("Create File"),
-                               QStringLiteral("Create a new file at a specified directory. Please "
-                                              "specify the Pocket PC synchronization directory if "
-                                              "you want to synchronize with Pocket PC."),
+                               QStringLiteral("Create a new file in a folder of your choice. "
+                                              "Choose the synchronization folder shared with "
+                                              "your handheld if you want to use the file there "
+                                              "too."),
                                create_, this));
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(MakeDialogPicture(this));

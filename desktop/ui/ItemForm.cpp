@@ -83,6 +83,9 @@ ItemForm::ItemForm(DataStore& store, std::shared_ptr<DataItem> item, const platf
 
     picker_->FillTreeIcons();
     date_->addItems(MonthList(clock_.now().date(), QLocale()));
+    // The months are offered, not chosen: a new item has no expiry until the user picks one.
+    date_->setCurrentIndex(-1);
+    date_->clearEditText();
     type_->setCurrentIndex(0);
     picker_->SelectIcon(kDefaultIcon);
     LoadType(0);

@@ -150,6 +150,8 @@ void MainForm::DeleteSelection() {
     if (above == nullptr && MainTree->CategoryCount() > 0) {
         ShowNode(MainTree->Category(0));
     }
+    // The category above was shown while the deleted item still counted among its children.
+    RefreshDetails();
     UpdateClipCommands();
 }
 

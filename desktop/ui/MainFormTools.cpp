@@ -1,6 +1,7 @@
 // The main window's view, clipboard, XML exchange, help and web commands.
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
@@ -33,7 +34,12 @@ std::filesystem::path FilePath(const QString& path) {
 platform::FileDialogRequest XmlFileRequest(platform::FileDialogMode mode) {
     platform::FileDialogRequest request;
     request.mode = mode;
-    request.folder = platform::Folders::documentsFolder();
+    // A documents folder that is not there would be offered as the file's name.
+    const QString documents = platform::Folders::documentsFolder();
+    request.folder = QDir(documents).exists() ? documents : QDir::homePath();
+    if (mode == platform::FileDialogMode::Save) {
+        request.fileName = QStringLiteral("CXData3.xml");
+    }
     request.filter = platform::QtFileFilter(AppRes::Text(u"XmlFilter"));
     request.defaultSuffix = QStringLiteral("xml");
     return request;

@@ -15,8 +15,8 @@ struct Entry {
 constexpr Entry kTable[] = {
     {128, "Cofrix"},
     {300,
-     "Unable to initialize cryptography. If you are using Pocket PC 2000 or 2002, please make "
-     "sure you install Microsoft High Encryption Pack first."},
+     "Unable to initialize cryptography: the cipher library could not be started. Please "
+     "make sure the program is installed completely."},
     {301, "The password is incorrect. Please try again."},
     {302, "Number of Items: %d"},
     {305, "General"},
@@ -148,6 +148,22 @@ QString ErrorNumber(quint32 error) {
 
 QString DataFileUnreadable(quint32 error) {
     return QStringLiteral("The data file cannot be opened. Error: %1").arg(error);
+}
+
+QString DocumentsFolderUnusable(const QString& folder, const QString& reason) {
+    return QStringLiteral("The documents folder cannot be created:\n%1\n%2").arg(folder, reason);
+}
+
+QString AskOpenBackup(const QString& backup) {
+    return QStringLiteral(
+               "The data file could not be read completely. Do you want to open the backup "
+               "%1 instead?\n\nThe unreadable file is kept beside it.")
+        .arg(backup);
+}
+
+QString ReadOnlyNote() {
+    return QStringLiteral(
+        "Read only: the data file could not be read completely. Nothing is saved.");
 }
 
 QString MergedNote() {

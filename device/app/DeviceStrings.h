@@ -45,6 +45,12 @@ QString PasswordMismatch();
 QString ErrorNumber(quint32 error);
 QString DataFileUnreadable(quint32 error);
 // Changes made elsewhere in the data file.
+// The documents folder is missing and cannot be made (a file of that name, no rights).
+QString DocumentsFolderUnusable(const QString& folder, const QString& reason);
+// After a failed load, when a backup exists.
+QString AskOpenBackup(const QString& backup);
+// Shown while a vault that was not read completely is open: nothing is written back.
+QString ReadOnlyNote();
 QString MergedNote();
 QString TwoVersions(const QStringList& items);
 QString KeptOurPassword();

@@ -11,12 +11,16 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <filesystem>
+#include <system_error>
+
 #include "device/app/DeviceCommands.h"
 #include "device/app/DeviceSettings.h"
 #include "device/app/DeviceStrings.h"
 #include "device/app/MainView.h"
 #include "device/app/ShellCalls.h"
 #include "device/dialogs/DeviceAboutDlg.h"
+#include "platform/MessageBoxes.h"
 
 namespace cofrix::device {
 
@@ -42,7 +46,21 @@ MainFrame::MainFrame(DeviceSettings& settings, platform::MessageBoxPresenter& bo
 MainFrame::~MainFrame() = default;
 
 bool MainFrame::Create() {
-    if (documents_.empty() || !QDir().mkpath(QString::fromStdString(documents_.string()))) {
+    std::error_code error;
+    if (documents_.empty()) {
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
+    } else if (!std::filesystem::is_directory(documents_, error)) {
+        std::filesystem::create_directories(documents_, error);
+        if (!error && !std::filesystem::is_directory(documents_)) {
+            error = std::make_error_code(std::errc::not_a_directory);
+        }
+    }
+    if (error) {
+        // Before any window: the box stands on its own, with the program's caption.
+        boxes_.show(nullptr, LoadDeviceString(ids::kAppName),
+                    texts::DocumentsFolderUnusable(QString::fromStdString(documents_.string()),
+                                                   QString::fromStdString(error.message())),
+                    QMessageBox::Critical);
         return false;
     }
     menuBar_ = CreateMenuBar(this);

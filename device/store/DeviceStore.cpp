@@ -237,6 +237,23 @@ SyncResult DeviceStore::RefreshFromDisk(DeviceTree& tree) {
     return Sync(tree, false);
 }
 
+SyncResult DeviceStore::MergeOtherFile(DeviceTree& tree, const std::filesystem::path& other) {
+    SyncResult result;
+    if (!bLoadSuccess || Key() == nullptr) {
+        result.outcome = SyncResult::Outcome::Failed;
+        result.error = std::make_error_code(std::errc::operation_not_permitted);
+        return result;
+    }
+    try {
+        Party party(*this, tree);
+        return sync_.MergeOther(other, party);
+    } catch (const std::exception&) {
+        result.outcome = SyncResult::Outcome::Failed;
+        result.error = std::make_error_code(std::errc::invalid_argument);
+    }
+    return result;
+}
+
 SyncResult DeviceStore::Sync(DeviceTree& tree, bool write) {
     SyncResult result;
     if (Key() == nullptr) {

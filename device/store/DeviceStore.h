@@ -60,6 +60,9 @@ public:
     bool SaveData(DeviceTree& tree);
     // Merges into the tree what changed in the file on disk, writing nothing.
     SyncResult RefreshFromDisk(DeviceTree& tree);
+    // Merges into the tree another file of this vault (a sync service's conflict copy), writing
+    // nothing; its password is asked through the host when ours does not open it.
+    SyncResult MergeOtherFile(DeviceTree& tree, const std::filesystem::path& other);
     // Without a host, a file with another password is never merged.
     void SetSyncHost(DeviceSyncHost* host) { host_ = host; }
     void InitNewFile();

@@ -3,11 +3,17 @@
 
 #include "support/TempDir.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace cofrix::platform {
 namespace {
@@ -63,6 +69,51 @@ TEST_F(HelpWindowTest, ShowsPagesFromResources) {
     ASSERT_TRUE(help.showTopic(QStringLiteral("Overview.html")));
     EXPECT_EQ(help.browser()->source(), QUrl(QStringLiteral("qrc:/test-help/Overview.html")));
     EXPECT_TRUE(help.browser()->toPlainText().contains(QStringLiteral("Pages shipped")));
+}
+
+TEST_F(HelpWindowTest, ClosesFromInside) {
+    struct Way {
+        const char* name;
+        std::function<void(HelpWindow&)> close;
+    };
+    const Way ways[] = {
+        {"button", [](HelpWindow& help) { QTest::mouseClick(help.closeButton(), Qt::LeftButton); }},
+        {"Escape", [](HelpWindow& help) { QTest::keyClick(help.browser(), Qt::Key_Escape); }},
+        {"Ctrl+W",
+         [](HelpWindow& help) { QTest::keyClick(help.browser(), Qt::Key_W, Qt::ControlModifier); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        HelpWindow help(folder_, QStringLiteral("Cofrix Help"));
+        ASSERT_TRUE(help.showTopic(QStringLiteral("Cofrix.htm")));
+        help.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+        way.close(help);
+        EXPECT_FALSE(help.isVisible());
+    }
+}
+
+TEST_F(HelpWindowTest, AskedForFromAModalDialogItStandsAboveIt) {
+    QWidget owner;
+    owner.show();
+    HelpWindow help(folder_, QStringLiteral("Cofrix Help"), &owner);
+    ASSERT_TRUE(help.showTopic(QStringLiteral("Cofrix.htm")));
+    EXPECT_EQ(help.windowModality(), Qt::NonModal);
+
+    QDialog dialog(&owner);
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    ASSERT_TRUE(help.showTopic(QStringLiteral("Cofrix.htm#addnew")));
+    EXPECT_TRUE(help.isVisible());
+    // The help takes the input until it is closed; then the dialog has it again.
+    EXPECT_EQ(QApplication::activeModalWidget(), &help);
+    help.close();
+    EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+    dialog.close();
+
+    ASSERT_TRUE(help.showTopic(QStringLiteral("Cofrix.htm")));
+    EXPECT_EQ(help.windowModality(), Qt::NonModal);
 }
 
 TEST(BringToFrontTest, RestoresAMinimisedWindowAndKeepsItMaximised) {

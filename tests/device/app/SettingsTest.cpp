@@ -154,8 +154,8 @@ TEST(DeviceStrings, TableHoldsTheNumberedTexts) {
     for (const Case& c : {
              Case{128, "Cofrix"},
              Case{300,
-                  "Unable to initialize cryptography. If you are using Pocket PC 2000 or 2002, "
-                  "please make sure you install Microsoft High Encryption Pack first."},
+                  "Unable to initialize cryptography: the cipher library could not be started. "
+                  "Please make sure the program is installed completely."},
              Case{301, "The password is incorrect. Please try again."},
              Case{302, "Number of Items: %d"},
              Case{305, "General"},

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "cli/CliRunner.h"
+#include "support/TempDir.h"
+#include "vault/VaultFixtures.h"
+
+namespace cofrix::test {
+namespace {
+
+std::vector<PlainCategory> Ours() {
+    return {{u"Bank", 1, {{.description = u"Giro", .info = {u"DE00"}}}},
+            {u"Web", 2, {{.description = u"Mail", .type = 3}}}};
+}
+
+std::vector<PlainCategory> Theirs() {
+    return {{u"Bank", 1, {{.description = u"Giro", .info = {u"DE99"}}}},
+            {u"Home", 3, {{.description = u"Door", .info = {u"7"}}}}};
+}
+
+TEST(CliMerge, MergesTheOtherFileAskingItsPasswordOnlyWhenOursDoesNotOpenIt) {
+    const struct {
+        const char* name;
+        std::u16string otherPassword;
+        std::string input;
+    } cases[] = {
+        {"same password", u"pw", "pw\n"},
+        {"other password", u"other", "pw\nother\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteDesktopVault(dir / "v.pnd", u"pw", Ours());
+        WriteDesktopVault(dir / "v.sync-conflict-20261213-101500-ABC.pnd", c.otherPassword,
+                          Theirs());
+        const Bytes other = ReadFile(dir / "v.sync-conflict-20261213-101500-ABC.pnd");
+
+        const CliRun run = RunCli({"merge", "v.pnd", "v.sync-conflict-20261213-101500-ABC.pnd"},
+                                  c.input, dir.path());
+
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "added 1 categories, 2 items\ntwo versions kept: Bank / Giro\n");
+        auto merged = LoadDesktopVault(dir / "v.pnd", u"pw");
+        ASSERT_EQ(merged->result, LoadResult::Success);
+        std::vector<std::pair<std::u16string, std::size_t>> outline;
+        for (const auto& category : merged->model.Categories()) {
+            outline.emplace_back(category.name, category.items.size());
+        }
+        EXPECT_EQ(outline, (std::vector<std::pair<std::u16string, std::size_t>>{
+                               {u"Bank", 2}, {u"Web", 1}, {u"Home", 1}}));
+        EXPECT_EQ(ReadFile(dir / "v.sync-conflict-20261213-101500-ABC.pnd"), other);
+    }
+}
+
+TEST(CliMerge, AWrongPasswordForTheOtherFileChangesNothing) {
+    TempDir dir;
+    WriteDesktopVault(dir / "v.pnd", u"pw", Ours());
+    WriteDesktopVault(dir / "o.pnd", u"other", Theirs());
+    const Bytes before = ReadFile(dir / "v.pnd");
+    const CliRun run = RunCli({"merge", "v.pnd", "o.pnd"}, "pw\nnope\n", dir.path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("o.pnd: wrong password"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(dir / "v.pnd"), before);
+}
+
+}  // namespace
+}  // namespace cofrix::test
