@@ -213,10 +213,10 @@ int RunResave(const Arguments& given) {
         target.InitCrypto(*password);
         target.GetFieldDescriptions() = source.store.GetFieldDescriptions();
         if (!target.SaveData(source.model)) {
-            return Fail({Describe(out, errors.LastError().value_or("cannot be written"))});
+            return Fail({NamingFile(out, errors.LastError().value_or("cannot be written"))});
         }
         for (const auto& warning : errors.Warnings()) {
-            std::cerr << "cofrix-cli: " << Describe(BackupPathFor(out), warning) << '\n';
+            std::cerr << "cofrix-cli: " << NamingFile(BackupPathFor(out), warning) << '\n';
         }
     } else {
         DeviceVault source(in);
@@ -230,7 +230,10 @@ int RunResave(const Arguments& given) {
         target.InitNewFile();
         target.FieldDescs() = source.store.FieldDescs();
         if (!target.SaveData(source.tree)) {
-            return Fail({Describe(out, std::strerror(static_cast<int>(target.LastError())))});
+            const std::string& text = target.LastFailureText();
+            return Fail({text.empty()
+                             ? Describe(out, std::strerror(static_cast<int>(target.LastError())))
+                             : NamingFile(out, text)});
         }
     }
     return 0;

@@ -32,7 +32,7 @@ int RunMerge(const Arguments& args) {
         return Fail(*failure);
     }
     for (const auto& warning : vault.errors.Warnings()) {
-        std::cerr << "cofrix-cli: " << Describe(BackupPathFor(file), warning) << '\n';
+        std::cerr << "cofrix-cli: " << NamingFile(BackupPathFor(file), warning) << '\n';
     }
     std::cout << "added " << merged.addedCategories << " categories, " << merged.addedItems
               << " items\n";

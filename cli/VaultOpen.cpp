@@ -1,5 +1,6 @@
 #include "cli/VaultOpen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
@@ -11,7 +12,10 @@
 namespace cofrix::cli {
 
 void RecordingErrorSink::ShowStoreError(const std::string& text, Severity severity) {
-    (severity == Severity::Error ? errors_ : warnings_).push_back(text);
+    // One line on the terminal.
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    (severity == Severity::Error ? errors_ : warnings_).push_back(std::move(line));
 }
 
 void RecordingErrorSink::ReportFileCorrupt() {
@@ -20,6 +24,10 @@ void RecordingErrorSink::ReportFileCorrupt() {
 
 std::string Describe(const std::filesystem::path& file, const std::string& cause) {
     return file.string() + ": " + cause;
+}
+
+std::string NamingFile(const std::filesystem::path& file, const std::string& text) {
+    return text.find(file.string()) == std::string::npos ? Describe(file, text) : text;
 }
 
 int Fail(const Failure& failure) {
@@ -133,8 +141,8 @@ std::optional<Failure> SaveDesktop(DesktopVault& vault) {
                                                    copy.string())};
     }
     if (!saved) {
-        return Failure{Describe(vault.store.DataFile(),
-                                vault.errors.LastError().value_or("cannot be written"))};
+        return Failure{NamingFile(vault.store.DataFile(),
+                                  vault.errors.LastError().value_or("cannot be written"))};
     }
     return std::nullopt;
 }

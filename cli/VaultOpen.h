@@ -67,6 +67,8 @@ void PrintMerges(const DesktopVault& vault);
 
 // "FILE: cause"
 std::string Describe(const std::filesystem::path& file, const std::string& cause);
+// The text as it is when it names the file already, else "file: text".
+std::string NamingFile(const std::filesystem::path& file, const std::string& text);
 
 // Tells the user on standard error and gives the exit status.
 int Fail(const Failure& failure);

@@ -106,7 +106,7 @@ int RunImport(const Arguments& args) {
         return Fail(*failure);
     }
     for (const auto& warning : vault.errors.Warnings()) {
-        std::cerr << "cofrix-cli: " << Describe(BackupPathFor(file), warning) << '\n';
+        std::cerr << "cofrix-cli: " << NamingFile(BackupPathFor(file), warning) << '\n';
     }
     std::cout << "imported " << categories << " categories, " << items << " items\n";
     PrintMerges(vault);

@@ -71,6 +71,7 @@ SyncResult DataFileSync::Run(SyncParty& party, bool write) {
     if (lock.Error()) {
         result.outcome = SyncResult::Outcome::Failed;
         result.error = lock.Error();
+        result.errorFile = FolderOf(dataFile_);
         return result;
     }
     Bytes disk;
@@ -79,6 +80,7 @@ SyncResult DataFileSync::Run(SyncParty& party, bool write) {
     if (readError && !vanished) {
         result.outcome = SyncResult::Outcome::Failed;
         result.error = readError;
+        result.errorFile = dataFile_;
         return result;
     }
     std::unique_ptr<FieldCipher> diskKey;
@@ -101,15 +103,21 @@ SyncResult DataFileSync::Run(SyncParty& party, bool write) {
     Bytes content = party.Encode();
     if (!vanished) {
         // The backup takes what the data file held, as read under the lock.
-        result.backupError = ReplaceFileAtomically(backupFile_, disk);
+        // A backup that is a link is replaced, never what it names.
+        result.backupError = ReplaceFileAtomically(backupFile_, disk, {.replaceLink = true});
     }
     SecureWipe(disk);
-    if (auto error = ReplaceFileAtomically(dataFile_, content)) {
+    const std::error_code error = ReplaceFileAtomically(dataFile_, content, {.keepReadOnly = true});
+    if (error == FileError::FolderNotSynced) {
+        result.notSyncedError = error;  // written all the same
+    } else if (error) {
         result.outcome = SyncResult::Outcome::Failed;
         result.error = error;
+        result.errorFile = dataFile_;
         SecureWipe(content);
         return result;
     }
+    RemoveStaleTemporaries(dataFile_);
     SetBase(std::move(content), party.OurKey().Hash());
     if (result.outcome != SyncResult::Outcome::Merged) {
         result.outcome = SyncResult::Outcome::Written;
@@ -269,8 +277,10 @@ void DataFileSync::WriteNotMerged(SyncParty& party, SyncResult& result) {
     result.outcome = SyncResult::Outcome::NotMerged;
     Bytes content = party.Encode();
     const fs::path copy = NotMergedPath();
-    if (auto error = ReplaceFileAtomically(copy, content)) {
+    if (auto error = ReplaceFileAtomically(copy, content);
+        error && error != FileError::FolderNotSynced) {
         result.error = error;
+        result.errorFile = copy;
     } else {
         result.notMergedCopy = copy;
     }

@@ -45,8 +45,12 @@ struct SyncResult {
     };
     Outcome outcome = Outcome::Unchanged;
     std::error_code error;
+    // The file or folder `error` is about.
+    std::filesystem::path errorFile;
     // A save point's backup could not be refreshed; the save went on.
     std::error_code backupError;
+    // Written, but the data file's folder could not be synced (FileError::FolderNotSynced).
+    std::error_code notSyncedError;
     std::filesystem::path notMergedCopy;
     std::vector<MergePlan::TwoVersions> twoVersions;
     // Both sides changed the password; the merged vault keeps ours.

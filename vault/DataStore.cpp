@@ -172,10 +172,17 @@ SyncResult DataStore::Sync(const CategoryNodes& nodes, bool write) {
         return result;
     }
     if (result.backupError) {
-        errors_.ShowStoreError(result.backupError.message(), StoreErrorSink::Severity::Warning);
+        errors_.ShowStoreError(BackupNotRefreshedText(BackupPathFor(dataFile_), result.backupError),
+                               StoreErrorSink::Severity::Warning);
+    }
+    if (result.notSyncedError) {
+        errors_.ShowStoreError(FileErrorText(dataFile_, result.notSyncedError),
+                               StoreErrorSink::Severity::Warning);
     }
     if (result.outcome == SyncResult::Outcome::Failed) {
-        errors_.ShowStoreError(result.error.message(), StoreErrorSink::Severity::Error);
+        const std::string text = write ? NotSavedText(result.errorFile, result.error)
+                                       : FileErrorText(result.errorFile, result.error);
+        errors_.ShowStoreError(text, StoreErrorSink::Severity::Error);
     }
     if (result.outcome == SyncResult::Outcome::Merged ||
         result.outcome == SyncResult::Outcome::NotMerged) {

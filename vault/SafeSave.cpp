@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 namespace cofrix {
 
@@ -64,14 +65,119 @@ fs::path ResolveLinks(const fs::path& target) {
     return target;
 }
 
-void SyncFolder(const fs::path& folder) {
+FolderSyncCall folderSync = &::fsync;
+
+bool SyncFolder(const fs::path& folder) {
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) {
-        ::fsync(dir.get());
+    return dir.valid() && folderSync(dir.get()) == 0;
+}
+
+fs::path FolderOf(const fs::path& file) {
+    fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+constexpr std::string_view kTemporaryPrefix = ".cxdsav";
+constexpr std::size_t kTemporarySuffixLength = 6;  // what mkstemp puts for "XXXXXX"
+
+bool IsOurTemporaryName(std::string_view name) {
+    if (name.size() != kTemporaryPrefix.size() + kTemporarySuffixLength ||
+        !name.starts_with(kTemporaryPrefix)) {
+        return false;
+    }
+    for (const char c : name.substr(kTemporaryPrefix.size())) {
+        const bool alnum =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void RemoveStaleIn(const fs::path& folder, std::chrono::seconds age) {
+    const auto before = std::chrono::system_clock::now() - age;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const fs::path& path = entry.path();
+        if (!IsOurTemporaryName(path.filename().string())) {
+            continue;
+        }
+        struct stat info {};
+        // lstat: a link of that name is not ours to follow.
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid()) {
+            continue;
+        }
+        const auto modified = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+        if (modified < before) {
+            ::unlink(path.c_str());
+        }
     }
 }
 
+class FileErrorCategoryImpl : public std::error_category {
+public:
+    const char* name() const noexcept override { return "cofrix file"; }
+    std::string message(int value) const override {
+        switch (static_cast<FileError>(value)) {
+            case FileError::ReadOnly:
+                return "The file is read-only; allow its owner to write it and save again";
+            case FileError::NotRegularFile:
+                return "Not a regular file";
+            case FileError::TooLarge:
+                return "The file is larger than 256 MB, more than any vault holds";
+            case FileError::FolderNotSynced:
+                return "Written, but its folder could not be synced; a power cut may undo it";
+        }
+        return "Unknown file error";
+    }
+    std::error_condition default_error_condition(int value) const noexcept override {
+        switch (static_cast<FileError>(value)) {
+            case FileError::ReadOnly:
+                return std::errc::permission_denied;
+            case FileError::NotRegularFile:
+                return std::errc::invalid_argument;
+            case FileError::TooLarge:
+                return std::errc::file_too_large;
+            case FileError::FolderNotSynced:
+                return std::errc::io_error;
+        }
+        return {value, *this};
+    }
+};
+
 }  // namespace
+
+const std::error_category& FileErrorCategory() {
+    static const FileErrorCategoryImpl category;
+    return category;
+}
+
+std::error_code make_error_code(FileError error) {
+    return {static_cast<int>(error), FileErrorCategory()};
+}
+
+FolderSyncCall SetFolderSyncForTests(FolderSyncCall call) {
+    const FolderSyncCall previous = folderSync;
+    folderSync = call;
+    return previous;
+}
+
+std::string FileErrorText(const fs::path& file, std::error_code error) {
+    return file.string() + ": " + error.message();
+}
+
+std::string NotSavedText(const fs::path& file, std::error_code error) {
+    return "The changes were not saved.\n" + FileErrorText(file, error);
+}
+
+std::string BackupNotRefreshedText(const fs::path& backup, std::error_code error) {
+    if (error == FileError::FolderNotSynced) {
+        return FileErrorText(backup, error);
+    }
+    return "The backup was not refreshed; the changes were saved.\n" + FileErrorText(backup, error);
+}
 
 fs::path BackupPathFor(const fs::path& dataFile) {
     fs::path backup = dataFile;
@@ -81,41 +187,66 @@ fs::path BackupPathFor(const fs::path& dataFile) {
 
 std::error_code ReadWholeFile(const fs::path& file, Bytes& content) {
     content.clear();
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // No blocking open of a pipe: only a regular file is read at all.
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) {
         return LastErrno();
     }
     struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) {
-        content.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(fd.get(), &info) != 0) {
+        return LastErrno();
     }
+    if (!S_ISREG(info.st_mode)) {
+        return FileError::NotRegularFile;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize) {
+        return FileError::TooLarge;
+    }
+    content.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t chunk[65536];
+    std::error_code error;
     for (;;) {
         const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            const auto error = LastErrno();
-            content.clear();
-            return error;
+            error = LastErrno();
+            break;
         }
         if (n == 0) {
             break;
         }
+        // A file that grows while it is read.
+        if (content.size() + static_cast<std::size_t>(n) > kMaxFileSize) {
+            error = FileError::TooLarge;
+            break;
+        }
         content.insert(content.end(), chunk, chunk + n);
     }
-    return {};
+    // An exchange file is plain text.
+    SecureWipe(chunk, sizeof chunk);
+    if (error) {
+        SecureWipe(content);
+        content.clear();
+    }
+    return error;
 }
 
-std::error_code ReplaceFileAtomically(const fs::path& target,
-                                      std::span<const std::uint8_t> content) {
-    const fs::path real = ResolveLinks(target);
-    fs::path folder = real.parent_path();
-    if (folder.empty()) {
-        folder = ".";
+std::error_code ReplaceFileAtomically(const fs::path& target, std::span<const std::uint8_t> content,
+                                      ReplaceRules rules) {
+    const fs::path real = rules.replaceLink ? target : ResolveLinks(target);
+    const fs::path folder = FolderOf(real);
+    // The new file is never wider than the one it replaces; a link replaced gets a new file.
+    mode_t mode = S_IRUSR | S_IWUSR;
+    struct stat old {};
+    if (::lstat(real.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (rules.keepReadOnly && (old.st_mode & S_IWUSR) == 0) {
+            return FileError::ReadOnly;
+        }
+        mode = old.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
     }
-    std::string pattern = (folder / ".cxdsavXXXXXX").string();
+    std::string pattern = (folder / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
     FileDescriptor fd(::mkstemp(pattern.data()));
     if (!fd.valid()) {
         return LastErrno();
@@ -129,6 +260,9 @@ std::error_code ReplaceFileAtomically(const fs::path& target,
     if (auto error = WriteAll(fd.get(), content)) {
         return fail(error);
     }
+    if (::fchmod(fd.get(), mode) != 0) {
+        return fail(LastErrno());
+    }
     if (::fsync(fd.get()) != 0) {
         return fail(LastErrno());
     }
@@ -138,7 +272,9 @@ std::error_code ReplaceFileAtomically(const fs::path& target,
     if (::rename(temporary.c_str(), real.c_str()) != 0) {
         return fail(LastErrno());
     }
-    SyncFolder(folder);
+    if (!SyncFolder(folder)) {
+        return FileError::FolderNotSynced;
+    }
     return {};
 }
 
@@ -147,7 +283,18 @@ std::error_code RefreshBackup(const fs::path& dataFile, const fs::path& backupFi
     if (auto error = ReadWholeFile(dataFile, content)) {
         return error;
     }
-    return ReplaceFileAtomically(backupFile, content);
+    return ReplaceFileAtomically(backupFile, content, {.replaceLink = true});
+}
+
+void RemoveStaleTemporaries(const fs::path& dataFile, std::chrono::seconds age) {
+    const fs::path folder = FolderOf(dataFile);
+    RemoveStaleIn(folder, age);
+    // A data file that is a link is replaced in its target's folder.
+    const fs::path realFolder = FolderOf(ResolveLinks(dataFile));
+    std::error_code error;
+    if (!fs::equivalent(folder, realFolder, error) && !error) {
+        RemoveStaleIn(realFolder, age);
+    }
 }
 
 }  // namespace cofrix

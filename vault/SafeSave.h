@@ -1,28 +1,76 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <system_error>
 
 #include "vault/Bytes.h"
 
 namespace cofrix {
 
+// What a save or a read can refuse besides what the system reports.
+enum class FileError {
+    ReadOnly = 1,     // the file's owner may not write it: not replaced
+    NotRegularFile,   // a device, a pipe or a folder: not read
+    TooLarge,         // above kMaxFileSize: not read
+    FolderNotSynced,  // replaced, but its folder could not be synced: a power cut may undo it
+};
+const std::error_category& FileErrorCategory();
+std::error_code make_error_code(FileError error);
+
+// Larger than any vault or exchange file: 100,000 items take about 110 MB.
+inline constexpr std::uintmax_t kMaxFileSize = 256u * 1024 * 1024;
+
 // The backup of a data file: same folder and name, extension ".bak".
 std::filesystem::path BackupPathFor(const std::filesystem::path& dataFile);
 
-// Reads a whole file; on failure `content` is empty and the error tells why.
+// Reads a whole regular file of at most kMaxFileSize bytes; on failure `content` is empty and
+// the error tells why.
 std::error_code ReadWholeFile(const std::filesystem::path& file, Bytes& content);
 
-// Replaces `target` whole: the content goes to a new owner-only file in the target's folder,
-// which is synced and renamed over the target. Any failure leaves the target as it was and
-// removes the new file. A target that is a symbolic link is written through to what it names.
+struct ReplaceRules {
+    // A target that is a symbolic link: false writes through to what it names, true replaces
+    // the link itself.
+    bool replaceLink = false;
+    // Refuses a target whose owner may not write it (FileError::ReadOnly).
+    bool keepReadOnly = false;
+};
+
+// Replaces `target` whole: the content goes to a new file in the target's folder, which is
+// synced and renamed over the target. The new file has the mode of the file it replaces, or is
+// owner-only. Any failure leaves the target as it was and removes the new file, except
+// FileError::FolderNotSynced, which comes after the target was replaced.
 std::error_code ReplaceFileAtomically(const std::filesystem::path& target,
-                                      std::span<const std::uint8_t> content);
+                                      std::span<const std::uint8_t> content,
+                                      ReplaceRules rules = {});
 
 // Copies the data file over its backup, the same atomic way. A missing data file gives
 // std::errc::no_such_file_or_directory and touches nothing.
 std::error_code RefreshBackup(const std::filesystem::path& dataFile,
                               const std::filesystem::path& backupFile);
 
+// Removes the new files of saves that never finished (killed mid-save) from the data file's
+// folder and from its link target's: only ours by name, regular, of this user, older than
+// `age`.
+void RemoveStaleTemporaries(const std::filesystem::path& dataFile,
+                            std::chrono::seconds age = std::chrono::minutes(10));
+
+// "path: reason", for messages that name the file a step failed on.
+std::string FileErrorText(const std::filesystem::path& file, std::error_code error);
+// What a save that failed on `file` did not write, then the file and the reason.
+std::string NotSavedText(const std::filesystem::path& file, std::error_code error);
+// The same for a backup that was not refreshed (the save went on); a backup that was written
+// but not synced says so instead.
+std::string BackupNotRefreshedText(const std::filesystem::path& backup, std::error_code error);
+
+// Tests stand in for the folder's fsync to make it fail; returns the one in place before.
+using FolderSyncCall = int (*)(int fd);
+FolderSyncCall SetFolderSyncForTests(FolderSyncCall call);
+
 }  // namespace cofrix
+
+template <>
+struct std::is_error_code_enum<cofrix::FileError> : std::true_type {};

@@ -332,7 +332,18 @@ void MainView::ResumeLockTimer() {
 bool MainView::SaveVault() {
     KeepView();
     const QSignalBlocker quiet(tree_);
-    return store_.SaveData(*tree_);
+    const bool saved = store_.SaveData(*tree_);
+    // A backup not refreshed is told, as on the desktop; the save went on.
+    if (!store_.LastWarningText().empty()) {
+        boxes_.show(window(), LoadDeviceString(ids::kAppName),
+                    QString::fromStdString(store_.LastWarningText()), QMessageBox::Warning);
+    }
+    return saved;
+}
+
+QString MainView::FailedSaveText() const {
+    const std::string& text = store_.LastFailureText();
+    return text.empty() ? texts::ErrorNumber(store_.LastError()) : QString::fromStdString(text);
 }
 
 void MainView::RefreshFromDisk() {
@@ -378,7 +389,7 @@ void MainView::OnDestroy() {
     // The only write besides the one at a lock; a store that did not load writes nothing.
     // Edits that could not be written are not lost silently.
     if (!SaveVault()) {
-        ShowError(texts::ErrorNumber(store_.LastError()));
+        ShowError(FailedSaveText());
     }
 }
 

@@ -53,6 +53,8 @@ public:
 
     // Writes the vault at a save point, merging in what changed elsewhere.
     bool SaveVault();
+    // Why the last save failed: the file and what was not written.
+    QString FailedSaveText() const;
     // Merges in what changed elsewhere, writing nothing.
     void RefreshFromDisk();
 

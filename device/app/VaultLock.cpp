@@ -64,7 +64,7 @@ bool VaultLock::Run() {
 
     // The data file is current while the handheld is locked.
     if (!view_.SaveVault()) {
-        view_.ShowError(texts::ErrorNumber(view_.Store().LastError()));
+        view_.ShowError(view_.FailedSaveText());
     }
 
     UnlockDlg prompt;

@@ -260,6 +260,7 @@ SyncResult DeviceStore::Sync(DeviceTree& tree, bool write) {
         lastError_ = EBADF;
         result.outcome = SyncResult::Outcome::Failed;
         result.error = {EBADF, std::system_category()};
+        Describe(result, write);
         return result;
     }
     try {
@@ -273,13 +274,30 @@ SyncResult DeviceStore::Sync(DeviceTree& tree, bool write) {
         result.error = std::make_error_code(std::errc::operation_not_supported);
     }
     if (result.error) {
-        lastError_ = static_cast<std::uint32_t>(result.error.value());
+        lastError_ = static_cast<std::uint32_t>(result.error.default_error_condition().value());
     }
+    Describe(result, write);
     if (host_ && (result.outcome == SyncResult::Outcome::Merged ||
                   result.outcome == SyncResult::Outcome::NotMerged)) {
         host_->Synced(result);
     }
     return result;
+}
+
+void DeviceStore::Describe(const SyncResult& result, bool write) {
+    failureText_.clear();
+    warningText_.clear();
+    if (result.outcome == SyncResult::Outcome::Failed) {
+        const auto& file = result.errorFile.empty() ? dataFile_ : result.errorFile;
+        failureText_ = write ? NotSavedText(file, result.error) : FileErrorText(file, result.error);
+    }
+    if (result.backupError) {
+        warningText_ = BackupNotRefreshedText(backupFile_, result.backupError);
+    }
+    if (result.notSyncedError) {
+        warningText_ +=
+            (warningText_.empty() ? "" : "\n") + FileErrorText(dataFile_, result.notSyncedError);
+    }
 }
 
 void DeviceStore::InitNewFile() {

@@ -73,6 +73,11 @@ public:
     std::u16string DecryptOldString(const std::uint8_t* block, std::size_t size) const;
 
     std::uint32_t LastError() const { return lastError_; }
+    // What the last save or refresh could not do, naming the file, for the user: a failure
+    // (nothing written), and a warning beside a save that went on (a backup not refreshed, a
+    // folder not synced). Empty when there was none.
+    const std::string& LastFailureText() const { return failureText_; }
+    const std::string& LastWarningText() const { return warningText_; }
     std::int32_t Version() const { return iVersion; }
     const PasswordHash& PwdHash() const { return pwdHash_; }
     bool IsLoaded() const { return bLoadSuccess; }
@@ -85,6 +90,7 @@ private:
     class Party;
     const FieldCipher* Key() const;
     SyncResult Sync(DeviceTree& tree, bool write);
+    void Describe(const SyncResult& result, bool write);
 
     std::filesystem::path dataFile_;
     std::filesystem::path backupFile_;
@@ -93,6 +99,8 @@ private:
     std::filesystem::path dataPath_;
     std::int32_t iVersion = 0;
     std::uint32_t lastError_ = 0;
+    std::string failureText_;
+    std::string warningText_;
     std::array<std::uint8_t, kCheckBlockLen> checkBlock_{};
     PasswordHash pwdHash_{};
     bool bLoadSuccess = false;

@@ -25,7 +25,7 @@ bool StoreFile::OpenExisting(const std::filesystem::path& path) {
         return false;
     }
     if (auto error = ReadWholeFile(path, content_)) {
-        lastError_ = static_cast<std::uint32_t>(error.value());
+        lastError_ = static_cast<std::uint32_t>(error.default_error_condition().value());
         Close();
         return false;
     }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 
 #include "support/TempDir.h"
@@ -225,10 +228,146 @@ TEST_F(DataStoreTest, AFailedSaveLeavesTheDataFileAsItWas) {
     EXPECT_FALSE(saved_ok);
     ASSERT_FALSE(vault->sink.shown.empty());
     EXPECT_EQ(vault->sink.shown.back().severity, StoreErrorSink::Severity::Error);
-    EXPECT_EQ(vault->sink.shown.back().text, "File too large");
+    EXPECT_EQ(vault->sink.shown.back().text,
+              "The changes were not saved.\n" + File().string() + ": File too large");
     EXPECT_EQ(test::ReadFile(File()), before);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         EXPECT_EQ(entry.path().filename().string().rfind(".cxdsav", 0), std::string::npos);
+    }
+}
+
+TEST_F(DataStoreTest, ABackupThatIsALinkIsReplacedAndWhatItNamesIsLeftAlone) {
+    test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
+    const Bytes first = test::ReadFile(File());
+    const auto elsewhere = dir / "elsewhere.txt";
+    test::WriteFile(elsewhere, {'k', 'e', 'e', 'p'});
+    std::filesystem::create_symlink(elsewhere, BackupPathFor(File()));
+
+    auto vault = test::LoadDesktopVault(File(), u"pw");
+    vault->model.Categories().push_back({u"B", 1, {}});
+    ASSERT_TRUE(vault->store.SaveData(vault->model));
+    EXPECT_TRUE(vault->sink.shown.empty());
+    EXPECT_EQ(test::ReadFile(elsewhere), Bytes({'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(std::filesystem::is_symlink(BackupPathFor(File())));
+    EXPECT_EQ(test::ReadFile(BackupPathFor(File())), first);
+}
+
+TEST_F(DataStoreTest, ASaveKeepsTheDataFilesModeAndNeverReplacesAReadOnlyOne) {
+    for (const ::mode_t mode : {0600, 0640, 0644, 0400, 0444}) {
+        SCOPED_TRACE(mode);
+        test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
+        ASSERT_EQ(::chmod(File().c_str(), mode), 0);
+        const Bytes before = test::ReadFile(File());
+        auto vault = test::LoadDesktopVault(File(), u"pw");
+        vault->model.Categories().push_back({u"B", 1, {}});
+        const bool readOnly = (mode & S_IWUSR) == 0;
+
+        EXPECT_EQ(vault->store.SaveData(vault->model), !readOnly);
+        struct stat info {};
+        ASSERT_EQ(::stat(File().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, mode);
+        if (!readOnly) {
+            EXPECT_TRUE(vault->sink.shown.empty());
+            continue;
+        }
+        EXPECT_EQ(test::ReadFile(File()), before);
+        ASSERT_EQ(vault->sink.shown.size(), 1u);
+        EXPECT_EQ(vault->sink.shown[0].text,
+                  "The changes were not saved.\n" + File().string() +
+                      ": The file is read-only; allow its owner to write it and save again");
+        // The change waits in memory for the next save point.
+        ASSERT_EQ(::chmod(File().c_str(), mode | S_IWUSR), 0);
+        ASSERT_TRUE(vault->store.SaveData(vault->model));
+        EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Categories().size(), 2u);
+    }
+}
+
+TEST_F(DataStoreTest, AFolderThatCannotBeSyncedIsReportedButTheSaveStands) {
+    test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
+    auto vault = test::LoadDesktopVault(File(), u"pw");
+    vault->model.Categories().push_back({u"B", 1, {}});
+    const FolderSyncCall previous = SetFolderSyncForTests([](int) {
+        errno = EIO;
+        return -1;
+    });
+    const bool saved = vault->store.SaveData(vault->model);
+    SetFolderSyncForTests(previous);
+
+    EXPECT_TRUE(saved);
+    ASSERT_EQ(vault->sink.shown.size(), 2u);
+    EXPECT_EQ(vault->sink.shown[0].severity, StoreErrorSink::Severity::Warning);
+    EXPECT_EQ(vault->sink.shown[0].text, BackupPathFor(File()).string() + ": " +
+                                             make_error_code(FileError::FolderNotSynced).message());
+    EXPECT_EQ(vault->sink.shown[1].severity, StoreErrorSink::Severity::Warning);
+    EXPECT_EQ(vault->sink.shown[1].text,
+              File().string() + ": " + make_error_code(FileError::FolderNotSynced).message());
+    EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Categories().size(), 2u);
+}
+
+TEST_F(DataStoreTest, ASaveRemovesOnlyOurOwnStaleTemporaryFiles) {
+    namespace fs = std::filesystem;
+    test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    auto place = [&](const std::string& name, bool stale) {
+        test::WriteFile(dir / name, {1, 2, 3});
+        if (stale) {
+            fs::last_write_time(dir / name, hourAgo);
+        }
+        return dir / name;
+    };
+    const auto stale = place(".cxdsavAb3dE9", true);
+    const auto kept = {
+        place(".cxdsavXy7wQ2", false),  // a save that may still be running
+        place(".cxdsavAb3dE", true),    // not our name
+        place(".cxdsavAb3dE9x", true),     place(".cxdsav-b3dE9", true),
+        place("notes.cxdsavAb3dE9", true),
+    };
+    fs::create_directory(dir / ".cxdsavFolder");
+    fs::create_symlink(stale, dir / ".cxdsavLink01");
+    const auto foreign = place(".cxdsavOther1", true);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::lchown(foreign.c_str(), 4242, 4242), 0);
+    }
+
+    auto vault = test::LoadDesktopVault(File(), u"pw");
+    ASSERT_TRUE(vault->store.SaveData(vault->model));
+    EXPECT_FALSE(fs::exists(stale));
+    for (const auto& path : kept) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+    }
+    EXPECT_TRUE(fs::is_directory(dir / ".cxdsavFolder"));
+    EXPECT_TRUE(fs::is_symlink(dir / ".cxdsavLink01"));
+    if (root) {
+        EXPECT_TRUE(fs::exists(foreign));
+    }
+}
+
+TEST_F(DataStoreTest, OnlyRegularFilesOfAVaultsSizeAreRead) {
+    namespace fs = std::filesystem;
+    const auto fifo = dir / "fifo.pnd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto huge = dir / "huge.pnd";
+    test::WriteFile(huge, {});
+    fs::resize_file(huge, kMaxFileSize + 1);  // sparse: nothing is written
+    const struct {
+        fs::path file;
+        std::error_code error;
+    } cases[] = {
+        {"/dev/zero", FileError::NotRegularFile},
+        {fifo, FileError::NotRegularFile},
+        {dir.path(), FileError::NotRegularFile},
+        {huge, FileError::TooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Bytes content{1};
+        EXPECT_EQ(ReadWholeFile(c.file, content), c.error);
+        EXPECT_TRUE(content.empty());
+        auto vault = test::LoadDesktopVault(c.file, u"pw");
+        EXPECT_EQ(vault->result, LoadResult::Failed);
+        ASSERT_EQ(vault->sink.shown.size(), 1u);
+        EXPECT_EQ(vault->sink.shown[0].text, c.error.message());
     }
 }
 

@@ -89,7 +89,9 @@ TEST_F(MainScreenTest, ASaveThatFailsAtTheCloseIsReportedNotSwallowed) {
     Close();
     EXPECT_TRUE(Closed());
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0], ErrorBox(QStringLiteral("Error: %1").arg(EISDIR)));
+    EXPECT_EQ(boxes.shown()[0],
+              ErrorBox(QStringLiteral("The changes were not saved.\n%1: Not a regular file")
+                           .arg(QString::fromStdString(DataFile().string()))));
     EXPECT_TRUE(std::filesystem::is_directory(DataFile()));
 }
 
