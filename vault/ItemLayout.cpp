@@ -20,7 +20,6 @@ void RawItemRecord::Wipe() noexcept {
 
 ItemReadRule ItemReadRuleFor(Engine engine, std::int32_t version) {
     ItemReadRule rule;
-    rule.unsignedNoteLength = engine == Engine::Device;
     if (engine == Engine::Device && version == kVersion2) {
         rule.layout = ItemReadRule::Layout::NoteAlways;
     } else if (engine == Engine::Device && version < kVersion2) {
@@ -46,13 +45,15 @@ void ReadItemRecord(BinaryReader& in, const ItemReadRule& rule, RawItemRecord& o
             break;
     }
     const std::uint16_t stored = in.ReadUInt16();
-    const bool hasNote =
-        rule.unsignedNoteLength ? stored != 0 : static_cast<std::int16_t>(stored) > 0;
-    if (hasNote) {
-        out.noteLength = rule.unsignedNoteLength ? stored : static_cast<std::int16_t>(stored);
+    if (stored != 0) {
+        // Our writers store at most a block's length. 0x8000 or more comes from a foreign or
+        // crafted file whose writer took it as unsigned and wrote the block (none writes a
+        // negative length), so both engines read the block and keep a length every writer
+        // stores as positive.
+        out.noteLength = stored < 0x8000 ? stored : static_cast<std::int32_t>(kNoteCharLen);
         in.ReadBytes(out.note);
     } else {
-        out.noteLength = static_cast<std::int16_t>(stored);
+        out.noteLength = 0;
         out.note.fill(0);
     }
     out.modifyDate = in.ReadInt64();

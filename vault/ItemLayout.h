@@ -44,10 +44,8 @@ struct ItemReadRule {
         NoteAlways,     // version 2.x: always a note block, no length, no date
         EndsAfterInfo,  // the handheld's reading of versions below 2.x
     };
+    // In the current layout a note block follows any length but 0, for both engines.
     Layout layout = Layout::Current;
-    // The desktop reads the note length as a signed number (a note when above 0), the
-    // handheld as an unsigned one (a note when not 0).
-    bool unsignedNoteLength = false;
 };
 
 ItemReadRule ItemReadRuleFor(Engine engine, std::int32_t version);

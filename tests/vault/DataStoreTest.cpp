@@ -7,6 +7,8 @@
 #include <chrono>
 #include <csignal>
 
+#include "device/store/DeviceStore.h"
+#include "device/store/ListDeviceTree.h"
 #include "support/TempDir.h"
 #include "vault/SafeSave.h"
 #include "vault/VaultFixtures.h"
@@ -368,6 +370,67 @@ TEST_F(DataStoreTest, OnlyRegularFilesOfAVaultsSizeAreRead) {
         EXPECT_EQ(vault->result, LoadResult::Failed);
         ASSERT_EQ(vault->sink.shown.size(), 1u);
         EXPECT_EQ(vault->sink.shown[0].text, c.error.message());
+    }
+}
+
+TEST_F(DataStoreTest, ANoteLengthOf0x8000OrMoreReadsAlikeInBothEnginesAndResavesWhole) {
+    struct Read {
+        std::u16string description, note;
+        std::int32_t noteLength;
+        bool operator==(const Read&) const = default;
+    };
+    // Loads with one engine, optionally saving it back at once.
+    auto load = [&](Engine engine, bool save) {
+        std::vector<Read> items;
+        if (engine == Engine::Desktop) {
+            auto vault = test::LoadDesktopVault(File(), u"pw");
+            EXPECT_EQ(vault->result, LoadResult::Success);
+            for (const auto& item : vault->model.Categories().at(0).items) {
+                const PlainItem plain = test::Decrypt(vault->store, *item);
+                items.push_back({plain.description, plain.note, item->GetNoteLength()});
+            }
+            EXPECT_TRUE(!save || vault->store.SaveData(vault->model));
+            return items;
+        }
+        device::DeviceStore store(dir.path());
+        device::ListDeviceTree tree;
+        EXPECT_TRUE(store.OpenDataFile());
+        EXPECT_EQ(store.InitCrypto(u"pw"), device::kSuccess);
+        EXPECT_TRUE(store.Load(tree));
+        for (int i = 0; i < tree.ItemCount(0); ++i) {
+            const auto& item = tree.Item(0, i);
+            items.push_back({store.DecryptString(item.mDesc.data(), item.mDesc.size()),
+                             store.DecryptString(item.mInfoNote.data(), item.mInfoNote.size()),
+                             item.iNoteLength});
+        }
+        EXPECT_TRUE(!save || store.SaveData(tree));
+        return items;
+    };
+    const std::vector<Read> expected = {{u"first", u"abc", std::int32_t{kNoteCharLen}},
+                                        {u"second", u"xyz", 3}};
+    // The first item's note length, after the header, the category and the item's fields.
+    const std::size_t at =
+        4 + kHashLen + 4 + (kDescLen + 8) + kDescLen + 4 + kNumInfoFields * kInfoLen;
+    for (const std::uint16_t length : {0x8000, 0x9000, 0xFFFF}) {
+        for (const Engine writer : {Engine::Desktop, Engine::Device}) {
+            SCOPED_TRACE(testing::Message() << length << " resaved by " << int(writer));
+            test::WriteDesktopVault(File(), u"pw",
+                                    {{u"A",
+                                      0,
+                                      {{.description = u"first", .note = u"abc"},
+                                       {.description = u"second", .note = u"xyz"}}}});
+            Bytes bytes = test::ReadFile(File());
+            ASSERT_EQ(bytes.at(at), 3);
+            bytes[at] = static_cast<std::uint8_t>(length & 0xFF);
+            bytes[at + 1] = static_cast<std::uint8_t>(length >> 8);
+            test::WriteFile(File(), bytes);
+
+            EXPECT_EQ(load(Engine::Desktop, false), expected);
+            EXPECT_EQ(load(Engine::Device, false), expected);
+            EXPECT_EQ(load(writer, true), expected);
+            EXPECT_EQ(load(Engine::Desktop, false), expected);
+            EXPECT_EQ(load(Engine::Device, false), expected);
+        }
     }
 }
 
