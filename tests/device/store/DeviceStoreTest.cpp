@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "device/store/DeviceStore.h"
 #include "device/store/ListDeviceTree.h"
@@ -227,6 +230,34 @@ TEST_F(DeviceStoreTest, TheDataFileIsLockedWhileItIsRead) {
     DeviceStore second(dir.path());
     EXPECT_FALSE(second.OpenDataFile());
     EXPECT_NE(second.LastError(), kErrorFileNotFound);
+}
+
+TEST_F(DeviceStoreTest, SaveFailuresAndABackupNotRefreshedNameTheirFile) {
+    DeviceStore store(dir.path());
+    ASSERT_EQ(store.InitCrypto(u"pw"), kSuccess);
+    store.InitNewFile();
+    ListDeviceTree tree;
+    tree.InsertCategory(u"General", 0);
+    ASSERT_TRUE(store.SaveData(tree));
+    EXPECT_TRUE(store.LastWarningText().empty());
+
+    // Something else holds the backup's name: the save goes on, and says so.
+    const auto backup = dir / "CXData3.bak";
+    std::filesystem::create_directory(backup);
+    tree.InsertCategory(u"Second", 1);
+    ASSERT_TRUE(store.SaveData(tree));
+    EXPECT_TRUE(store.LastFailureText().empty());
+    EXPECT_EQ(store.LastWarningText(), "The backup was not refreshed; the changes were saved.\n" +
+                                           backup.string() + ": Is a directory");
+    EXPECT_EQ(test::ReadFile(File()).size(), 165u + 136u);
+
+    ASSERT_EQ(::chmod(File().c_str(), 0444), 0);
+    tree.InsertCategory(u"Third", 2);
+    EXPECT_FALSE(store.SaveData(tree));
+    EXPECT_EQ(store.LastFailureText(), "The changes were not saved.\n" + File().string() + ": " +
+                                           make_error_code(FileError::ReadOnly).message());
+    EXPECT_EQ(store.LastError(), static_cast<std::uint32_t>(EACCES));
+    EXPECT_EQ(test::ReadFile(File()).size(), 165u + 136u);
 }
 
 }  // namespace
