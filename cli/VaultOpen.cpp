@@ -91,18 +91,11 @@ std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view passwo
                                            ? "the file ends early"
                                            : std::strerror(static_cast<int>(store.LastError())))};
     }
+    if (!store.AcceptsPassword(password)) {
+        return Failure{Describe(store.DataPath(), "wrong password"), 2};
+    }
     if (store.InitCrypto(password) < 0) {
         return Failure{Describe(store.DataPath(), "cannot set up the cipher")};
-    }
-    bool right = false;
-    if (store.Version() >= kCurrentVersion) {
-        const auto typed = device::DeviceCipher::HashPassword(password);
-        right = typed && HashesEqual(*typed, store.PwdHash());
-    } else {
-        right = store.CheckOldPassword();
-    }
-    if (!right) {
-        return Failure{Describe(store.DataPath(), "wrong password"), 2};
     }
     if (!store.Load(vault.tree)) {
         return Failure{

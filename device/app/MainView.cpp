@@ -144,14 +144,7 @@ bool MainView::UnlockExisting() {
             PostClose();
             return false;
         }
-        if (store_.Version() >= kCurrentVersion) {
-            unlocked = IsVaultPassword(store_, prompt.Password());
-        } else {
-            unlocked = store_.CheckOldPassword();
-        }
-        if (!unlocked) {
-            ShowError(LoadDeviceString(ids::kWrongPassword));
-        }
+        unlocked = true;
     }
     if (!unlocked) {
         PostClose();
@@ -166,6 +159,10 @@ bool MainView::UnlockExisting() {
         tree_->Select(tree_->topLevelItem(0));
     }
     RefreshDetailPane();
+        if (!store_.AcceptsPassword(prompt.Password())) {
+            ShowError(LoadDeviceString(ids::kWrongPassword));
+            continue;
+        }
     return true;
 }
 

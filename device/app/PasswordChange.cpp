@@ -4,8 +4,6 @@
 #include <QMessageBox>
 #include <QTreeWidget>
 
-#include <optional>
-
 #include "device/app/CategoryTree.h"
 #include "device/app/DeviceStrings.h"
 #include "device/dialogs/ChgPwdDlg.h"
@@ -37,16 +35,6 @@ void ReEncrypt(ItemRecord& record, const DeviceStore& from, const DeviceStore& t
 
 }  // namespace
 
-bool IsVaultPassword(const DeviceStore& store, std::u16string_view typed) {
-    std::optional<PasswordHash> hash = DeviceCipher::HashPassword(typed);
-    if (!hash) {
-        return false;
-    }
-    const bool match = HashesEqual(*hash, store.PwdHash());
-    SecureWipe(hash->data(), hash->size());
-    return match;
-}
-
 void ReEncryptItems(QTreeWidget& tree, const DeviceStore& from, const DeviceStore& to) {
     for (int c = 0; c < tree.topLevelItemCount(); ++c) {
         QTreeWidgetItem* category = tree.topLevelItem(c);
@@ -66,7 +54,7 @@ bool ChangeVaultPassword(QWidget* owner, QTreeWidget& tree, DeviceStore& store,
         if (dialog.DoModal(owner) != IDOK) {
             return false;
         }
-        if (IsVaultPassword(store, dialog.CurrentPassword())) {
+        if (store.AcceptsPassword(dialog.CurrentPassword())) {
             break;
         }
         boxes.show(owner, caption, LoadDeviceString(ids::kWrongPassword), QMessageBox::Critical);

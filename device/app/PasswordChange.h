@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string_view>
-
 class QTreeWidget;
 class QWidget;
 
@@ -12,10 +10,6 @@ class MessageBoxPresenter;
 namespace cofrix::device {
 
 class DeviceStore;
-
-// Whether a typed password is the vault's. Only hashes are compared, in constant time, so the
-// key in memory stays as it is; the typed password's hash is wiped afterwards.
-bool IsVaultPassword(const DeviceStore& store, std::u16string_view typed);
 
 // Re-encrypts the nine text blocks of every item of the tree in place: each block decrypted
 // with from's key and encrypted with to's. Category names and field descriptions are held in

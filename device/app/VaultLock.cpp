@@ -10,7 +10,6 @@
 #include "device/app/DeviceStrings.h"
 #include "device/app/LockTimer.h"
 #include "device/app/MainView.h"
-#include "device/app/PasswordChange.h"
 #include "device/app/ShellCalls.h"
 #include "device/dialogs/UnlockDlg.h"
 #include "platform/MessageBoxes.h"
@@ -73,7 +72,7 @@ bool VaultLock::Run() {
             view_.PostClose();
             return false;
         }
-        if (IsVaultPassword(view_.Store(), prompt.Password())) {
+        if (view_.Store().AcceptsPassword(prompt.Password())) {
             AfterUnlock(frame);
             view_.show();
             bLocked_ = false;

@@ -143,6 +143,8 @@ DeviceStore::~DeviceStore() {
 
 bool DeviceStore::OpenDataFile() {
     dataPath_ = dataFile_;
+    // A file read anew is checked against its own header until its key is set up.
+    cipher_.reset();
     if (!file_.OpenExisting(dataPath_)) {
         lastError_ = file_.LastError();
         return false;
@@ -196,6 +198,19 @@ bool DeviceStore::CheckOldPassword() const {
     const bool right = word == kCheckWord;
     SecureWipe(word);
     return right;
+}
+
+bool DeviceStore::AcceptsPassword(std::u16string_view typed) const {
+    if (cipher_ == nullptr && iVersion < kCurrentVersion) {
+        return CheckBlockAccepts(checkBlock_, typed);
+    }
+    std::optional<PasswordHash> hash = DeviceCipher::HashPassword(typed);
+    if (!hash) {
+        return false;
+    }
+    const bool match = HashesEqual(*hash, pwdHash_);
+    SecureWipe(hash->data(), hash->size());
+    return match;
 }
 
 bool DeviceStore::Load(DeviceTree& tree) {

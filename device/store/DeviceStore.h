@@ -53,6 +53,12 @@ public:
     std::int32_t InitCrypto(std::u16string_view pwd);
     std::int32_t ChangePassword(std::u16string_view newPwd);
     bool CheckOldPassword() const;
+    // Whether a typed password is the vault's, for opening (called before InitCrypto), the
+    // lock and the password change. Before the key is set up it is checked against the file's
+    // header (its hash, or the check block of a file older than 3.50); after, against the
+    // key's hash, so the key in memory stays as it is. Hashes are compared in constant time
+    // and the typed password's is wiped.
+    bool AcceptsPassword(std::u16string_view typed) const;
     bool Load(DeviceTree& tree);
     // Writes the vault, merging into the tree first what another program or device changed in
     // the file since it was last read or written. A file that could not be merged is left

@@ -33,16 +33,11 @@ struct OpenedVault {
 std::unique_ptr<OpenedVault> Open(const std::filesystem::path& folder, std::u16string_view pwd) {
     auto vault = std::make_unique<OpenedVault>(folder);
     vault->opened = vault->store.OpenDataFile();
-    if (!vault->opened || vault->store.InitCrypto(pwd) < 0) {
+    if (!vault->opened) {
         return vault;
     }
-    if (vault->store.Version() >= kCurrentVersion) {
-        const auto typed = DeviceCipher::HashPassword(pwd);
-        vault->passwordRight = typed && HashesEqual(*typed, vault->store.PwdHash());
-    } else {
-        vault->passwordRight = vault->store.CheckOldPassword();
-    }
-    if (vault->passwordRight) {
+    vault->passwordRight = vault->store.AcceptsPassword(pwd);
+    if (vault->passwordRight && vault->store.InitCrypto(pwd) >= 0) {
         vault->loaded = vault->store.Load(vault->tree);
     }
     return vault;
@@ -127,6 +122,9 @@ TEST_F(DeviceStoreTest, Version2FilesLoadWithClearCategoryNamesAndSaveAs350) {
     EXPECT_EQ(Text(vault->store, first.mInfoNote), u"old note");
     EXPECT_EQ(first.ModifyDate, 0);
     EXPECT_EQ(vault->tree.Item(0, 1).iNoteLength, 0);
+    // Once keyed, an old file's password is checked against the key, as the lock does.
+    EXPECT_TRUE(vault->store.AcceptsPassword(u"v2"));
+    EXPECT_FALSE(vault->store.AcceptsPassword(u"V2"));
 
     ASSERT_TRUE(vault->store.SaveData(vault->tree));
     EXPECT_EQ(test::ReadFile(File()).size(), 24u + 136u + 1102u + 590u + 5u);
@@ -215,6 +213,8 @@ TEST_F(DeviceStoreTest, ChangedPasswordIsTheOnlyOneAcceptedAfterwards) {
     }
     ASSERT_EQ(vault->store.ChangePassword(u"new"), kSuccess);
     EXPECT_EQ(vault->store.PwdHash(), HashPassword(u"new"));
+    EXPECT_TRUE(vault->store.AcceptsPassword(u"new"));
+    EXPECT_FALSE(vault->store.AcceptsPassword(u"old"));
     ASSERT_TRUE(vault->store.SaveData(vault->tree));
 
     EXPECT_FALSE(Open(dir.path(), u"old")->passwordRight);
