@@ -2,6 +2,7 @@
 
 #include <libxml/globals.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -9,7 +10,10 @@ namespace cofrix::xml {
 
 namespace {
 
-std::string WithoutTrailingSpace(std::string text) {
+// The message's first line only: an encoding error quotes the document's bytes on the next
+// one, and those bytes can be a secret.
+std::string FirstLine(std::string text) {
+    text.erase(std::min(text.find('\n'), text.size()));
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
         text.pop_back();
     }
@@ -36,7 +40,7 @@ void ScopedErrorCapture::OnStructured(void* self, xmlErrorPtr error) {
     if (error == nullptr || error->level < XML_ERR_ERROR) {
         return;
     }
-    std::string text = WithoutTrailingSpace(error->message != nullptr ? error->message : "");
+    std::string text = FirstLine(error->message != nullptr ? error->message : "");
     if (error->line > 0) {
         text += " (line " + std::to_string(error->line);
         if (error->int2 > 0) {
@@ -53,7 +57,7 @@ void ScopedErrorCapture::OnGeneric(void* self, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    static_cast<ScopedErrorCapture*>(self)->Record(WithoutTrailingSpace(text));
+    static_cast<ScopedErrorCapture*>(self)->Record(FirstLine(text));
 }
 
 void ScopedErrorCapture::Record(std::string text) {

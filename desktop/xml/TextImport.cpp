@@ -3,8 +3,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -87,10 +89,27 @@ const xmlNode* NextInDocument(const xmlNode* node, const xmlNode* top) {
     return nullptr;
 }
 
+// More UTF-8 than the longest field takes (four bytes a unit at most) and one character more: a
+// huge text node is never copied whole, a 50 MB note took ten times that in memory.
+constexpr std::size_t kTextBytesKept = 4 * DataItem::NoteCharLen + 4;
+
 void AppendContent(std::string& out, const xmlNode* node) {
-    if ((node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) &&
-        node->content != nullptr) {
-        out += reinterpret_cast<const char*>(node->content);
+    if ((node->type != XML_TEXT_NODE && node->type != XML_CDATA_SECTION_NODE) ||
+        node->content == nullptr || out.size() >= kTextBytesKept) {
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(node->content);
+    const std::size_t room = kTextBytesKept - out.size();
+    const std::size_t length = ::strnlen(text, room + 1);
+    out.append(text, std::min(length, room));
+    if (length > room) {
+        // The last character may be cut: drop it whole, it lies beyond every field's end.
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) {
+            out.pop_back();
+        }
+        if (!out.empty()) {
+            out.pop_back();
+        }
     }
 }
 
@@ -392,8 +411,8 @@ ImportResult TextImport::ImportData(const std::filesystem::path& file,
 
 ImportResult TextImport::ImportDocument(std::span<const std::uint8_t> document,
                                         const DataStore& store) const {
-    if (document.size() > static_cast<std::size_t>(INT_MAX)) {
-        return Fail(Outcome::Unreadable, "The file is too large to be an exchange file.");
+    if (document.size() > kMaxFileSize) {
+        return Fail(Outcome::Unreadable, make_error_code(FileError::TooLarge).message());
     }
     xml::ScopedErrorCapture errors;
     std::unique_ptr<xmlParserCtxt, ParserFree> parser(xmlNewParserCtxt());

@@ -2,6 +2,7 @@
 #include <libxml/parserInternals.h>
 
 #include "desktop/xml/XmlTestSupport.h"
+#include "vault/SafeSave.h"
 #include "vault/TextConvert.h"
 
 namespace cofrix::test {
@@ -171,6 +172,40 @@ TEST_F(ImportRefusal, AnExternalDtdIsNotLoaded) {
                        Document(Category(Item())).substr(22));
     EXPECT_EQ(result.outcome, Outcome::Imported);
     EXPECT_EQ(result.categories.size(), 1u);
+}
+
+TEST(TextImport, AnEncodingErrorKeepsItsPlaceButNotTheDocumentsBytes) {
+    KeyedStore keyed;
+    // "geheim" in Latin-1 under a UTF-8 declaration: libxml2 would quote it.
+    const ImportResult result =
+        ImportText(keyed.store,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CofrixItems Version=\"1\">"
+                   "g\xE9heim</CofrixItems>");
+    EXPECT_EQ(result.outcome, Outcome::NotWellFormed);
+    EXPECT_EQ(result.error, "Input is not proper UTF-8, indicate encoding ! (line 2, column 27)");
+}
+
+TEST(TextImport, AHugeTextIsCutAsAnyAndAHugeFileIsNotRead) {
+    KeyedStore keyed;
+    const std::string note(50'000'000, 'n');
+    const ImportResult text = ImportText(
+        keyed.store,
+        Document(Category(Item("Icon=\"1\" Type=\"1\"",
+                               "<Description>d</Description><Info1/><Info2/><Info3/><Info4/>"
+                               "<Info5/><Info6/><Info7/><Note>" +
+                                   note + "</Note>"))));
+    ASSERT_EQ(text.outcome, Outcome::Imported);
+    EXPECT_EQ(Decrypt(keyed.store, *text.categories.at(0).items.at(0)).note,
+              std::u16string(256, u'n'));
+
+    TempDir dir;
+    const auto file = dir / "huge.xml";
+    WriteFile(file, {});
+    fs::resize_file(file, cofrix::kMaxFileSize + 1);
+    const ImportResult large = TextImport(kIconCount).ImportData(file, keyed.store);
+    EXPECT_EQ(large.outcome, Outcome::Unreadable);
+    EXPECT_EQ(large.error, "Cannot read \"" + file.string() + "\": " +
+                               cofrix::make_error_code(cofrix::FileError::TooLarge).message());
 }
 
 TEST(TextImport, AMissingFileIsReported) {
