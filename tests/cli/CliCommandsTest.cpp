@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <nlohmann/json.hpp>
 
@@ -96,6 +102,35 @@ TEST_F(CliCommandsTest, ResaveTurnsOldFilesIntoCurrentOnes) {
         EXPECT_EQ(vault->store.Version(), 350);
         EXPECT_EQ(test::Decrypt(vault->store, *vault->model.Categories()[0].items[1]).note,
                   u"a note");
+    }
+}
+
+TEST_F(CliCommandsTest, EndingThePasswordPromptGivesTheTerminalItsEchoBack) {
+    const auto vault = Fixture("v350.pnd");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        int terminal = -1;
+        const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::execl(test::CliPath(), "cofrix-cli", "dump", vault.c_str(), nullptr);
+            ::_exit(127);
+        }
+        termios mode{};
+        auto echoing = [&] {
+            return ::tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ECHO) != 0;
+        };
+        // The prompt turns echo off while it waits for the password.
+        for (int tries = 0; tries < 10000 && echoing(); ++tries) {
+            ::usleep(1000);
+        }
+        ASSERT_FALSE(echoing());
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(echoing());
+        ::close(terminal);
     }
 }
 

@@ -24,6 +24,10 @@ std::string Slurp(const std::filesystem::path& file) {
 
 }  // namespace
 
+const char* CliPath() {
+    return COFRIX_CLI;
+}
+
 CliRun RunCli(const std::vector<std::string>& args, const std::string& input,
               const std::filesystem::path& folder) {
     TempDir streams;
