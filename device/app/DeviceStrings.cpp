@@ -170,6 +170,13 @@ QString MergedNote() {
     return QStringLiteral("Merged changes made elsewhere");
 }
 
+QString ConflictCopyFound(const QString& name) {
+    return QStringLiteral(
+               "Another version of your vault was found beside it, made by the synchronisation "
+               "service when both devices changed it. Merge it now?\n\n%1")
+        .arg(name);
+}
+
 QString TwoVersions(const QStringList& items) {
     return QStringLiteral(
                "Changes made elsewhere were merged. These items were changed here and there, "

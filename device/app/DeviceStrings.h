@@ -52,6 +52,7 @@ QString AskOpenBackup(const QString& backup);
 // Shown while a vault that was not read completely is open: nothing is written back.
 QString ReadOnlyNote();
 QString MergedNote();
+QString ConflictCopyFound(const QString& name);
 QString TwoVersions(const QStringList& items);
 QString KeptOurPassword();
 QString OtherFilePassword();

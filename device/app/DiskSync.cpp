@@ -50,6 +50,9 @@ void DiskSync::Start() {
     bStopped_ = false;
     view_.Store().SetSyncHost(this);
     watcher_.Watch(QString::fromStdU16String(view_.Store().DataPath().u16string()));
+    // A conflict copy left from before is offered once the screen is up.
+    bConflictCheck_ = true;
+    QMetaObject::invokeMethod(this, &DiskSync::TryMerge, Qt::QueuedConnection);
 }
 
 void DiskSync::Stop() {
@@ -63,19 +66,18 @@ void DiskSync::OnFileChanged() {
     if (bStopped_) {
         return;
     }
+    bConflictCheck_ = true;
     // Our own writes and other files in the folder come here too; a file we could not merge
     // waits for the next save point unless it changes again.
-    if (declined_ && DataFileStamp() == declined_) {
-        return;
+    if (!declined_ || DataFileStamp() != declined_) {
+        bPending_ = true;
     }
-    bPending_ = true;
     TryMerge();
 }
 
 void DiskSync::MergeWhenFree() {
-    if (!bPending_) {
-        return;
-    }
+    // An unlock ends a command too: conflict copies are looked for after it.
+    bConflictCheck_ = true;
     // Once the code that closed the dialog has finished with the nodes it holds.
     QMetaObject::invokeMethod(this, &DiskSync::TryMerge, Qt::QueuedConnection);
 }
@@ -88,13 +90,56 @@ bool DiskSync::Busy() const {
 }
 
 void DiskSync::TryMerge() {
-    if (!bPending_ || bStopped_ || Busy()) {
+    if ((!bPending_ && !bConflictCheck_) || bStopped_ || Busy()) {
         return;
     }
-    bPending_ = false;
     bRunning_ = true;
-    view_.RefreshFromDisk();
+    if (bPending_) {
+        bPending_ = false;
+        view_.RefreshFromDisk();
+    }
+    if (bConflictCheck_) {
+        bConflictCheck_ = false;
+        OfferConflictCopies();
+    }
     bRunning_ = false;
+}
+
+void DiskSync::OfferConflictCopies() {
+    platform::MessageBoxPresenter& boxes = view_.Boxes();
+    const QString caption = LoadDeviceString(ids::kAppName);
+    for (const std::filesystem::path& copy : FindConflictCopies(view_.Store().DataPath())) {
+        // Once a run: a No is asked again at the next start.
+        if (!offered_.insert(copy).second) {
+            continue;
+        }
+        const auto answer = boxes.show(
+            view_.window(), caption,
+            texts::ConflictCopyFound(QString::fromStdU16String(copy.filename().u16string())),
+            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) {
+            continue;
+        }
+        const SyncResult merged = view_.MergeOtherFile(copy);
+        if (merged.outcome == SyncResult::Outcome::NotMerged) {
+            continue;  // its password was not given
+        }
+        if (merged.outcome == SyncResult::Outcome::Failed) {
+            boxes.show(view_.window(), caption,
+                       QString::fromStdU16String(copy.filename().u16string()) +
+                           QStringLiteral(": ") + QString::fromStdString(merged.error.message()),
+                       QMessageBox::Critical);
+            continue;
+        }
+        // The copy goes only once what it held is safely in the data file.
+        if (view_.SaveVault()) {
+            std::error_code ignored;
+            std::filesystem::remove(copy, ignored);
+        } else {
+            view_.ShowError(view_.FailedSaveText());
+        }
+        Synced(merged);
+    }
 }
 
 std::optional<DiskSync::Stamp> DiskSync::DataFileStamp() const {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "device/store/DeviceStore.h"
 #include "platform/DataFileWatcher.h"
@@ -58,6 +59,8 @@ private:
 
     void OnFileChanged();
     void TryMerge();
+    // Asks once a run about each sync service's conflict copy beside the data file.
+    void OfferConflictCopies();
     bool Busy() const;
     std::optional<Stamp> DataFileStamp() const;
     void ShowNote();
@@ -69,6 +72,8 @@ private:
     // A file that could not be merged is not asked about again until it changes.
     std::optional<Stamp> declined_;
     bool bPending_ = false;
+    bool bConflictCheck_ = false;
+    std::set<std::filesystem::path> offered_;
     bool bRunning_ = false;
     bool bStopped_ = false;
 };

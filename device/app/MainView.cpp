@@ -1,11 +1,15 @@
 #include "device/app/MainView.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+
+#include <filesystem>
+#include <system_error>
 
 #include "device/app/ActivityWatch.h"
 #include "device/app/CategoryTree.h"
@@ -25,6 +29,7 @@
 #include "device/dialogs/FieldNameDlg.h"
 #include "device/dialogs/OptionDlg.h"
 #include "device/dialogs/UnlockDlg.h"
+#include "platform/BackupRestore.h"
 #include "platform/BringToFront.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
@@ -35,6 +40,23 @@ namespace {
 
 constexpr int kPasswordAttempts = 3;
 constexpr int kTreeShare = 60;  // percent of the height
+
+// The commands that change the vault: refused while nothing would be saved.
+bool IsEditingCommand(int id) {
+    switch (id) {
+        case cmd::kNewCategory:
+        case cmd::kNewItem:
+        case cmd::kModify:
+        case cmd::kMoveTo:
+        case cmd::kCreateCopy:
+        case cmd::kDelete:
+        case cmd::kChangePassword:
+        case cmd::kFieldDescriptions:
+            return true;
+        default:
+            return false;
+    }
+}
 
 }  // namespace
 
@@ -95,9 +117,14 @@ bool MainView::IsLocked() const {
 void MainView::resizeEvent(QResizeEvent* event) {
     const int w = event->size().width();
     const int h = event->size().height();
-    const int treeHeight = h * kTreeShare / 100;
-    tree_->setGeometry(0, 0, w, treeHeight);
-    pane_->setGeometry(0, treeHeight, w, h - treeHeight);
+    int top = 0;
+    if (readOnlyNote_ != nullptr) {
+        top = readOnlyNote_->heightForWidth(w);
+        readOnlyNote_->setGeometry(0, 0, w, top);
+    }
+    const int treeHeight = (h - top) * kTreeShare / 100;
+    tree_->setGeometry(0, top, w, treeHeight);
+    pane_->setGeometry(0, top + treeHeight, w, h - top - treeHeight);
 }
 
 void MainView::OpenVault() {
@@ -139,6 +166,10 @@ bool MainView::UnlockExisting() {
             PostClose();
             return false;
         }
+        if (!store_.AcceptsPassword(prompt.Password())) {
+            ShowError(LoadDeviceString(ids::kWrongPassword));
+            continue;
+        }
         if (store_.InitCrypto(prompt.Password()) < 0) {
             ShowError(LoadDeviceString(ids::kCryptoUnavailable));
             PostClose();
@@ -154,16 +185,59 @@ bool MainView::UnlockExisting() {
     if (!store_.Load(*tree_)) {
         // What was read so far stays on screen; the store will not write it back.
         ShowError(texts::ErrorNumber(store_.LastError()));
+        if (!backupOffered_ && OfferBackup()) {
+            if (store_.OpenDataFile()) {
+                return UnlockExisting();
+            }
+            ShowError(texts::DataFileUnreadable(store_.LastError()));
+            PostClose();
+            return false;
+        }
+        EnterReadOnly();
     }
     if (tree_->topLevelItemCount() > 0) {
         tree_->Select(tree_->topLevelItem(0));
     }
     RefreshDetailPane();
-        if (!store_.AcceptsPassword(prompt.Password())) {
-            ShowError(LoadDeviceString(ids::kWrongPassword));
-            continue;
-        }
     return true;
+}
+
+bool MainView::OfferBackup() {
+    backupOffered_ = true;
+    const std::filesystem::path data = store_.DataPath();
+    const std::filesystem::path backup = data.parent_path() / kBackupFileName;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(backup, error)) {
+        return false;
+    }
+    if (boxes_.show(window(), LoadDeviceString(ids::kAppName),
+                    texts::AskOpenBackup(QString::fromLatin1(kBackupFileName)),
+                    QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::Yes) != QMessageBox::Yes) {
+        return false;
+    }
+    std::filesystem::path kept;
+    if (const std::error_code failed = platform::RestoreBackup(data, backup, kept)) {
+        ShowError(QString::fromStdString(failed.message()));
+        return false;
+    }
+    // What the damaged file gave is dropped; the backup is read from the start.
+    const QSignalBlocker quiet(tree_);
+    tree_->clear();
+    return true;
+}
+
+void MainView::EnterReadOnly() {
+    readOnly_ = true;
+    readOnlyNote_ = new QLabel(texts::ReadOnlyNote(), this);
+    readOnlyNote_->setObjectName(QStringLiteral("readOnlyNote"));
+    readOnlyNote_->setWordWrap(true);
+    readOnlyNote_->setStyleSheet(QStringLiteral(
+        "QLabel { background: #ffffe1; color: #a00000; border-bottom: 1px solid #808080; "
+        "padding: 2px; }"));
+    readOnlyNote_->show();
+    QResizeEvent relayout(size(), size());
+    resizeEvent(&relayout);
 }
 
 bool MainView::CreateNewVault() {
@@ -209,6 +283,9 @@ bool MainView::OnCommand(int id) {
     }
     // While the screen is locked only the lock itself is asked for again.
     if (IsLocked() && id != cmd::kLock) {
+        return false;
+    }
+    if (readOnly_ && IsEditingCommand(id)) {
         return false;
     }
     ++commandDepth_;
@@ -347,6 +424,12 @@ void MainView::RefreshFromDisk() {
     KeepView();
     const QSignalBlocker quiet(tree_);
     store_.RefreshFromDisk(*tree_);
+}
+
+SyncResult MainView::MergeOtherFile(const std::filesystem::path& other) {
+    KeepView();
+    const QSignalBlocker quiet(tree_);
+    return store_.MergeOtherFile(*tree_, other);
 }
 
 void MainView::KeepView() {

@@ -15,6 +15,8 @@ class Clock;
 class MessageBoxPresenter;
 }  // namespace cofrix::platform
 
+class QLabel;
+
 namespace cofrix::device {
 
 class ActivityWatch;
@@ -47,6 +49,8 @@ public:
     bool IsLocked() const;
     // The vault is on screen: opened and not yet closed.
     bool IsShown() const { return bVaultShown_ && !destroyed_; }
+    // The data file could not be read completely: what was read is shown, nothing is saved.
+    bool IsReadOnly() const { return readOnly_; }
     // A command is running; its dialogs may hold nodes of the tree.
     bool InCommand() const { return commandDepth_ > 0; }
     DiskSync& Sync() { return *sync_; }
@@ -57,6 +61,8 @@ public:
     QString FailedSaveText() const;
     // Merges in what changed elsewhere, writing nothing.
     void RefreshFromDisk();
+    // Merges a sync service's conflict copy into the tree, keeping the view; writes nothing.
+    SyncResult MergeOtherFile(const std::filesystem::path& other);
 
     // Asks for the password and loads the vault, or starts a new one; runs once, queued when
     // the view is created.
@@ -93,6 +99,9 @@ protected:
 
 private:
     bool UnlockExisting();
+    // After a failed load: asks, once, to put the backup in the data file's place.
+    bool OfferBackup();
+    void EnterReadOnly();
     bool CreateNewVault();
     void OnSelectionChanged();
     void ExpandAll(bool expand);
@@ -120,6 +129,9 @@ private:
     bool opened_ = false;
     bool bVaultShown_ = false;
     bool destroyed_ = false;
+    bool readOnly_ = false;
+    bool backupOffered_ = false;
+    QLabel* readOnlyNote_ = nullptr;
 };
 
 }  // namespace cofrix::device

@@ -67,9 +67,16 @@ protected:
     // beside the data file, renamed over it. Returns the bytes delivered.
     Bytes Deliver(const std::u16string& category, const std::u16string& description) {
         const fs::path incoming = documents.path() / ".incoming.tmp";
-        fs::copy_file(DataFile(), incoming);
+        WriteChanged(incoming, category, description);
+        return RenameOver(incoming);
+    }
+
+    // The data file as the other device changed it, at `target`.
+    void WriteChanged(const fs::path& target, const std::u16string& category,
+                      const std::u16string& description) {
+        fs::copy_file(DataFile(), target);
         {
-            DeviceStore other(incoming, documents.path() / ".incoming.bak");
+            DeviceStore other(target, documents.path() / ".incoming.bak");
             ListDeviceTree tree;
             EXPECT_TRUE(other.OpenDataFile());
             EXPECT_GE(other.InitCrypto(u"pw"), 0);
@@ -85,7 +92,6 @@ protected:
             EXPECT_TRUE(other.SaveData(tree));
         }
         fs::remove(documents.path() / ".incoming.bak");
-        return RenameOver(incoming);
     }
 
     // The other device changed the password and added "Savings" to "Bank".
@@ -251,6 +257,30 @@ TEST_F(MergeTest, CancellingTheOtherPasswordLeavesTheirFileAndWritesOursBesideIt
     EXPECT_EQ(driver.Pending(), 0U);
     EXPECT_TRUE(driver.Unexpected().isEmpty());
     EXPECT_EQ(boxes.shown().size(), 1U);
+}
+
+TEST_F(MergeTest, AConflictCopyIsOfferedOnceAndYesMergesSavesAndRemovesIt) {
+    const fs::path kept = documents.path() / "CXData3.sync-conflict-20261213-101500-AAAAAAA.pnd";
+    const fs::path merged = documents.path() / "CXData3.sync-conflict-20261213-101600-BBBBBBB.pnd";
+    boxes.queueAnswer(QMessageBox::No);
+    boxes.queueAnswer(QMessageBox::Yes);
+    WriteChanged(kept, u"Bank", u"Savings");
+    WriteChanged(merged, u"Web", u"Forum");
+    Settle();
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return boxes.shown().size() >= 2; }, 5000));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("101500-AAAAAAA")));
+    EXPECT_TRUE(boxes.shown()[1].text.contains(QStringLiteral("101600-BBBBBBB")));
+    ASSERT_NE(Node("Web", "Forum"), nullptr);
+    EXPECT_EQ(Node("Bank", "Savings"), nullptr);
+    EXPECT_FALSE(fs::exists(merged));
+    EXPECT_TRUE(fs::exists(kept));
+    const Contents expected{{u"Bank", {}}, {u"Web", {u"Forum", u"Mail"}}};
+    EXPECT_EQ(ReadBack(DataFile(), u"pw"), expected);
+
+    // Asked once a run: the copy answered No waits for the next start.
+    Settle();
+    EXPECT_EQ(boxes.shown().size(), 2U);
 }
 
 }  // namespace
