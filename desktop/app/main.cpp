@@ -12,11 +12,15 @@
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
+#include "platform/TerminationSignals.h"
+#include "vault/ProcessHardening.h"
 
 using namespace cofrix;
 using namespace cofrix::desktop;
 
 int main(int argc, char** argv) {
+    // Before anything secret is in memory.
+    HardenProcess();
     CofrixApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("cofrix-desktop"));
 
@@ -37,11 +41,16 @@ int main(int argc, char** argv) {
     Configs gConfigs;
     MainForm form({gConfigs, boxes, fileDialogs, clock});
     bool ending = false;
-    except.SetExitRequest([&form, &ending] {
+    // A fatal error and the system's request to end (logout, shutdown, kill) both run the
+    // window's closing steps, with their save, and leave every event loop.
+    const auto endNow = [&form, &ending] {
         ending = true;
         form.close();
         QCoreApplication::exit(0);
-    });
+    };
+    except.SetExitRequest(endNow);
+    platform::TerminationSignals systemEnd;
+    QObject::connect(&systemEnd, &platform::TerminationSignals::received, &form, endNow);
     guard.ActivateOnRequest(&form);
 
     try {

@@ -11,6 +11,7 @@
 #include "platform/Folders.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 
 namespace cofrix::device {
 
@@ -62,6 +63,10 @@ int RunDevice(platform::SingleInstance& instance) {
                      });
     QObject::connect(&frame, &MainFrame::closed, qApp,
                      [] { QCoreApplication::exit(kClosedExitCode); });
+    // Logout, shutdown or a task manager ends the program as a close does: the vault is written.
+    platform::TerminationSignals systemEnd;
+    QObject::connect(&systemEnd, &platform::TerminationSignals::received, &frame,
+                     [&frame] { frame.close(); });
     frame.show();
     return QApplication::exec();
 }

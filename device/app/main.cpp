@@ -3,8 +3,11 @@
 #include "device/app/DeviceApp.h"
 #include "device/app/DeviceStrings.h"
 #include "platform/SingleInstance.h"
+#include "vault/ProcessHardening.h"
 
 int main(int argc, char** argv) {
+    // Before anything secret is in memory.
+    cofrix::HardenProcess();
     QApplication app(argc, argv);
     // Only the main window's close ends the program, with its own exit code.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+
 #include "DeviceAppFixture.h"
 #include "device/app/CategoryTree.h"
 #include "device/app/DetailPane.h"
@@ -102,27 +105,44 @@ TEST_F(MainFrameTest, HelpOpensTheHelpPageAtItsMainContents) {
     help->close();
 }
 
-TEST(DeviceRun, ANormalCloseEndsWithExitCodeOneAndTheVaultInTheDocumentsFolder) {
+TEST(DeviceRun, ACloseOrTheSystemsEndSignalEndsWithExitCodeOneAndTheVaultSaved) {
     const std::filesystem::path documents = platform::Folders::documentsFolder().toStdString();
     const std::filesystem::path file = documents / "CXData3.pnd";
-    std::filesystem::remove(file);
-    platform::SingleInstance instance(QStringLiteral("CofrixRunTest"));
-    ASSERT_EQ(FindRunningInstance(instance, {}), 0);
+    struct Case {
+        const char* how;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"the person closes the window",
+         [] {
+             for (QWidget* window : QApplication::topLevelWidgets()) {
+                 if (qobject_cast<MainFrame*>(window) != nullptr) {
+                     window->close();
+                 }
+             }
+         }},
+        {"SIGTERM", [] { std::raise(SIGTERM); }},
+        {"SIGHUP", [] { std::raise(SIGHUP); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(file);
+        platform::SingleInstance instance(QStringLiteral("CofrixRunTest"));
+        ASSERT_EQ(FindRunningInstance(instance, {}), 0);
 
-    cofrix::test::ModalDriver driver;
-    driver.Then([](QWidget* dialog) {
-        DeviceAppFixture::ChooseFirstPassword(QStringLiteral("pw"))(dialog);
-        // Once the vault is open, the person closes the window.
-        QTimer::singleShot(0, [] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (qobject_cast<MainFrame*>(window) != nullptr) {
-                    window->close();
-                }
-            }
+        // A new vault reaches the file only at a lock or the close.
+        bool writtenBeforeTheEnd = true;
+        cofrix::test::ModalDriver driver;
+        driver.Then([&](QWidget* dialog) {
+            DeviceAppFixture::ChooseFirstPassword(QStringLiteral("pw"))(dialog);
+            QTimer::singleShot(0, [&] {
+                writtenBeforeTheEnd = std::filesystem::exists(file);
+                c.end();
+            });
         });
-    });
-    EXPECT_EQ(RunDevice(instance), 1);
-    EXPECT_TRUE(std::filesystem::exists(file));
+        EXPECT_EQ(RunDevice(instance), 1) << c.how;
+        EXPECT_FALSE(writtenBeforeTheEnd) << c.how;
+        EXPECT_TRUE(std::filesystem::exists(file)) << c.how;
+    }
     std::filesystem::remove(file);
 }
 
