@@ -40,7 +40,10 @@ struct CheckPasswordEventArgs {
     Bytes Password;      // the header block as read: check block below 3.50, hash from 3.50
     std::u16string Pwd;  // the handler puts the accepted password here
 
-    ~CheckPasswordEventArgs() { SecureWipe(Pwd); }
+    ~CheckPasswordEventArgs() {
+        SecureWipe(Password);
+        SecureWipe(Pwd);
+    }
 };
 
 struct CategoryEventArgs {

@@ -6,8 +6,11 @@
 namespace cofrix {
 
 bool PasswordCheck::CheckPassword(std::u16string_view pwd) const {
+    if (!SrcPassword) {
+        return false;
+    }
     PasswordHash hash = HashPassword(pwd);
-    const bool match = ComparePasswordHash(Bytes(hash.begin(), hash.end()), SrcPassword);
+    const bool match = HashesEqual(hash, *SrcPassword);
     SecureWipe(hash.data(), hash.size());
     return match;
 }

@@ -14,6 +14,14 @@ class PasswordCheck {
 public:
     explicit PasswordCheck(std::optional<Bytes> srcPassword)
         : SrcPassword(std::move(srcPassword)) {}
+    // The stored hash is the key of the vault: no copy outlives the check.
+    ~PasswordCheck() {
+        if (SrcPassword) {
+            SecureWipe(*SrcPassword);
+        }
+    }
+    PasswordCheck(const PasswordCheck&) = delete;
+    PasswordCheck& operator=(const PasswordCheck&) = delete;
 
     bool CheckPassword(std::u16string_view pwd) const;
 

@@ -90,6 +90,11 @@ void Configs::Load() {
     bHidePwd = ReadInt32(key, QStringLiteral("HidePwd"), 1) == 1;
     bTimedLock = ReadInt32(key, QStringLiteral("TimedLock"), 1) == 1;
     iLockTime = ReadInt32(key, QStringLiteral("LockTime"), 60000);
+    iClipboardTime = ReadInt32(key, QStringLiteral("ClipboardTime"), kDefaultClipboardTime);
+    if (iClipboardTime < 0) {
+        // No time can be meant by it; the safe reading is the default, not "never".
+        iClipboardTime = kDefaultClipboardTime;
+    }
     iXmlEncoding = ReadInt16(key, QStringLiteral("XmlEncode"), 0);
     mDataFilename = LocateDataFile(key);
     mWebsite = ReadText(key, QStringLiteral("WebsiteUrl"), Name(kDefaultWebsite));
@@ -117,6 +122,7 @@ bool Configs::Save() {
     key.writeText(QStringLiteral("HidePwd"), FlagText(bHidePwd));
     key.writeText(QStringLiteral("TimedLock"), FlagText(bTimedLock));
     key.writeNumber(QStringLiteral("LockTime"), static_cast<quint32>(iLockTime));
+    key.writeNumber(QStringLiteral("ClipboardTime"), static_cast<quint32>(iClipboardTime));
     key.writeText(QStringLiteral("DataFile"), mDataFilename);
     key.writeNumber(QStringLiteral("WinX"), static_cast<quint32>(WinBound.X));
     key.writeNumber(QStringLiteral("WinY"), static_cast<quint32>(WinBound.Y));

@@ -33,6 +33,7 @@ class Configs {
 public:
     static constexpr const char* kKeyPath = "Software\\Cofrix";
     static constexpr const char* kDefaultDataFile = "CXData3.pnd";
+    static constexpr std::int32_t kDefaultClipboardTime = 30000;
 
     // The settings of the hive at hivePath, with their defaults until Load().
     explicit Configs(const QString& hivePath);
@@ -56,6 +57,9 @@ public:
     void SetTimedLock(bool value) { bTimedLock = value; }
     std::int32_t GetLockTime() const { return iLockTime; }
     void SetLockTime(std::int32_t milliseconds) { iLockTime = milliseconds; }
+    // How long a copied value stays on the clipboard; 0 means until the lock or the exit.
+    std::int32_t GetClipboardTime() const { return iClipboardTime; }
+    void SetClipboardTime(std::int32_t milliseconds) { iClipboardTime = milliseconds; }
     const QString& DataFilename() const { return mDataFilename; }
     void SetDataFilename(const QString& path) { mDataFilename = path; }
     // The maker's home and support pages, opened by the Help menu. Read only: a changed
@@ -79,6 +83,7 @@ private:
     std::int16_t iXmlEncoding = 0;
     bool bTimedLock = true;
     std::int32_t iLockTime = 60000;
+    std::int32_t iClipboardTime = kDefaultClipboardTime;
     QString mDataFilename;
     QString mWebsite = QString::fromLatin1(kDefaultWebsite);
     QString mSupport = QString::fromLatin1(kDefaultSupport);

@@ -42,6 +42,7 @@ LoginForm::LoginForm(std::int32_t iVersion, platform::MessageBoxPresenter& boxes
 }
 
 LoginForm::~LoginForm() {
+    SecureWipe(CheckData);
     SecureWipe(Pwd);
 }
 

@@ -19,6 +19,7 @@
 #include "desktop/ui/DetailList.h"
 #include "desktop/ui/InactivityCountdown.h"
 #include "desktop/ui/KeyboardIndicators.h"
+#include "desktop/ui/SecretClipboard.h"
 #include "desktop/ui/StoreMessages.h"
 #include "desktop/ui/VaultTree.h"
 #include "desktop/ui/WebPages.h"
@@ -48,6 +49,7 @@ MainForm::MainForm(MainFormServices services, QWidget* parent)
                                           [this] { return OtherWindowInFront(); }},
                                          this);
     connect(secuTimer_, &InactivityCountdown::LockDue, this, &MainForm::LockVault);
+    clipboard_ = new SecretClipboard(services_.clock, this);
     BuildWindow();
     BuildCommands();
     // Keys aimed at the window and clicks in the list count as activity; the tree reports
@@ -201,6 +203,7 @@ void MainForm::Shutdown() {
     }
     closed_ = true;
     StopSecuTimer();
+    clipboard_->Clear();
     if (watcher_ != nullptr) {
         watcher_->Watch(QString());
         mergeRetry_->stop();

@@ -32,6 +32,7 @@ class InactivityCountdown;
 class KeyboardIndicator;
 class KeyboardStateProbe;
 class StoreMessages;
+class SecretClipboard;
 class VaultNode;
 class VaultTree;
 class WebLauncher;
@@ -82,6 +83,7 @@ public:
     QMenu* TreePopup() const { return treePopup_; }
     QMenu* ListPopup() const { return listPopup_; }
     // The record of the item waiting to be pasted; empty when no cut is pending.
+    SecretClipboard& Clipboard() const { return *clipboard_; }
     const std::shared_ptr<DataItem>& PendingCut() const { return ClipItem; }
     // Created by the first help command.
     platform::HelpWindow* Help() const { return help_; }
@@ -197,6 +199,7 @@ private:
     // The data file the user would not give the password of; not asked again until it changes.
     struct FileStamp {
         std::uintmax_t size = 0;
+    SecretClipboard* clipboard_ = nullptr;
         std::filesystem::file_time_type written{};
         bool operator==(const FileStamp&) const = default;
     };

@@ -5,23 +5,21 @@
 
 #include "desktop/app/Configs.h"
 #include "desktop/ui/AboutDlg.h"
+#include "desktop/ui/DetailList.h"
 #include "desktop/ui/InactivityCountdown.h"
 #include "desktop/ui/LockCycle.h"
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/OptionForm.h"
 #include "desktop/ui/PasswordChange.h"
+#include "desktop/ui/SecretClipboard.h"
 
 namespace cofrix::desktop {
 
 bool MainForm::OtherWindowInFront() const {
-    if (QApplication::activeModalWidget() != nullptr ||
-        QApplication::activePopupWidget() != nullptr) {
-        return true;
-    }
-    // No active window at all means the user works in another program: that does not hold
-    // the lock back.
-    const QWidget* active = QApplication::activeWindow();
-    return active != nullptr && active != this;
+    // Only what the user is in the middle of holds the lock back. The help window can stay
+    // open for ever: it is covered at the lock like every other window.
+    return QApplication::activeModalWidget() != nullptr ||
+           QApplication::activePopupWidget() != nullptr;
 }
 
 void MainForm::LockVault() {
@@ -31,6 +29,10 @@ void MainForm::LockVault() {
     StopSecuTimer();
     state_ = State::Locked;
     LockCycle lock(*this, *mainSplit_, services_.boxes);
+    clipboard_->Clear();
+    // Decrypted values and the note leave the window, not only the screen; the selection
+    // brings them back after the unlock.
+    DetailListFiller::Clear(*MainList, *NoteBox);
     if (!lock.Run([this] { SaveVault(); }, MainData->GetPasswordHash())) {
         // The closing steps save once more and end the program.
         close();
@@ -38,6 +40,7 @@ void MainForm::LockVault() {
     }
     state_ = State::Unlocked;
     StartSecuTimer();
+    RefreshDetails();
     RunPendingMerge();
 }
 
@@ -58,6 +61,7 @@ void MainForm::ShowOptions() {
     secuTimer_->SetInterval(services_.configs.GetLockTime());
     services_.configs.Save();
 }
+    clipboard_->SetClearDelay(services_.configs.GetClipboardTime());
 
 void MainForm::ShowAbout() {
     AboutDlg about(

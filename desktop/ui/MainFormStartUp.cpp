@@ -15,6 +15,7 @@
 
 namespace cofrix::desktop {
 
+#include "desktop/ui/SecretClipboard.h"
 bool MainForm::StartUp() {
     const bool keepOpen = RunStartUp();
     if (!keepOpen) {
@@ -40,6 +41,7 @@ bool MainForm::RunStartUp() {
     if (QFileInfo::exists(configs.DataFilename())) {
         CreateStore(configs.DataFilename());
         return LoadVault();
+    clipboard_->SetClearDelay(configs.GetClipboardTime());
     }
     ChooseFileForm chooser(services_.fileDialogs);
     chooser.exec();

@@ -1,9 +1,7 @@
 // The main window's view, clipboard, XML exchange, help and web commands.
 #include <QApplication>
-#include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QTableWidget>
 
@@ -11,6 +9,7 @@
 #include "desktop/app/Configs.h"
 #include "desktop/ui/FieldNameForm.h"
 #include "desktop/ui/MainForm.h"
+#include "desktop/ui/SecretClipboard.h"
 #include "desktop/ui/VaultTree.h"
 #include "desktop/ui/WebPages.h"
 #include "desktop/xml/TextExport.h"
@@ -69,7 +68,7 @@ void MainForm::CopyValue() {
     if (value == nullptr || value->text().isEmpty()) {
         return;
     }
-    QGuiApplication::clipboard()->setText(value->text());
+    clipboard_->Put(value->text());
 }
 
 void MainForm::OnListMenuRequested(const QPoint& position) {

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "desktop/app/Configs.h"
@@ -28,12 +29,20 @@ OptionForm::OptionForm(Configs& configs, QWidget* parent) : QDialog(parent), con
     for (int minutes : kLockMinutes) {
         lockTime_->addItem(QString::number(minutes), minutes * kMinute);
     }
+    clipTime_ = new QSpinBox(this);
+    clipTime_->setRange(0, kMostClipboardSeconds);
+    clipTime_->setSpecialValueText(QStringLiteral("Never"));
+    auto* clipLabel = new QLabel(QStringLiteral("&Clear Clipboard after"), this);
+    clipLabel->setBuddy(clipTime_);
     auto* security = new QGroupBox(QStringLiteral("Security"), this);
     auto* securityLayout = new QGridLayout(security);
     securityLayout->addWidget(hidePwd_, 0, 0, 1, 3);
     securityLayout->addWidget(timedLock_, 1, 0);
     securityLayout->addWidget(lockTime_, 1, 1);
     securityLayout->addWidget(new QLabel(QStringLiteral("Minute(s)"), security), 1, 2);
+    securityLayout->addWidget(clipLabel, 2, 0);
+    securityLayout->addWidget(clipTime_, 2, 1);
+    securityLayout->addWidget(new QLabel(QStringLiteral("Second(s)"), security), 2, 2);
     securityLayout->setColumnStretch(3, 1);
 
     encoding_ = new QComboBox(this);
@@ -70,6 +79,9 @@ OptionForm::OptionForm(Configs& configs, QWidget* parent) : QDialog(parent), con
     // A stored time that is none of the entries leaves the list without a selection.
     lockTime_->setCurrentIndex(lockTime_->findData(configs_.GetLockTime()));
     lockTime_->setEnabled(timedLock_->isChecked());
+    // A hand-set time between whole seconds shows rounded up, so OK never shortens it to 0.
+    clipTime_->setValue(
+        static_cast<int>((static_cast<std::int64_t>(configs_.GetClipboardTime()) + 999) / 1000));
     connect(timedLock_, &QCheckBox::toggled, lockTime_, &QComboBox::setEnabled);
 }
 
@@ -85,6 +97,7 @@ std::int32_t OptionForm::ChosenLockTime() const {
 
 void OptionForm::OnOk() {
     configs_.SetLockTime(ChosenLockTime());
+    configs_.SetClipboardTime(clipTime_->value() * 1000);
     configs_.SetXmlEncoding(static_cast<std::int16_t>(encoding_->currentIndex()));
     configs_.SetHidePassword(hidePwd_->isChecked());
     configs_.SetTimedLock(timedLock_->isChecked());

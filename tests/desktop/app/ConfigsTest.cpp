@@ -38,12 +38,13 @@ TEST_F(ConfigsTest, NewSettingsHaveTheirDefaults) {
     EXPECT_TRUE(configs.IsHidePassword());
     EXPECT_TRUE(configs.IsTimedLock());
     EXPECT_EQ(configs.GetLockTime(), 60000);
+    EXPECT_EQ(configs.GetClipboardTime(), 30000);
     EXPECT_EQ(configs.GetXmlEncoding(), 0);
     EXPECT_TRUE(configs.DataFilename().isEmpty());
     EXPECT_EQ(configs.WinBound, WindowBounds{});
 }
 
-TEST_F(ConfigsTest, FirstRunReadsDefaultsAndSaveWritesAllNineValues) {
+TEST_F(ConfigsTest, FirstRunReadsDefaultsAndSaveWritesAllTenValues) {
     {
         Configs configs(HivePath());
         configs.Load();
@@ -58,6 +59,7 @@ TEST_F(ConfigsTest, FirstRunReadsDefaultsAndSaveWritesAllNineValues) {
     EXPECT_EQ(key->readText(QStringLiteral("HidePwd")).value, QStringLiteral("1"));
     EXPECT_EQ(key->readText(QStringLiteral("TimedLock")).value, QStringLiteral("1"));
     EXPECT_EQ(key->readNumber(QStringLiteral("LockTime")).value, 60000u);
+    EXPECT_EQ(key->readNumber(QStringLiteral("ClipboardTime")).value, 30000u);
     EXPECT_EQ(key->readText(QStringLiteral("XmlEncode")).value, QStringLiteral("0"));
     EXPECT_EQ(key->readText(QStringLiteral("DataFile")).value, QStringLiteral("CXData3.pnd"));
     for (const char* name : {"WinX", "WinY", "WinWidth", "WinHeight"}) {
@@ -71,6 +73,7 @@ TEST_F(ConfigsTest, SavedValuesComeBack) {
         configs.SetHidePassword(false);
         configs.SetTimedLock(false);
         configs.SetLockTime(300000);
+        configs.SetClipboardTime(0);
         configs.SetXmlEncoding(3);
         configs.SetDataFilename(QStringLiteral("/home/user/vault/CXData3.pnd"));
         configs.WinBound = {-20, 40, 800, 600};
@@ -81,6 +84,7 @@ TEST_F(ConfigsTest, SavedValuesComeBack) {
     EXPECT_FALSE(configs.IsHidePassword());
     EXPECT_FALSE(configs.IsTimedLock());
     EXPECT_EQ(configs.GetLockTime(), 300000);
+    EXPECT_EQ(configs.GetClipboardTime(), 0);
     EXPECT_EQ(configs.GetXmlEncoding(), 3);
     EXPECT_EQ(configs.DataFilename(), QStringLiteral("/home/user/vault/CXData3.pnd"));
     EXPECT_EQ(configs.WinBound, (WindowBounds{-20, 40, 800, 600}));
@@ -117,6 +121,17 @@ TEST_F(ConfigsTest, FlagsAreTrueExactlyForTheNumberOne) {
         configs.Load();
         EXPECT_EQ(configs.IsHidePassword(), c.expected) << c.name;
     }
+}
+
+TEST_F(ConfigsTest, ANegativeClipboardTimeReadsAsTheDefaultNotAsNever) {
+    {
+        Registry hive(HivePath());
+        Key(hive, kCofrixKey).writeText(QStringLiteral("ClipboardTime"), QStringLiteral("-5"));
+        ASSERT_TRUE(hive.flush());
+    }
+    Configs configs(HivePath());
+    configs.Load();
+    EXPECT_EQ(configs.GetClipboardTime(), Configs::kDefaultClipboardTime);
 }
 
 TEST_F(ConfigsTest, ValuesThatDoNotConvertStopTheLoad) {

@@ -753,6 +753,45 @@ TEST_F(CommandsTest, CustomLabelsShowInTheListAndTheEditorAtOnce) {
     const Bytes before = FileBytes();
     {
         ModalScript script({[](QWidget* dialog) {
+TEST_F(CommandsTest, ACopiedValueIsMarkedSecretAndLeavesTheClipboardAgain) {
+    using namespace std::chrono_literals;
+    auto form = OpenStandard();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    auto copyNumber = [&] {
+        Select(*form, QStringLiteral("Visa"));
+        form->List()->selectRow(1);
+        Trigger(*form, "CopyValue");
+        ASSERT_EQ(clipboard->text(), QStringLiteral("4111"));
+    };
+
+    copyNumber();
+    // Clipboard managers keep it out of their history.
+    EXPECT_EQ(clipboard->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")),
+              QByteArray("secret"));
+    clock_.advance(29999ms);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("4111"));
+    clock_.advance(1ms);
+    EXPECT_EQ(clipboard->text(), QString());
+
+    // What the user copied since is theirs: it stays.
+    copyNumber();
+    clipboard->setText(QStringLiteral("mine"));
+    clock_.advance(30s);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("mine"));
+
+    copyNumber();
+    {
+        ModalScript script({UnlockWith(kPassword)});
+        Trigger(*form, "Lock");
+        EXPECT_EQ(script.Remaining(), 0u);
+    }
+    EXPECT_EQ(clipboard->text(), QString());
+
+    copyNumber();
+    form->close();
+    EXPECT_EQ(clipboard->text(), QString());
+}
+
             auto* editor = As<FieldNameForm>(dialog);
             ASSERT_NE(editor, nullptr);
             QListWidget* types = editor->TypeList();

@@ -2,6 +2,7 @@
 // password change and the options and about commands, driven through the real widgets with
 // a manual clock.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -9,13 +10,16 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "ShowingScript.h"
@@ -33,8 +37,10 @@
 #include "desktop/ui/WebPages.h"
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
+#include "platform/HelpWindow.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Registry.h"
+#include "platform/TerminationSignals.h"
 #include "support/TempDir.h"
 #include "vault/FieldCipher.h"
 #include "vault/PasswordCheck.h"
@@ -237,10 +243,10 @@ TEST_F(LockCycleTest, IdleForTheLockTimeLocksAndTheRightPasswordUnlocks) {
     EXPECT_TRUE(view.toolBarVisible);
     EXPECT_TRUE(view.statusVisible);
     EXPECT_EQ(view.owner, form.get());
-    // Locking clears nothing: the panes only stop showing.
+    // The decrypted values and the note leave the window while it is locked; the tree stays.
     EXPECT_EQ(view.treeNodes, 2u);
-    EXPECT_EQ(view.listRows, 9);
-    EXPECT_EQ(view.note, QStringLiteral("Lost card hotline"));
+    EXPECT_EQ(view.listRows, 0);
+    EXPECT_EQ(view.note, QString());
 
     EXPECT_EQ(form->CurrentState(), MainForm::State::Unlocked);
     EXPECT_TRUE(form->Tree()->isVisible());
@@ -248,6 +254,7 @@ TEST_F(LockCycleTest, IdleForTheLockTimeLocksAndTheRightPasswordUnlocks) {
     EXPECT_TRUE(form->Note()->isVisible());
     EXPECT_TRUE(form->SecuTimer().IsRunning());
     EXPECT_EQ(form->List()->item(0, 1)->text(), QStringLiteral("Visa"));
+    EXPECT_EQ(form->Note()->toPlainText(), QStringLiteral("Lost card hotline"));
     EXPECT_TRUE(boxes_.shown().empty());
 }
 
@@ -313,6 +320,42 @@ TEST_F(LockCycleTest, NoLockWhileADialogOfTheProgramIsInFront) {
     // Back at the main window the next idle minute locks.
     clock_.advance(1min);
     EXPECT_EQ(script.Remaining(), 0u);
+}
+
+TEST_F(LockCycleTest, TheHelpWindowInFrontDoesNotHoldTheLockOffAndIsCovered) {
+    auto form = OpenVault();
+    form->Commands().Action(QStringLiteral("HelpContent"))->trigger();
+    platform::HelpWindow* help = form->Help();
+    ASSERT_NE(help, nullptr);
+    QApplication::setActiveWindow(help);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    bool pageShown = true;
+    ShowingScript script({[&](QWidget* dialog) {
+        pageShown = help->browser()->isVisible();
+        Unlock(kPassword)(dialog);
+    }});
+    clock_.advance(1min);
+    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_FALSE(pageShown);
+    EXPECT_TRUE(help->browser()->isVisible());
+}
+
+TEST_F(LockCycleTest, AnEndSignalRunsTheClosingStepsWithTheirSave) {
+    auto form = OpenVault();
+    Select(*form, QStringLiteral("Mail"));
+    boxes_.queueAnswer(QMessageBox::Yes);
+    form->Commands().Action(QStringLiteral("Del"))->trigger();
+    ASSERT_EQ(ReadDisk(DataFile(), kPassword).names.size(), 4u);  // not saved by the delete
+
+    // As the entry point wires it: the signal closes the window from the event loop.
+    platform::TerminationSignals systemEnd;
+    QObject::connect(&systemEnd, &platform::TerminationSignals::received, form.get(),
+                     &QWidget::close);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    QTRY_VERIFY(!form->isVisible());
+    EXPECT_FALSE(form->Store()->IsKeyed());
+    EXPECT_EQ(ReadDisk(DataFile(), kPassword).names,
+              (std::vector<std::u16string>{u"Cards", u"Cards/Visa", u"Web"}));
 }
 
 TEST_F(LockCycleTest, WithAnotherProgramInFrontTheCountdownLocks) {
@@ -539,6 +582,34 @@ TEST_F(LockCycleTest, OptionsOkAppliesAndSavesTheSettingsCancelLeavesThem) {
     clock_.advance(1ms);
     EXPECT_EQ(script.Remaining(), 0u);
     EXPECT_EQ(script.Unexpected(), 0);
+}
+
+TEST_F(LockCycleTest, TheClipboardTimeIsAnOptionAndZeroKeepsACopyUntilTheExit) {
+    StoreSetting("TimedLock", QStringLiteral("0"));
+    auto form = OpenVault();
+    int shownSeconds = -1;
+    QString zeroShows;
+    ShowingScript script({[&](QWidget* dialog) {
+        auto* options = qobject_cast<OptionForm*>(dialog);
+        ASSERT_NE(options, nullptr);
+        shownSeconds = options->ClipboardTimeBox()->value();
+        options->ClipboardTimeBox()->setValue(0);
+        zeroShows = options->ClipboardTimeBox()->text();
+        QTest::mouseClick(options->OkButton(), Qt::LeftButton);
+    }});
+    form->Commands().Action(QStringLiteral("Options"))->trigger();
+    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_EQ(shownSeconds, 30);
+    EXPECT_EQ(zeroShows, QStringLiteral("Never"));
+    EXPECT_EQ(StoredSettings().GetClipboardTime(), 0);
+
+    Select(*form, QStringLiteral("Visa"));
+    form->List()->selectRow(1);
+    form->Commands().Action(QStringLiteral("CopyValue"))->trigger();
+    clock_.advance(2h);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("4111"));
+    form->close();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
 }
 
 TEST_F(LockCycleTest, OptionsCanTurnTimedLockingOff) {

@@ -11,6 +11,7 @@
 #include "device/app/DetailPane.h"
 #include "device/app/DeviceCommands.h"
 #include "device/app/LockTimer.h"
+#include "platform/HelpWindow.h"
 
 namespace cofrix::device {
 namespace {
@@ -181,6 +182,29 @@ TEST_F(LockTest, AnEditorLeftOpenIsCoveredWhileLocked) {
     EXPECT_EQ(seen.coveredWindows, QStringList{QStringLiteral("ItemSheet")});
     EXPECT_TRUE(coverGone);
     EXPECT_EQ(driver.Pending(), 0u);
+}
+
+TEST_F(LockTest, TheHelpWindowInFrontDoesNotHoldTheLockOffAndIsCovered) {
+    QTest::keyClick(frame->View()->Tree(), Qt::Key_F1);
+    platform::HelpWindow* help = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<platform::HelpWindow*>(window)) {
+            help = found;
+        }
+    }
+    ASSERT_NE(help, nullptr);
+    help->setObjectName(QStringLiteral("help"));
+    QApplication::setActiveWindow(help);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+
+    AtPrompt seen;
+    driver.Then(Prompt(QStringLiteral("pw"), seen));
+    clock.advance(minutes(1));
+    ASSERT_TRUE(seen.seen);
+    EXPECT_FALSE(seen.viewVisible);
+    EXPECT_TRUE(seen.coveredWindows.contains(QStringLiteral("help")));
+    EXPECT_TRUE(help->findChildren<QWidget*>(QStringLiteral("lockCover")).isEmpty());
+    help->close();
 }
 
 TEST_F(LockTest, TheOptionsApplyAtOnceAndAreStored) {

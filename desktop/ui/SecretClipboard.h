@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace cofrix::platform {
+class Clock;
+class Timer;
+}  // namespace cofrix::platform
+
+namespace cofrix::desktop {
+
+// Puts a value on the system clipboard the way password managers do: marked so clipboard
+// managers keep it out of their history, and taken off again after a delay, at the lock and
+// at exit, each time only while the clipboard still holds it (what the user copied since is
+// left alone).
+class SecretClipboard : public QObject {
+    Q_OBJECT
+
+public:
+    // The mark clipboard managers look for, and its value.
+    static constexpr const char* kHintFormat = "x-kde-passwordManagerHint";
+    static constexpr const char* kHintSecret = "secret";
+    static constexpr std::int32_t kDefaultDelay = 30000;
+
+    explicit SecretClipboard(platform::Clock& clock, QObject* parent = nullptr);
+    ~SecretClipboard() override;
+
+    // Milliseconds from a copy to its removal; 0 leaves it there until the lock or the exit.
+    // Takes effect at the next copy.
+    void SetClearDelay(std::int32_t milliseconds);
+    std::int32_t ClearDelay() const { return delay_; }
+
+    void Put(const QString& text);
+    // Takes the value off the clipboard if it is still there.
+    void Clear();
+    // The clipboard still holds the last value put there.
+    bool Holds() const;
+
+private:
+    std::unique_ptr<platform::Timer> timer_;
+    std::int32_t delay_ = kDefaultDelay;
+    QString put_;
+};
+
+}  // namespace cofrix::desktop
