@@ -222,11 +222,12 @@ void MainForm::Shutdown() {
     services_.configs.Save();
 }
 
-void MainForm::SaveVault() {
-    if (MainData != nullptr && !corrupt_) {
-        const QScopedValueRollback busy(syncing_, true);
-        MainData->SaveData(TreeCategoryNodes(*MainTree));
+bool MainForm::SaveVault() {
+    if (MainData == nullptr || corrupt_) {
+        return false;
     }
+    const QScopedValueRollback busy(syncing_, true);
+    return MainData->SaveData(TreeCategoryNodes(*MainTree));
 }
 
 void MainForm::EndAfterCorruption() {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "vault/DataStore.h"
 
@@ -31,8 +32,8 @@ class Configs;
 class InactivityCountdown;
 class KeyboardIndicator;
 class KeyboardStateProbe;
-class StoreMessages;
 class SecretClipboard;
+class StoreMessages;
 class VaultNode;
 class VaultTree;
 class WebLauncher;
@@ -73,6 +74,8 @@ public:
     void Dispatch(const QString& key);
 
     State CurrentState() const { return state_; }
+    // The data file could not be read completely: what was read is shown, nothing is saved.
+    bool IsReadOnly() const { return readOnly_; }
     bool IsHidingPasswords() const { return bHidePwd; }
     DataStore* Store() const { return MainData.get(); }
     VaultTree* Tree() const { return MainTree; }
@@ -80,10 +83,10 @@ public:
     QPlainTextEdit* Note() const { return NoteBox; }
     CommandTable& Commands() const { return *commands_; }
     InactivityCountdown& SecuTimer() const { return *secuTimer_; }
+    SecretClipboard& Clipboard() const { return *clipboard_; }
     QMenu* TreePopup() const { return treePopup_; }
     QMenu* ListPopup() const { return listPopup_; }
     // The record of the item waiting to be pasted; empty when no cut is pending.
-    SecretClipboard& Clipboard() const { return *clipboard_; }
     const std::shared_ptr<DataItem>& PendingCut() const { return ClipItem; }
     // Created by the first help command.
     platform::HelpWindow* Help() const { return help_; }
@@ -104,6 +107,9 @@ private:
     void CreateStore(const QString& path);
     bool StartNewVault();
     bool LoadVault();
+    // After a failed load: asks to put the backup in the data file's place, once a run.
+    bool OfferBackup();
+    void EnterReadOnly();
     void OnCheckPassword(CheckPasswordEventArgs& e);
     void OnLoadCategory(CategoryEventArgs& e);
     void OnLoadItem(ItemEventArgs& e);
@@ -147,13 +153,14 @@ private:
     // An item's decrypted description, the text of its node.
     QString Description(const DataItem& item) const;
     // The save point: the store writes the whole tree (unless the vault in memory is damaged).
-    void SaveVault();
+    bool SaveVault();
 
     // Changes another device made to the data file, merged in while the vault is open.
     void WatchDataFile();
     void OnDataFileChanged();
     // Merges a change seen on disk, unless the user is in the middle of something.
     void RunPendingMerge();
+    void OfferConflictCopies();
     bool MergeMustWait() const;
     void OnFilePassword(FilePasswordEventArgs& e);
     void OnMergeChanges(MergePlan& plan);
@@ -172,6 +179,8 @@ private:
     bool shown_ = false;
     bool closed_ = false;
     bool corrupt_ = false;
+    bool readOnly_ = false;
+    bool backupOffered_ = false;
 
     std::unique_ptr<StoreMessages> storeMessages_;
     std::unique_ptr<DataStore> MainData;
@@ -190,16 +199,18 @@ private:
     QMenu* treePopup_ = nullptr;
     QMenu* listPopup_ = nullptr;
     InactivityCountdown* secuTimer_ = nullptr;
+    SecretClipboard* clipboard_ = nullptr;
 
     platform::DataFileWatcher* watcher_ = nullptr;
     std::unique_ptr<platform::Timer> mergeRetry_;
     bool mergePending_ = false;
+    bool conflictCheck_ = false;
+    std::set<std::filesystem::path> offeredCopies_;
     bool syncing_ = false;
     int commandDepth_ = 0;
     // The data file the user would not give the password of; not asked again until it changes.
     struct FileStamp {
         std::uintmax_t size = 0;
-    SecretClipboard* clipboard_ = nullptr;
         std::filesystem::file_time_type written{};
         bool operator==(const FileStamp&) const = default;
     };

@@ -23,24 +23,26 @@ bool MainForm::OtherWindowInFront() const {
 }
 
 void MainForm::LockVault() {
-    if (state_ != State::Unlocked || closed_ || MainData == nullptr) {
+    // A vault never unlocked (its file could not be read) has no password to lock with.
+    if (state_ != State::Unlocked || closed_ || MainData == nullptr || !MainData->IsKeyed()) {
         return;
     }
     StopSecuTimer();
     state_ = State::Locked;
-    LockCycle lock(*this, *mainSplit_, services_.boxes);
     clipboard_->Clear();
     // Decrypted values and the note leave the window, not only the screen; the selection
     // brings them back after the unlock.
     DetailListFiller::Clear(*MainList, *NoteBox);
+    LockCycle lock(*this, *mainSplit_, services_.boxes);
     if (!lock.Run([this] { SaveVault(); }, MainData->GetPasswordHash())) {
         // The closing steps save once more and end the program.
         close();
         return;
     }
     state_ = State::Unlocked;
-    StartSecuTimer();
     RefreshDetails();
+    StartSecuTimer();
+    conflictCheck_ = true;
     RunPendingMerge();
 }
 
@@ -59,9 +61,9 @@ void MainForm::ShowOptions() {
     // A changed hide setting shows at the next refill of the list.
     bHidePwd = services_.configs.IsHidePassword();
     secuTimer_->SetInterval(services_.configs.GetLockTime());
+    clipboard_->SetClearDelay(services_.configs.GetClipboardTime());
     services_.configs.Save();
 }
-    clipboard_->SetClearDelay(services_.configs.GetClipboardTime());
 
 void MainForm::ShowAbout() {
     AboutDlg about(

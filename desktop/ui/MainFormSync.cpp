@@ -52,9 +52,13 @@ void MainForm::WatchDataFile() {
         connect(mergeRetry_.get(), &platform::Timer::timeout, this, &MainForm::RunPendingMerge);
     }
     watcher_->Watch(QFile::decodeName(QByteArray::fromStdString(MainData->DataFile().string())));
+    // A conflict copy left from before is offered once the window is up.
+    conflictCheck_ = true;
+    QMetaObject::invokeMethod(this, &MainForm::RunPendingMerge, Qt::QueuedConnection);
 }
 
 void MainForm::OnDataFileChanged() {
+    conflictCheck_ = true;
     if (declined_ && declined_ == StampOfDataFile()) {
         return;
     }
@@ -71,7 +75,7 @@ bool MainForm::MergeMustWait() const {
 }
 
 void MainForm::RunPendingMerge() {
-    if (!mergePending_ || MainData == nullptr) {
+    if ((!mergePending_ && !conflictCheck_) || MainData == nullptr) {
         if (mergeRetry_) {
             mergeRetry_->stop();
         }
@@ -84,15 +88,62 @@ void MainForm::RunPendingMerge() {
         return;
     }
     mergeRetry_->stop();
-    mergePending_ = false;
-    bool saveNow = false;
-    {
-        const QScopedValueRollback busy(syncing_, true);
-        saveNow = MainData->RefreshFromDisk(TreeCategoryNodes(*MainTree)).oursChanged;
+    if (mergePending_) {
+        mergePending_ = false;
+        bool saveNow = false;
+        {
+            const QScopedValueRollback busy(syncing_, true);
+            saveNow = MainData->RefreshFromDisk(TreeCategoryNodes(*MainTree)).oursChanged;
+        }
+        // The merged vault holds changes of ours the file lacks: write them for the other side.
+        if (saveNow) {
+            SaveVault();
+        }
     }
-    // The merged vault holds changes of ours the file lacks: write them for the other side.
-    if (saveNow) {
-        SaveVault();
+    if (conflictCheck_) {
+        conflictCheck_ = false;
+        OfferConflictCopies();
+    }
+}
+
+void MainForm::OfferConflictCopies() {
+    for (const std::filesystem::path& copy : FindConflictCopies(MainData->DataFile())) {
+        // Once a run: a No is asked again at the next start.
+        if (!offeredCopies_.insert(copy).second) {
+            continue;
+        }
+        const auto answer = services_.boxes.show(
+            BoxOwner(), AppRes::Caption(),
+            QStringLiteral("Another version of your vault was found beside it, made by the "
+                           "synchronisation service when both devices changed it. Merge it "
+                           "now?\n\n%1")
+                .arg(PathText(copy.filename())),
+            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) {
+            continue;
+        }
+        SyncResult merged;
+        {
+            const QScopedValueRollback busy(syncing_, true);
+            merged = MainData->MergeOtherFile(TreeCategoryNodes(*MainTree), copy);
+        }
+        if (merged.outcome == SyncResult::Outcome::NotMerged) {
+            continue;  // its password was not given
+        }
+        if (merged.outcome == SyncResult::Outcome::Failed) {
+            services_.boxes.show(
+                BoxOwner(), AppRes::Caption(),
+                QStringLiteral("%1: %2").arg(PathText(copy),
+                                             QString::fromStdString(merged.error.message())),
+                QMessageBox::Critical);
+            continue;
+        }
+        // The copy goes only once what it held is safely in the data file.
+        if (SaveVault()) {
+            std::error_code ignored;
+            std::filesystem::remove(copy, ignored);
+        }
+        OnSynced(merged);
     }
 }
 

@@ -127,6 +127,40 @@ TEST_F(MergeTest, FileReplacedElsewhereShowsUpInTheTreeAndTheNextSaveKeepsBoth) 
     EXPECT_TRUE(NotMergedCopies().empty());
 }
 
+TEST_F(MergeTest, AConflictCopyIsOfferedOnceAndYesMergesSavesAndRemovesIt) {
+    auto form = Open(Standard());
+    const auto declined = dir_.path() / "CXData3.sync-conflict-20261213-101500-AAAAAAA.pnd";
+    const auto merged = dir_.path() / "CXData3.sync-conflict-20261213-101600-BBBBBBB.pnd";
+    for (const auto& copy : {declined, merged}) {
+        std::filesystem::copy_file(DataFile(), copy);
+        const auto other = ReadBack(copy);
+        if (copy == merged) {
+            AddTravel(other->model);
+        } else {
+            other->model.Categories().push_back({u"Garden", 3, {}});
+        }
+        ASSERT_TRUE(other->store->SaveData(other->model));
+    }
+    boxes_.queueAnswer(QMessageBox::No);
+    boxes_.queueAnswer(QMessageBox::Yes);
+
+    ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Travel")) != nullptr; }));
+
+    ASSERT_EQ(boxes_.shown().size(), 2u);
+    EXPECT_TRUE(boxes_.shown()[0].text.startsWith(
+        QStringLiteral("Another version of your vault was found beside it")));
+    EXPECT_TRUE(boxes_.shown()[0].text.contains(QStringLiteral("101500-AAAAAAA")));
+    EXPECT_EQ(Find(*form, QStringLiteral("Garden")), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(merged));
+    EXPECT_TRUE(std::filesystem::exists(declined));
+    EXPECT_EQ(ReadBack(DataFile())->Lines(),
+              (std::vector<std::u16string>{u"Bank", u"  Visa", u"Travel", u"Web", u"  Mail"}));
+    // Once a run: the copy answered No waits for the next start.
+    DeliverChanged([](VaultModel&) {});
+    ASSERT_TRUE(WatcherReports(*form));
+    EXPECT_EQ(boxes_.shown().size(), 2u);
+}
+
 TEST_F(MergeTest, ChangeArrivingDuringAnEditIsMergedAfterOkWithNothingLost) {
     auto form = Open(Standard());
     Select(*form, QStringLiteral("Visa"));
