@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kPrefixes = {"Gen", "Credit", "Per", "Login", "Acct"};
 
-constexpr std::array<MsgString, 56> kTable = {{
+constexpr std::array<MsgString, 60> kTable = {{
     {"Gen0", "&Description:"},
     {"Gen1", "Info &1:"},
     {"Gen2", "Info &2:"},
@@ -63,6 +63,12 @@ constexpr std::array<MsgString, 56> kTable = {{
     {"FileCorrupt",
      "Data corruption detected. Changes in this session will not be saved. Please restart "
      "Cofrix."},
+    {"AskOpenBackup",
+     "The data file could not be read completely. Do you want to open the backup {0} instead?\n\n"
+     "The unreadable file is kept beside it, its name ending in \".damaged\"."},
+    {"BackupNotOpened", "The backup could not be put in place of the data file: {0}"},
+    {"BackupOpened", "The backup was opened; the unreadable file was kept as {0}."},
+    {"ReadOnly", "Read only: the data file could not be read completely. Nothing will be saved."},
     {"FileTooOld", "The data file is created by Cofrix version 2.x and is not supported."},
     {"General", "General"},
     {"ModDate", "Modify Date:"},

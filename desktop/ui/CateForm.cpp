@@ -11,6 +11,7 @@
 #include "desktop/app/AppRes.h"
 #include "desktop/ui/ErrorMarker.h"
 #include "desktop/ui/IconPicker.h"
+#include "platform/TextLimits.h"
 
 namespace cofrix::desktop {
 
@@ -19,7 +20,7 @@ CateForm::CateForm(QWidget* parent) : QDialog(parent) {
     setModal(true);
 
     name_ = new QLineEdit(this);
-    name_->setMaxLength(kMaxName);
+    platform::LimitText(name_, kMaxName);
     name_->setMinimumWidth(260);
     marker_ = new ErrorMarker(name_, AppRes::Text(u"NoDesc"), this);
     picker_ = new IconPicker(this);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/ui/ItemTypes.h"
+#include "platform/TextLimits.h"
 
 namespace cofrix::desktop {
 
@@ -27,7 +28,7 @@ FieldNameForm::FieldNameForm(FieldDescriptions& descriptions, QWidget* parent)
     auto* form = new QFormLayout;
     for (int number = 1; number <= kNumInfoFields; ++number) {
         auto* box = new QLineEdit(this);
-        box->setMaxLength(static_cast<int>(kFieldNameCharLen));
+        platform::LimitText(box, static_cast<int>(kFieldNameCharLen));
         box->setMinimumWidth(200);
         connect(box, &QLineEdit::textEdited, this, &FieldNameForm::OnEdited);
         boxes_[static_cast<std::size_t>(number - 1)] = box;

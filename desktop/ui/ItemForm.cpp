@@ -19,6 +19,7 @@
 #include "desktop/ui/ItemTypes.h"
 #include "desktop/ui/LimitedTextEdit.h"
 #include "platform/Clock.h"
+#include "platform/TextLimits.h"
 #include "vault/FileTime.h"
 
 namespace cofrix::desktop {
@@ -113,8 +114,8 @@ void ItemForm::BuildWindow() {
         } else {
             boxes_[field] = new QLineEdit(this);
         }
-        boxes_[field]->setMaxLength(field == 0 ? static_cast<int>(DataItem::DescCharLen)
-                                               : static_cast<int>(DataItem::InfoCharLen));
+        platform::LimitText(boxes_[field], field == 0 ? static_cast<int>(DataItem::DescCharLen)
+                                                      : static_cast<int>(DataItem::InfoCharLen));
         // The date list's own box must leave room for the list's arrow.
         (field == 3 ? static_cast<QWidget*>(date_) : boxes_[field])->setMinimumWidth(170);
         labels_[field] = new QLabel(this);
@@ -200,7 +201,7 @@ void ItemForm::FillFromRecord() {
         // A note one character longer than the box takes (written elsewhere) stays whole
         // unless the user edits it.
         note_->SetMaxLength(std::max(kMaxNote, static_cast<int>(note.size())));
-        note_->setPlainText(note);
+        note_->SetNote(note);
     }
 }
 
@@ -230,7 +231,7 @@ void ItemForm::OnOk() {
         item.SetInfo(field, Store.EncryptString(clear, DataItem::InfoLen));
         SecureWipe(clear);
     }
-    clear = note_->toPlainText().toStdU16String();
+    clear = note_->NoteText().toStdU16String();
     const auto length = static_cast<std::int16_t>(clear.size());
     item.SetInfoNote(Store.EncryptString(clear, DataItem::NoteLen), length);
     SecureWipe(clear);

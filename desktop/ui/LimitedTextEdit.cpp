@@ -1,8 +1,5 @@
 #include "desktop/ui/LimitedTextEdit.h"
 
-#include <algorithm>
-
-#include <QTextCursor>
 #include <QTextDocument>
 
 namespace cofrix::desktop {
@@ -12,26 +9,21 @@ LimitedTextEdit::LimitedTextEdit(int maxLength, QWidget* parent)
     connect(document(), &QTextDocument::contentsChange, this, &LimitedTextEdit::OnContentsChange);
 }
 
+void LimitedTextEdit::SetNote(const QString& stored) {
+    breaks_ = platform::LineBreaksOf(stored);
+    setPlainText(platform::NoteForEditing(stored));
+}
+
+QString LimitedTextEdit::NoteText() const {
+    return platform::NoteForStoring(toPlainText(), breaks_);
+}
+
 void LimitedTextEdit::OnContentsChange(int position, int, int added) {
-    if (trimming_ || added <= 0) {
+    if (trimming_) {
         return;
-    }
-    const qsizetype excess = toPlainText().size() - maxLength_;
-    if (excess <= 0) {
-        return;
-    }
-    // Drop the end of what was just inserted, never a character that was there before.
-    QTextCursor cursor(document());
-    const int end = std::min(position + added, document()->characterCount() - 1);
-    int start = end - static_cast<int>(std::min<qsizetype>(excess, added));
-    // Do not leave half of a surrogate pair behind.
-    if (start > 0 && document()->characterAt(start - 1).isHighSurrogate()) {
-        --start;
     }
     trimming_ = true;
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    platform::TrimInsertion(*this, position, added, maxLength_, breaks_);
     trimming_ = false;
 }
 

@@ -86,6 +86,11 @@ void MainForm::BuildCommands() {
 }
 
 void MainForm::Dispatch(const QString& key) {
+    // A read-only run refuses the editing commands however they are asked for.
+    if (const QAction* action = commands_->Action(key);
+        readOnly_ && action != nullptr && !action->isEnabled()) {
+        return;
+    }
     // Time spent in a command, and in any dialog it opens, does not count as inactivity.
     StopSecuTimer();
     // The status line tells of the last thing that happened; a command starts afresh.

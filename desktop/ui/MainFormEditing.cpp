@@ -183,7 +183,7 @@ void MainForm::PasteItem() {
 }
 
 void MainForm::UpdateClipCommands() {
-    const VaultNode* node = MainTree->SelectedNode();
+    const VaultNode* node = readOnly_ ? nullptr : MainTree->SelectedNode();
     commands_->Action(QStringLiteral("Cut"))
         ->setEnabled(node != nullptr && node->CanCut() && !ClipItem);
     commands_->Action(QStringLiteral("Paste"))

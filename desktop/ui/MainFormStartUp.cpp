@@ -2,20 +2,28 @@
 // store's load events.
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+
+#include <filesystem>
+#include <system_error>
 
 #include "desktop/app/AppRes.h"
 #include "desktop/app/Configs.h"
 #include "desktop/ui/ChgPwdForm.h"
 #include "desktop/ui/ChooseFileForm.h"
+#include "desktop/ui/CommandTable.h"
 #include "desktop/ui/LoginForm.h"
 #include "desktop/ui/MainForm.h"
+#include "desktop/ui/SecretClipboard.h"
 #include "desktop/ui/StoreMessages.h"
 #include "desktop/ui/VaultTree.h"
+#include "platform/BackupRestore.h"
 #include "platform/MessageBoxes.h"
+#include "vault/SafeSave.h"
 
 namespace cofrix::desktop {
 
-#include "desktop/ui/SecretClipboard.h"
 bool MainForm::StartUp() {
     const bool keepOpen = RunStartUp();
     if (!keepOpen) {
@@ -33,6 +41,7 @@ bool MainForm::RunStartUp() {
     Configs& configs = services_.configs;
     configs.Load();
     bHidePwd = configs.IsHidePassword();
+    clipboard_->SetClearDelay(configs.GetClipboardTime());
     if (configs.WinBound.Width > 0) {
         setGeometry(configs.WinBound.X, configs.WinBound.Y, configs.WinBound.Width,
                     configs.WinBound.Height);
@@ -41,7 +50,6 @@ bool MainForm::RunStartUp() {
     if (QFileInfo::exists(configs.DataFilename())) {
         CreateStore(configs.DataFilename());
         return LoadVault();
-    clipboard_->SetClearDelay(configs.GetClipboardTime());
     }
     ChooseFileForm chooser(services_.fileDialogs);
     chooser.exec();
@@ -91,8 +99,13 @@ bool MainForm::LoadVault() {
             return false;
         case LoadResult::AuthenticationFailed:
             return false;
-        case LoadResult::Success:
         case LoadResult::Failed:
+            if (!backupOffered_ && OfferBackup()) {
+                return LoadVault();
+            }
+            EnterReadOnly();
+            break;
+        case LoadResult::Success:
         case LoadResult::FileNotFound:
             break;
     }
@@ -100,6 +113,62 @@ bool MainForm::LoadVault() {
         MainTree->setCurrentItem(MainTree->Category(0));
     }
     return true;
+}
+
+bool MainForm::OfferBackup() {
+    backupOffered_ = true;
+    const std::filesystem::path data = MainData->DataFile();
+    const std::filesystem::path backup = BackupPathFor(data);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(backup, error)) {
+        return false;
+    }
+    const QString backupName = QFile::decodeName(backup.filename().c_str());
+    if (services_.boxes.show(
+            BoxOwner(), AppRes::Caption(),
+            AppRes::Text(u"AskOpenBackup").replace(QStringLiteral("{0}"), backupName),
+            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+            QMessageBox::Yes) != QMessageBox::Yes) {
+        return false;
+    }
+    std::filesystem::path kept;
+    if (const std::error_code failed = platform::RestoreBackup(data, backup, kept)) {
+        services_.boxes.show(
+            BoxOwner(), AppRes::Caption(),
+            AppRes::Text(u"BackupNotOpened")
+                .replace(QStringLiteral("{0}"), QString::fromStdString(failed.message())),
+            QMessageBox::Critical);
+        return false;
+    }
+    // What the damaged file gave is dropped; the backup is read from the start.
+    MainData->Close();
+    MainTree->clear();
+    CreateStore(QFile::decodeName(data.c_str()));
+    if (!kept.empty()) {
+        readyPanel_->setText(
+            AppRes::Text(u"BackupOpened")
+                .replace(QStringLiteral("{0}"), QFile::decodeName(kept.filename().c_str())));
+    }
+    return true;
+}
+
+void MainForm::EnterReadOnly() {
+    readOnly_ = true;
+    for (const char* key : {"NewCate", "NewItem", "Modify", "Del", "Import", "ChgPwd", "FieldDesc",
+                            "MakeCopy", "Cut", "Paste"}) {
+        commands_->Action(QLatin1String(key))->setEnabled(false);
+    }
+    // Without the password there is nothing a lock could be opened with again.
+    if (!MainData->IsKeyed()) {
+        commands_->Action(QStringLiteral("Lock"))->setEnabled(false);
+    }
+    MainTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MainTree->setDragDropMode(QAbstractItemView::NoDragDrop);
+    setWindowTitle(AppRes::Caption() + QStringLiteral(" (read only)"));
+    auto* panel = new QLabel(AppRes::Text(u"ReadOnly"), this);
+    panel->setObjectName(QStringLiteral("ReadOnlyPanel"));
+    panel->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    statusBar()->insertWidget(0, panel);
 }
 
 void MainForm::OnCheckPassword(CheckPasswordEventArgs& e) {

@@ -1,4 +1,5 @@
 #include "desktop/ui/PasswordBox.h"
+#include "platform/TextLimits.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -7,7 +8,7 @@ namespace cofrix::desktop {
 
 PasswordBox::PasswordBox(QWidget* parent) : QLineEdit(parent) {
     setEchoMode(QLineEdit::Password);
-    setMaxLength(kMaxLength);
+    platform::LimitText(this, kMaxLength);
     // The style would pick its own mask character by font; the program always shows U+25CF.
     setStyleSheet(QStringLiteral("lineedit-password-character: %1;").arg(int(kMaskChar)));
 }

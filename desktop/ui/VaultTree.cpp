@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 
 #include "platform/NameOrder.h"
+#include "platform/TextLimits.h"
 #include "resources/TreeIcons.h"
 
 namespace cofrix::desktop {
@@ -30,7 +31,7 @@ public:
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            line->setMaxLength(static_cast<int>(DataItem::DescCharLen));
+            platform::LimitText(line, static_cast<int>(DataItem::DescCharLen));
         }
         return editor;
     }

@@ -1,5 +1,9 @@
 #include "device/app/CategoryTree.h"
 
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
 #include "platform/NameOrder.h"
 #include "resources/TreeIcons.h"
 
@@ -17,6 +21,22 @@ public:
 
     int icon_;
     std::unique_ptr<ItemRecord> record_;
+};
+
+// Every row has one height, whatever its icon, tall enough to be tapped.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(option.fontMetrics.height(), kIconSide) + kRowPadding);
+        return size;
+    }
+
+private:
+    static constexpr int kIconSide = 16;
+    static constexpr int kRowPadding = 6;
 };
 
 VaultNode* AsNode(const QTreeWidgetItem* node) {
@@ -42,6 +62,7 @@ CategoryTree::CategoryTree(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(16, 16));
     setUniformRowHeights(true);
+    setItemDelegate(new RowDelegate(this));
     setExpandsOnDoubleClick(false);
 
     // The selection stays visible while another control has the focus.
@@ -107,7 +128,10 @@ void CategoryTree::SetIcon(QTreeWidgetItem* node, int icon) {
     if (VaultNode* vaultNode = AsNode(node)) {
         vaultNode->icon_ = icon;
     }
-    node->setIcon(0, images_.Icon(icon));
+    // An icon the handheld does not have still takes the icon's place, so the label stays at
+    // its indent.
+    const QIcon picture = images_.Icon(icon);
+    node->setIcon(0, picture.isNull() ? images_.Placeholder() : picture);
 }
 
 QTreeWidgetItem* CategoryTree::Selection() const {

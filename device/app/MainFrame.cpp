@@ -80,6 +80,13 @@ bool MainFrame::Create() {
 
     view_ = new MainView(settings_, boxes_, documents_, clock_, this);
     setCentralWidget(view_);
+    connect(view_, &MainView::vaultOpened, this, [this] {
+        // A vault that was not read completely takes no edits: their buttons say so.
+        for (const int command : {cmd::kNewCategory, cmd::kNewItem, cmd::kModify,
+                                  cmd::kChangePassword, cmd::kFieldDescriptions}) {
+            Action(command)->setEnabled(!view_->IsReadOnly());
+        }
+    });
     return true;
 }
 

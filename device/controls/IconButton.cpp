@@ -115,12 +115,13 @@ void IconButton::OfferAll(int icon) {
     const auto found = std::find(icons_.begin(), icons_.end(), icon);
     position_ =
         (icon >= 0 && found != icons_.end()) ? static_cast<int>(found - icons_.begin()) : -1;
+    kept_ = position_ < 0 && icon >= 0 ? icon : -1;
     update();
 }
 
 std::uint16_t IconButton::ChosenIcon() const {
     if (position_ < 0 || position_ >= static_cast<int>(icons_.size())) {
-        return 0;
+        return static_cast<std::uint16_t>(kept_ >= 0 ? kept_ : 0);
     }
     return icons_[static_cast<std::size_t>(position_)];
 }
@@ -189,6 +190,12 @@ void IconButton::paintEvent(QPaintEvent* /*event*/) {
         const QPoint at(area.left() + (area.width() - icon.width()) / 2,
                         area.top() + (area.height() - icon.height()) / 2);
         images_.Draw(painter, icons_[static_cast<std::size_t>(position_)], at);
+    } else if (kept_ >= 0) {
+        const QSize icon = images_.IconSize();
+        images_.Placeholder().paint(&painter,
+                                    QRect(QPoint(area.left() + (area.width() - icon.width()) / 2,
+                                                 area.top() + (area.height() - icon.height()) / 2),
+                                          icon));
     }
 }
 
@@ -218,6 +225,9 @@ void IconButton::Browse() {
 }
 
 void IconButton::Changed() {
+    if (position_ >= 0) {
+        kept_ = -1;
+    }
     setFocus(Qt::OtherFocusReason);
     update();
     emit positionChanged(position_);

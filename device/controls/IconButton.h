@@ -47,7 +47,10 @@ public:
     const ImageList& Images() const { return images_; }
 
     int Position() const { return position_; }
-    void SetPosition(int position) { position_ = position; }
+    void SetPosition(int position) {
+        position_ = position;
+        kept_ = position >= 0 ? -1 : kept_;
+    }
 
     // The offered icons 0 to count - 1 of the picture set, and the position of icon, or none
     // when the icon is not offered.
@@ -94,6 +97,9 @@ private:
     const ImageList& images_;
     std::vector<std::uint16_t> icons_;
     int position_ = -1;
+    // An icon offered but not in the list (one only the desktop shows): kept until another is
+    // picked.
+    int kept_ = -1;
     bool stepButtons_;
     IconButtonPart* more_;
     IconButtonPart* down_ = nullptr;

@@ -1,6 +1,7 @@
 #include "device/controls/ImageList.h"
 
 #include <QPainter>
+#include <QPixmap>
 
 #include "resources/TreeIcons.h"
 
@@ -11,6 +12,16 @@ QIcon ImageList::Icon(int index) const {
         return {};
     }
     return icons_[static_cast<std::size_t>(index)];
+}
+
+QIcon ImageList::Placeholder() const {
+    QPixmap square(iconSize_);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.setBrush(QColor(0xd8, 0xd8, 0xd8));
+    painter.drawRect(QRect(QPoint(2, 2), iconSize_ - QSize(5, 5)));
+    return QIcon(square);
 }
 
 void ImageList::Draw(QPainter& painter, int index, QPoint topLeft) const {

@@ -24,6 +24,9 @@ public:
 
     // Null for an index outside the list.
     QIcon Icon(int index) const;
+    // What stands for a picture this list does not have (an icon only the desktop shows):
+    // a neutral square of the list's size.
+    QIcon Placeholder() const;
 
     // Draws picture index with its top left corner at topLeft; nothing for an index outside
     // the list.

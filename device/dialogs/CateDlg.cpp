@@ -6,6 +6,7 @@
 
 #include "device/app/DeviceStrings.h"
 #include "device/controls/IconButton.h"
+#include "platform/TextLimits.h"
 #include "vault/VaultFormat.h"
 
 namespace cofrix::device {
@@ -21,7 +22,7 @@ CateDlg::CateDlg(const ImageList& images) : DeviceDialog(LoadDeviceString(ids::k
     QWidget* body = Body();
     nameBox_ = new QLineEdit(body);
     nameBox_->setObjectName(QStringLiteral("box1006"));
-    nameBox_->setMaxLength(static_cast<int>(kDescCharLen));
+    platform::LimitText(nameBox_, static_cast<int>(kDescCharLen));
     iconButton_ = new IconButton(images, true, body);
     iconButton_->setFixedWidth(kIconButtonWidth);
 

@@ -10,6 +10,7 @@
 
 #include "device/app/DeviceStrings.h"
 #include "device/store/DeviceStore.h"
+#include "platform/TextLimits.h"
 
 namespace cofrix::device {
 
@@ -31,7 +32,7 @@ FieldNameDlg::FieldNameDlg(DeviceStore& store)
     for (std::size_t field = 0; field < boxes_.size(); ++field) {
         auto* box = new QLineEdit(body);
         box->setObjectName(QStringLiteral("box%1").arg(1035 + static_cast<int>(field)));
-        box->setMaxLength(static_cast<int>(kInfoCharLen));
+        platform::LimitText(box, static_cast<int>(kInfoCharLen));
         connect(box, &QLineEdit::textChanged, this, &FieldNameDlg::OnBoxChange);
         column->addWidget(box);
         boxes_[field] = box;

@@ -44,7 +44,7 @@ void ItemGeneralPage::OnCreate() {
     column->addWidget(lastUpdate_);
 
     if (Record().iNoteLength > 0) {
-        note_->setPlainText(Decrypt(Record().mInfoNote.data(), Record().mInfoNote.size()));
+        note_->SetNote(Decrypt(Record().mInfoNote.data(), Record().mInfoNote.size()));
     }
     if (!IsNew()) {
         lastUpdate_->setText(LastUpdateText(Record().ModifyDate));
@@ -53,7 +53,7 @@ void ItemGeneralPage::OnCreate() {
 
 void ItemGeneralPage::OnApply() {
     ItemRecord& record = Record();
-    QString text = note_->toPlainText();
+    QString text = note_->NoteText();
     if (text.isEmpty()) {
         record.iNoteLength = 0;
         record.mInfoNote.fill(0);

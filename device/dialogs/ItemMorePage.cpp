@@ -8,6 +8,7 @@
 
 #include "device/dialogs/FieldLabels.h"
 #include "device/store/DeviceStore.h"
+#include "platform/TextLimits.h"
 
 namespace cofrix::device {
 
@@ -49,7 +50,7 @@ void ItemMorePage::OnCreate() {
             expiry_->setObjectName(QStringLiteral("box1022"));
             expiry_->setEditable(true);
             expiry_->setInsertPolicy(QComboBox::NoInsert);
-            expiry_->lineEdit()->setMaxLength(static_cast<int>(kInfoCharLen));
+            platform::LimitText(expiry_->lineEdit(), static_cast<int>(kInfoCharLen));
             column->addWidget(expiry_);
         } else {
             boxes_[i - 1] = MakeBox(1022 + i, static_cast<int>(kInfoCharLen));

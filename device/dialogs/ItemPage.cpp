@@ -7,6 +7,7 @@
 #include "device/app/DeviceFonts.h"
 #include "device/dialogs/SecretText.h"
 #include "device/store/DeviceStore.h"
+#include "platform/TextLimits.h"
 
 namespace cofrix::device {
 
@@ -36,7 +37,7 @@ void ItemPage::Encrypt(const QString& text, std::uint8_t* block, std::size_t siz
 QLineEdit* ItemPage::MakeBox(int id, int maxLength) {
     auto* box = new QLineEdit(this);
     box->setObjectName(QStringLiteral("box%1").arg(id));
-    box->setMaxLength(maxLength);
+    platform::LimitText(box, maxLength);
     // What is typed here stays out of the platform's input prediction and history.
     box->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     return box;

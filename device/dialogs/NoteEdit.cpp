@@ -1,10 +1,6 @@
 #include "device/dialogs/NoteEdit.h"
 
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
-
-#include <algorithm>
 
 namespace cofrix::device {
 
@@ -14,23 +10,21 @@ NoteEdit::NoteEdit(int maxLength, QWidget* parent) : QPlainTextEdit(parent), max
     connect(document(), &QTextDocument::contentsChange, this, &NoteEdit::OnContentsChange);
 }
 
+void NoteEdit::SetNote(const QString& stored) {
+    breaks_ = platform::LineBreaksOf(stored);
+    setPlainText(platform::NoteForEditing(stored));
+}
+
+QString NoteEdit::NoteText() const {
+    return platform::NoteForStoring(toPlainText(), breaks_);
+}
+
 void NoteEdit::OnContentsChange(int position, int /*removed*/, int added) {
-    if (trimming_ || added <= 0) {
+    if (trimming_) {
         return;
     }
-    // The document counts one closing paragraph mark that the text does not hold.
-    const int length = document()->characterCount() - 1;
-    const int excess = length - maxLength_;
-    if (excess <= 0) {
-        return;
-    }
-    const int end = std::min(position + added, length);
-    const int cut = std::min(excess, end - position);
     trimming_ = true;
-    QTextCursor cursor(document());
-    cursor.setPosition(end - cut);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    platform::TrimInsertion(*this, position, added, maxLength_, breaks_);
     trimming_ = false;
 }
 

@@ -1,4 +1,5 @@
 #include "device/dialogs/PasswordDialogParts.h"
+#include "platform/TextLimits.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -18,7 +19,7 @@ QLineEdit* MakePasswordBox(const QString& name, int maxLength, QWidget* parent) 
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setEchoMode(QLineEdit::Password);
-    box->setMaxLength(maxLength);
+    platform::LimitText(box, maxLength);
     // Typed secrets stay out of the platform's input prediction and history.
     box->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
                              Qt::ImhNoAutoUppercase);

@@ -422,6 +422,12 @@ TEST_F(CommandsTest, DeleteAsksFirstWipesTheRecordsAndMovesTheSelectionUp) {
         ASSERT_NE(selected, nullptr) << c.name;
         EXPECT_EQ(selected->text(0), QString::fromLatin1(c.selected)) << c.name;
         EXPECT_EQ(Rows(*form)[0].value.isEmpty(), selected->IsCategory()) << c.name;
+        if (selected->IsCategory()) {
+            // The count no longer holds the deleted item.
+            EXPECT_EQ(Rows(*form)[0].name,
+                      QStringLiteral("Number of Items: %1").arg(selected->childCount()))
+                << c.name;
+        }
         for (const auto& record : records) {
             EXPECT_EQ(record->Desc() == nullptr, c.answer == QMessageBox::Yes) << c.name;
         }
@@ -747,12 +753,6 @@ TEST_F(CommandsTest, CopyValueCopiesWhatTheRowShows) {
     form->ListPopup()->hide();
 }
 
-TEST_F(CommandsTest, CustomLabelsShowInTheListAndTheEditorAtOnce) {
-    auto form = OpenStandard();
-    Select(*form, QStringLiteral("Mail"));
-    const Bytes before = FileBytes();
-    {
-        ModalScript script({[](QWidget* dialog) {
 TEST_F(CommandsTest, ACopiedValueIsMarkedSecretAndLeavesTheClipboardAgain) {
     using namespace std::chrono_literals;
     auto form = OpenStandard();
@@ -792,6 +792,12 @@ TEST_F(CommandsTest, ACopiedValueIsMarkedSecretAndLeavesTheClipboardAgain) {
     EXPECT_EQ(clipboard->text(), QString());
 }
 
+TEST_F(CommandsTest, CustomLabelsShowInTheListAndTheEditorAtOnce) {
+    auto form = OpenStandard();
+    Select(*form, QStringLiteral("Mail"));
+    const Bytes before = FileBytes();
+    {
+        ModalScript script({[](QWidget* dialog) {
             auto* editor = As<FieldNameForm>(dialog);
             ASSERT_NE(editor, nullptr);
             QListWidget* types = editor->TypeList();

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -226,6 +227,10 @@ TEST_F(ItemFormTest, NewItemStartsAsGeneralInfoWithIconSixAndRelabelsByType) {
     EXPECT_EQ(form.TypeList()->count(), 5);
     EXPECT_FALSE(form.TypeList()->isEditable());
     EXPECT_EQ(form.Picker()->IconNumber(), 6);
+    // The months are offered, none chosen.
+    EXPECT_EQ(form.DateList()->currentIndex(), -1);
+    EXPECT_TRUE(form.InfoBox(3)->text().isEmpty());
+    EXPECT_GT(form.DateList()->count(), 0);
     EXPECT_EQ(Labels(form), (QStringList{"&Description:", "Info &1:", "Info &2:", "&Expire On:",
                                          "Info &4:", "Info &5:", "Info &6:", "Info &7:"}));
 
@@ -371,6 +376,42 @@ TEST_F(ItemFormTest, BoxesTakeNoMoreThanTheirFieldsHold) {
     EXPECT_EQ(QString::fromStdU16String(Text(item->Info(3))), date.left(32));
     EXPECT_EQ(item->GetNoteLength(), 255);
     EXPECT_EQ(Text(item->GetInfoNote()), std::u16string(250, u'n') + u"01234");
+}
+
+TEST_F(ItemFormTest, LimitsNeverSplitAPairAndNotesKeepTheirLineBreaks) {
+    const QString pair = QString::fromUtf16(u"\U0001F600");
+    struct Case {
+        const char* name;
+        std::u16string note;  // as stored
+        QString typed;        // at the end of the note
+        std::u16string stored;
+    };
+    const Case cases[] = {
+        {"CR LF stays CR LF", u"one\r\ntwo", QStringLiteral("\nthree"), u"one\r\ntwo\r\nthree"},
+        {"LF stays LF", u"one\ntwo", QStringLiteral("\nthree"), u"one\ntwo\nthree"},
+        // 252 stored units: the break takes two of the three left.
+        {"a break counts as stored", u"a\r\n" + std::u16string(249, u'n'), QStringLiteral("\nxyz"),
+         u"a\r\n" + std::u16string(249, u'n') + u"\r\nx"},
+        {"a pair goes whole", std::u16string(253, u'n'), pair + pair,
+         std::u16string(253, u'n') + u"\U0001F600"},
+        {"or not at all", std::u16string(254, u'n'), pair, std::u16string(254, u'n')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto record = Record(0, 6, {u"Note", u"", u"", u"", u"", u"", u"", u""}, c.note);
+        ItemForm form(store_, record, clock_);
+        RunModal(form, [&] {
+            form.NoteBox()->moveCursor(QTextCursor::End);
+            form.NoteBox()->insertPlainText(c.typed);
+            // One unit left in the description: half an emoji is not kept.
+            form.DescriptionBox()->setText(QString(63, u'd'));
+            form.DescriptionBox()->insert(pair);
+            Click(form.OkButton());
+        });
+        EXPECT_EQ(Text(record->GetInfoNote()), c.stored);
+        EXPECT_EQ(record->GetNoteLength(), static_cast<std::int16_t>(c.stored.size()));
+        EXPECT_EQ(Text(record->Desc()), std::u16string(63, u'd'));
+    }
 }
 
 TEST_F(ItemFormTest, DateListRunsFromThisMonthToNovemberThreeYearsOn) {

@@ -31,6 +31,7 @@
 #include "platform/Registry.h"
 #include "support/TempDir.h"
 #include "vault/FileTime.h"
+#include "vault/SafeSave.h"
 #include "vault/VaultModel.h"
 
 using namespace cofrix;
@@ -284,8 +285,52 @@ TEST_F(MainFormTest, FailedLoadShowsWhatWasReadAndNeverWrites) {
     EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(Texts(*form),
               (std::vector<QString>{QStringLiteral("First"), QStringLiteral("  Bank")}));
+    // The run says it is read-only and takes no edits, however they are asked for.
+    EXPECT_TRUE(form->IsReadOnly());
+    auto* panel = form->findChild<QLabel*>(QStringLiteral("ReadOnlyPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->text().contains(QStringLiteral("Nothing will be saved")));
+    for (const char* key : {"NewCate", "NewItem", "Modify", "Del", "Import", "ChgPwd", "FieldDesc",
+                            "MakeCopy", "Cut", "Paste"}) {
+        EXPECT_FALSE(form->Commands().Action(QLatin1String(key))->isEnabled()) << key;
+    }
+    EXPECT_TRUE(form->Commands().Action(QStringLiteral("Lock"))->isEnabled());
+    form->Dispatch(QStringLiteral("NewCate"));
+    EXPECT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(form->Tree()->topLevelItemCount(), 1);
     form->close();
     EXPECT_EQ(ReadBytes(DataFile()), before);
+}
+
+TEST_F(MainFormTest, AfterAFailedLoadTheBackupCanBeOpenedInstead) {
+    TestItem item;
+    item.description = u"Visa";
+    vaultfiles::WriteVault(DataFile(), kPassword, {{u"Cards", 0, {item}}});
+    std::filesystem::copy_file(DataFile(), BackupPathFor(DataFile()));
+    vaultfiles::WriteTruncatedVault(DataFile(), kPassword);
+    const Bytes damaged = ReadBytes(DataFile());
+
+    boxes_.queueAnswer(QMessageBox::Ok);   // what could not be read
+    boxes_.queueAnswer(QMessageBox::Yes);  // open the backup
+    auto form = MakeForm();
+    {
+        ModalScript script({Unlock(kPassword), Unlock(kPassword)});
+        ASSERT_TRUE(form->StartUp());
+        EXPECT_EQ(script.Remaining(), 0u);
+    }
+    ASSERT_EQ(boxes_.shown().size(), 2u);
+    EXPECT_TRUE(boxes_.shown()[1].text.contains(QStringLiteral("CXData3.bak")));
+    EXPECT_FALSE(form->IsReadOnly());
+    EXPECT_EQ(Texts(*form),
+              (std::vector<QString>{QStringLiteral("Cards"), QStringLiteral("  Visa")}));
+    // The unreadable file is kept, not overwritten.
+    const std::filesystem::path kept = DataFile().string() + ".damaged";
+    EXPECT_EQ(ReadBytes(kept), damaged);
+    form->close();
+
+    NoErrors errors;
+    std::unique_ptr<DataStore> store;
+    EXPECT_EQ(ReadBack(DataFile(), kPassword, store, errors).CategoryName(0), u"Cards");
 }
 
 TEST_F(MainFormTest, TreeIsAlphabeticalWhateverTheFileOrderAndIsSavedThatWay) {

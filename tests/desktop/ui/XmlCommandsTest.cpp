@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -47,6 +48,11 @@ void ClickFileMenu(MainForm& form, const char* key) {
 
 class XmlCommandsTest : public WindowFixture {
 protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        QDir().mkpath(platform::Folders::documentsFolder());
+    }
+
     std::unique_ptr<MainForm> OpenStandard() {
         TestItem visa;
         visa.description = u"Visa <gold> & \"co\"";
@@ -86,14 +92,24 @@ TEST_F(XmlCommandsTest, ExportWarnsFirstAndWritesTheVaultWithoutSavingIt) {
     const platform::FileDialogRequest& request = files_.requests()[0];
     EXPECT_EQ(request.mode, platform::FileDialogMode::Save);
     EXPECT_EQ(request.folder, platform::Folders::documentsFolder());
+    EXPECT_EQ(request.fileName, QStringLiteral("CXData3.xml"));
     EXPECT_EQ(request.filter, QStringLiteral("XML Files (*.xml)"));
     EXPECT_EQ(request.defaultSuffix, QStringLiteral("xml"));
+
+    // Without a documents folder the dialog starts at home, never naming the missing folder.
+    files_.queueCancel();
+    boxes_.queueAnswer(QMessageBox::Ok);
+    QDir(platform::Folders::documentsFolder()).removeRecursively();
+    ClickFileMenu(*form, "Export");
+    ASSERT_EQ(files_.requests().size(), 2u);
+    EXPECT_EQ(files_.requests()[1].folder, QDir::homePath());
+    EXPECT_EQ(files_.requests()[1].fileName, QStringLiteral("CXData3.xml"));
     EXPECT_FALSE(std::filesystem::exists(Exported()));
 
     boxes_.queueAnswer(QMessageBox::Ok);
     files_.queueFile(PathText(Exported()));
     ClickFileMenu(*form, "Export");
-    EXPECT_EQ(boxes_.shown().size(), 3u);  // the two warnings, nothing on success
+    EXPECT_EQ(boxes_.shown().size(), 4u);  // the three warnings, nothing on success
     const std::string xml = ReadText(Exported());
     EXPECT_NE(xml.find("<CofrixItems Version=\"350\">"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<Category Name=\"Cards\" Icon=\"2\">"), std::string::npos) << xml;

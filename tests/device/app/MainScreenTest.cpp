@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QLineEdit>
 
 #include <QTest>
@@ -299,27 +300,37 @@ TEST_F(MainScreenTest, ThePaneShowsTheSelectedNodeAsThePersonClicksThroughTheTre
     EXPECT_TRUE(pane.Lines().isEmpty());
 }
 
-TEST_F(MainScreenTest, IconNumbersBeyond33ShowNoPicture) {
-    WriteVault(u"pw", {{u"Icons",
+TEST_F(MainScreenTest, IconNumbersBeyond33ShowAPlaceholderAtTheItemIndent) {
+    WriteVault(u"pw", {{u"Far", 40, {{.description = u"d", .icon = 45}}},
+                       {u"Icons",
                         33,
                         {{.description = u"a", .icon = 0},
                          {.description = u"b", .icon = 33},
-                         {.description = u"c", .icon = 34},
-                         {.description = u"d", .icon = 45}}},
-                       {u"Far", 40, {}}});
+                         {.description = u"c", .icon = 34}}}});
     driver.Then(EnterPassword(QStringLiteral("pw")));
     ASSERT_TRUE(Open());
-    const CategoryTree& tree = *frame->View()->Tree();
+    CategoryTree& tree = *frame->View()->Tree();
+    tree.expandAll();
+    const QTreeWidgetItem* far = tree.topLevelItem(0);
     const QTreeWidgetItem* icons = tree.topLevelItem(1);
     ASSERT_EQ(icons->text(0), QStringLiteral("Icons"));
-    EXPECT_FALSE(icons->icon(0).isNull());
-    EXPECT_TRUE(tree.topLevelItem(0)->icon(0).isNull());
-    EXPECT_FALSE(icons->child(0)->icon(0).isNull());
-    EXPECT_FALSE(icons->child(1)->icon(0).isNull());
-    EXPECT_TRUE(icons->child(2)->icon(0).isNull());
-    EXPECT_TRUE(icons->child(3)->icon(0).isNull());
+    const QImage placeholder = far->icon(0).pixmap(16, 16).toImage();
+    EXPECT_FALSE(placeholder.isNull());
+    EXPECT_EQ(far->child(0)->icon(0).pixmap(16, 16).toImage(), placeholder);
+    EXPECT_EQ(icons->child(2)->icon(0).pixmap(16, 16).toImage(), placeholder);
+    EXPECT_NE(icons->child(1)->icon(0).pixmap(16, 16).toImage(), placeholder);
+    // Every row has one height, whatever the first node's icon, and tall enough to tap.
+    const int height = tree.visualItemRect(far).height();
+    EXPECT_GE(height, 20);
+    for (const QTreeWidgetItem* node : std::initializer_list<const QTreeWidgetItem*>{
+             far->child(0), icons, icons->child(0), icons->child(2)}) {
+        EXPECT_EQ(tree.visualItemRect(node).height(), height);
+    }
+    // A placeholder's label starts where the other items' labels start.
+    EXPECT_EQ(tree.visualItemRect(far->child(0)).left(),
+              tree.visualItemRect(icons->child(0)).left());
     // The number itself is kept and written back.
-    EXPECT_EQ(CategoryTree::Icon(icons->child(3)), 45);
+    EXPECT_EQ(CategoryTree::Icon(far->child(0)), 45);
     EXPECT_EQ(tree.CategoryIcon(0), 40);
 }
 

@@ -60,11 +60,14 @@ TEST_F(IconButtonTest, OffersEveryPictureAndFindsTheStoredIcon) {
     EXPECT_EQ(button->ChosenIcon(), 5);
     EXPECT_FALSE(IconAreaIsBlank());
 
-    // An icon the handheld does not offer shows nothing and is stored as 0.
+    // An icon only the desktop has is kept, drawn as a placeholder, until another is picked.
     button->OfferAll(40);
     EXPECT_EQ(button->Position(), -1);
-    EXPECT_EQ(button->ChosenIcon(), 0);
-    EXPECT_TRUE(IconAreaIsBlank());
+    EXPECT_EQ(button->ChosenIcon(), 40);
+    EXPECT_FALSE(IconAreaIsBlank());
+    QTest::keyClick(button, Qt::Key_Down);
+    EXPECT_LT(button->ChosenIcon(), 34);
+    EXPECT_EQ(button->ChosenIcon(), button->Icons()[static_cast<std::size_t>(button->Position())]);
 }
 
 TEST_F(IconButtonTest, ArrowButtonsAndKeysStepAroundTheList) {

@@ -39,8 +39,8 @@ TEST(CateDlg, ReturnsTheNameAndTheChosenIconUnchecked) {
     };
     const Case cases[] = {
         {"", 0, "Banking", 2, "Banking", 2}, {"Cards", 5, "", 0, "Cards", 5},
-        {"Old", 40, "", 0, "Old", 0},  // an icon not offered here comes back as 0
-        {"Old", 40, "", 1, "Old", 0},  // the first offered icon
+        {"Old", 40, "", 0, "Old", 40},  // an icon not offered here is kept
+        {"Old", 40, "", 1, "Old", 0},   // the first offered icon
         {"Gone", 3, "", 0, "Gone", 3},
     };
     for (const Case& c : cases) {

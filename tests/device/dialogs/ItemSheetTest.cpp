@@ -242,7 +242,7 @@ TEST_F(ItemSheetTest, AnExistingItemShowsItsFieldsAndTakesEveryPageBackEncrypted
     EXPECT_EQ(record->wIcon, 9);
 }
 
-TEST_F(ItemSheetTest, EmptyingTheNoteZeroesItsBlockAndAnUnofferedIconBecomesZero) {
+TEST_F(ItemSheetTest, EmptyingTheNoteZeroesItsBlockAndAnUnofferedIconIsKept) {
     auto record = vault.Record(QStringLiteral("Old"), {}, QStringLiteral("some note"), 0, 40);
     ItemSheet sheet;
     sheet.SetItem(images, vault.store, record.get());
@@ -256,7 +256,7 @@ TEST_F(ItemSheetTest, EmptyingTheNoteZeroesItsBlockAndAnUnofferedIconBecomesZero
     });
     sheet.DoModal(nullptr);
     EXPECT_EQ(iconPosition, -1);
-    EXPECT_EQ(record->wIcon, 0);
+    EXPECT_EQ(record->wIcon, 40);
     EXPECT_EQ(record->iNoteLength, 0);
     EXPECT_EQ(record->mInfoNote, (std::array<std::uint8_t, kNoteLen>{}));
     // An existing item keeps an empty Description.
