@@ -8,13 +8,13 @@
 
 using namespace cofrix::desktop;
 
-TEST(MsgStrings, HoldsFortyLabelsAndSixteenMessagesUnderDistinctKeys) {
+TEST(MsgStrings, HoldsFortyLabelsAndTwentyMessagesUnderDistinctKeys) {
     std::set<std::string_view> keys;
     for (const MsgString& entry : MsgStrings()) {
         keys.insert(entry.key);
     }
-    EXPECT_EQ(MsgStrings().size(), 56u);
-    EXPECT_EQ(keys.size(), 56u);
+    EXPECT_EQ(MsgStrings().size(), 60u);
+    EXPECT_EQ(keys.size(), 60u);
     for (int type = 0; type < 5; ++type) {
         for (int field = 0; field < 8; ++field) {
             const auto key = FieldLabelKey(type, field);
