@@ -162,7 +162,7 @@ protected:
         if (!syncthing_) {
             GTEST_SKIP() << "syncthing is not installed";
         }
-        ASSERT_NE(pair_, nullptr) << startError_;
+        ASSERT_TRUE(pair_) << startError_;
         ASSERT_TRUE(pair_->Connected()) << pair_->LogTails();
         // Each case in its own subfolder of the shared folder.
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -267,6 +267,9 @@ TEST_F(SyncthingTest, EditsWhileTheLinkIsCutMergeFromTheConflictCopy) {
     ASSERT_TRUE(handheld.loaded);
 
     ASSERT_TRUE(pair_->Pause());
+    struct ResumeAtEnd {
+        ~ResumeAtEnd() { pair_->Resume(); }
+    } resumeAtEnd;
     ASSERT_TRUE(WaitUntil(Within(15s), [] { return pair_->Disconnected(); })) << pair_->LogTails();
     const PlainItem amex{.description = u"Amex", .info = {u"card", u"1"}};
     desktop->model.Categories()[0].items.push_back(MakeItem(desktop->store, amex));
@@ -298,7 +301,7 @@ TEST_F(SyncthingTest, EditsWhileTheLinkIsCutMergeFromTheConflictCopy) {
         return FindConflictCopies(b_ / "CXData3.pnd").empty() &&
                SameFile(a_ / "CXData3.pnd", b_ / "CXData3.pnd");
     })) << pair_->LogTails();
-    handheld.store.RefreshFromDisk(handheld.tree);
+    EXPECT_EQ(handheld.store.RefreshFromDisk(handheld.tree).outcome, SyncResult::Outcome::Merged);
     EXPECT_EQ(handheld.store.LastFailureText(), "");
 
     const Lines merged =
