@@ -49,6 +49,8 @@ DeviceDialog::DeviceDialog(const QString& caption, bool hasCancel) : QDialog(nul
     header->setBackgroundRole(QPalette::Highlight);
     caption_ = new QLabel(caption, header);
     caption_->setForegroundRole(QPalette::HighlightedText);
+    // A caption too long is cut rather than pushing the buttons out.
+    caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     okButton_ = HeaderButton(QStringLiteral("ok"), header);
     okButton_->setObjectName(QStringLiteral("ok"));
     okButton_->setDefault(true);
@@ -75,6 +77,9 @@ DeviceDialog::DeviceDialog(const QString& caption, bool hasCancel) : QDialog(nul
     column->addWidget(header);
     column->addWidget(body_, 1);
     column->addWidget(menuBar_);
+    // The dialog keeps its frame's size whatever its controls ask for: the body gives way,
+    // never the header with "ok" or the menu bar.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 int DeviceDialog::DoModal(QWidget* owner) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "device/app/DeviceStrings.h"
+#include "device/controls/ElidedLabel.h"
 #include "device/controls/IconButton.h"
 #include "device/dialogs/FieldLabels.h"
 #include "device/store/DeviceStore.h"
@@ -15,6 +16,8 @@ namespace cofrix::device {
 namespace {
 
 constexpr int kIconButtonWidth = 100;
+// What a box keeps however long the labels beside it are; the labels give way instead.
+constexpr int kMinBoxWidth = 100;
 
 }  // namespace
 
@@ -28,10 +31,10 @@ void ItemDetailsPage::OnCreate() {
     typeList_ = new QComboBox(this);
     typeList_->setObjectName(QStringLiteral("box1009"));
     description_ = MakeBox(1006, static_cast<int>(kDescCharLen));
-    info1Label_ = new QLabel(this);
+    info1Label_ = new ElidedLabel(this);
     info1Label_->setObjectName(QStringLiteral("label1012"));
     info1_ = MakeBox(1020, static_cast<int>(kInfoCharLen));
-    info2Label_ = new QLabel(this);
+    info2Label_ = new ElidedLabel(this);
     info2Label_->setObjectName(QStringLiteral("label1013"));
     info2_ = MakeBox(1021, static_cast<int>(kInfoCharLen));
     iconButton_ = new IconButton(images_, true, this);
@@ -50,6 +53,10 @@ void ItemDetailsPage::OnCreate() {
     row(1, new QLabel(QStringLiteral("Description:"), this), description_);
     row(2, info1Label_, info1_);
     row(3, info2Label_, info2_);
+    // The type list keeps the width of its longest entry on its own.
+    for (QLineEdit* box : {description_, info1_, info2_}) {
+        box->setMinimumWidth(kMinBoxWidth);
+    }
     grid->addWidget(new QLabel(QStringLiteral("Icon:"), this), 4, 0);
     grid->addWidget(iconButton_, 4, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);

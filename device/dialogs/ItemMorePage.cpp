@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include "device/controls/ElidedLabel.h"
 #include "device/dialogs/FieldLabels.h"
 #include "device/store/DeviceStore.h"
 #include "platform/TextLimits.h"
@@ -42,7 +43,7 @@ void ItemMorePage::OnCreate() {
     column->setContentsMargins(6, 4, 6, 4);
     column->setSpacing(1);
     for (int i = 0; i < kFields; ++i) {
-        labels_[i] = new QLabel(this);
+        labels_[i] = new ElidedLabel(this);
         labels_[i]->setObjectName(QStringLiteral("label%1").arg(1014 + i));
         column->addWidget(labels_[i]);
         if (i == 0) {

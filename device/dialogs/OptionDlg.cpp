@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "device/app/DeviceSettings.h"
@@ -76,9 +77,12 @@ OptionDlg::OptionDlg(DeviceSettings& settings)
     switchRow->addWidget(lockOnSwitch_, 0, Qt::AlignTop);
     switchRow->addWidget(lockOnSwitchText, 1);
 
+    // The minutes stand under the check box's text: beside it they do not fit 240 pixels.
     auto* lockRow = new QHBoxLayout;
     lockRow->setSpacing(4);
-    lockRow->addWidget(lockIfInactive_);
+    lockRow->addSpacing(
+        style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, lockIfInactive_) +
+        style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, lockIfInactive_));
     lockRow->addWidget(lockTimes_);
     lockRow->addWidget(new QLabel(QStringLiteral("Minute(s)"), body));
     lockRow->addStretch(1);
@@ -91,6 +95,7 @@ OptionDlg::OptionDlg(DeviceSettings& settings)
     column->addLayout(title);
     column->addWidget(hidePassword_);
     column->addLayout(switchRow);
+    column->addWidget(lockIfInactive_);
     column->addLayout(lockRow);
     column->addStretch(1);
 
