@@ -22,6 +22,8 @@ MoveToDlg::MoveToDlg(const QTreeWidget& tree, const ImageList& images, IconOf ic
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setIconSize(images.IconSize());
     list_->setUniformItemSizes(true);
+    list_->setTextElideMode(Qt::ElideRight);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The selection stays visible while another control has the focus.
     QPalette colours = list_->palette();
     colours.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -51,6 +53,14 @@ void MoveToDlg::OnInitDialog() {
         }
         list_->addItem(new QListWidgetItem(images_.Icon(iconOf_(category)), category->text(0)));
         rows_.push_back(category);
+    }
+    // Rows take the list's width, so a long name ends in "..." rather than widening every
+    // row past the screen behind a sideways scroll bar.
+    if (list_->count() > 0) {
+        const QSize row(1, list_->sizeHintForRow(0));
+        for (int i = 0; i < list_->count(); ++i) {
+            list_->item(i)->setSizeHint(row);
+        }
     }
 }
 

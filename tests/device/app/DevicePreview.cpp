@@ -1,5 +1,6 @@
 // Opens one of the handheld program's dialogs on a real display and saves a picture of the
-// screen, for looking at the layout: device_preview NAME OUT.png
+// screen, for looking at the layout: device_preview NAME OUT.png; a NAME ending in "-long"
+// fills the dialog with the longest texts it can be given.
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -80,12 +81,27 @@ std::unique_ptr<ItemRecord> SampleItem(const DeviceStore& store) {
     return record;
 }
 
-void RunSheet(QWidget& frame, const ImageList& images, int page) {
+// The widest texts a place can hold: "W" is the widest letter of the dialog font.
+QString Widest(std::size_t length) {
+    return QString(static_cast<qsizetype>(length), u'W');
+}
+
+// longest: every label, the description and every field as long as they can be.
+void RunSheet(QWidget& frame, const ImageList& images, int page, bool longest = false) {
     QTemporaryDir dir;
     DeviceStore store(dir.path().toStdString());
     store.InitCrypto(u"pw");
     store.InitNewFile();
     auto record = SampleItem(store);
+    if (longest) {
+        auto& labels = store.FieldDescs()[record->wType];
+        labels.emplace();
+        labels->fill(Widest(kInfoCharLen).toStdU16String());
+        store.EncryptString(Widest(kDescCharLen).toStdU16String(), kDescLen, record->mDesc.data());
+        for (auto& field : record->mInfo) {
+            store.EncryptString(Widest(kInfoCharLen).toStdU16String(), kInfoLen, field.data());
+        }
+    }
     ItemSheet sheet;
     sheet.SetItem(images, store, record.get());
     sheet.Tabs()->setCurrentIndex(page);
@@ -195,6 +211,34 @@ int main(int argc, char** argv) {
         {"item", [&] { RunSheet(frame, images, 0); }},
         {"item-more", [&] { RunSheet(frame, images, 1); }},
         {"item-general", [&] { RunSheet(frame, images, 2); }},
+        {"item-long", [&] { RunSheet(frame, images, 0, true); }},
+        {"item-more-long", [&] { RunSheet(frame, images, 1, true); }},
+        {"category-long",
+         [&] {
+             CateDlg dialog(images);
+             dialog.SetName(Widest(kDescCharLen));
+             dialog.DoModal(&frame);
+         }},
+        {"moveto-long",
+         [&] {
+             QTreeWidget tree;
+             for (int i = 0; i < 12; ++i) {
+                 new QTreeWidgetItem(&tree, QStringList{Widest(kDescCharLen)});
+             }
+             MoveToDlg dialog(tree, images, [](const QTreeWidgetItem*) { return 3; });
+             dialog.DoModal(&frame);
+         }},
+        {"fields-long",
+         [&] {
+             QTemporaryDir dir;
+             DeviceStore store(dir.path().toStdString());
+             for (auto& labels : store.FieldDescs()) {
+                 labels.emplace();
+                 labels->fill(Widest(kInfoCharLen).toStdU16String());
+             }
+             FieldNameDlg dialog(store);
+             dialog.DoModal(&frame);
+         }},
         {"category",
          [&] {
              CateDlg dialog(images);

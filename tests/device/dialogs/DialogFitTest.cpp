@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -109,9 +110,12 @@ QStringList Faults(QWidget* dialog, const QRect& frame) {
         } else if (box && child->width() < kUsableBoxWidth) {
             faults << Name(child) + QStringLiteral(" %1 px wide").arg(child->width());
         } else if (list && child->width() < child->minimumSizeHint().width()) {
-            faults << Name(child) + QStringLiteral(" squeezed %1 < %2")
-                                        .arg(child->width())
-                                        .arg(child->minimumSizeHint().width());
+            faults << Name(child) + QStringLiteral(" squeezed");
+        } else if (auto* view = qobject_cast<QListView*>(child);
+                   view != nullptr && view->model()->rowCount() > 0 &&
+                   view->visualRect(view->model()->index(0, 0)).right() >=
+                       view->viewport()->width()) {
+            faults << Name(child) + QStringLiteral(" rows wider than the list");
         }
     }
     return faults;
