@@ -423,13 +423,11 @@ bool SyncthingPair::Disconnected() {
 }
 
 bool SyncthingPair::Pause() {
-    return a_.Post("/rest/system/pause?device=" + b_.id) &&
-           b_.Post("/rest/system/pause?device=" + a_.id);
+    return a_.Post("/rest/system/pause?device=" + b_.id);
 }
 
 bool SyncthingPair::Resume() {
-    return a_.Post("/rest/system/resume?device=" + b_.id) &&
-           b_.Post("/rest/system/resume?device=" + a_.id);
+    return a_.Post("/rest/system/resume?device=" + b_.id);
 }
 
 bool SyncthingPair::ScanBoth() {

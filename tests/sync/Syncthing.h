@@ -87,7 +87,8 @@ public:
 
     bool Connected();
     bool Disconnected();
-    // Cuts or restores the link on both sides.
+    // Cuts or restores the link. Only A pauses B: B keeps dialling and is back within a second
+    // of the resume, where a pause on both sides waited some twenty seconds to reconnect.
     bool Pause();
     bool Resume();
     // Makes each side notice its own changes now.

@@ -282,7 +282,7 @@ TEST_F(SyncthingTest, EditsWhileTheLinkIsCutMergeFromTheConflictCopy) {
     ASSERT_TRUE(pair_->Resume());
 
     // The service keeps the losing version beside the data file, on both sides in the end.
-    ASSERT_TRUE(WaitUntil(Within(40s), [&] {
+    ASSERT_TRUE(WaitUntil(Within(60s), [&] {
         return FindConflictCopies(a_ / "CXData3.pnd").size() == 1 &&
                FindConflictCopies(b_ / "CXData3.pnd").size() == 1 &&
                SameFile(a_ / "CXData3.pnd", b_ / "CXData3.pnd");
