@@ -163,7 +163,7 @@ protected:
             GTEST_SKIP() << "syncthing is not installed";
         }
         ASSERT_TRUE(pair_) << startError_;
-        ASSERT_TRUE(pair_->Connected()) << pair_->LogTails();
+        ASSERT_TRUE(WaitUntil(Within(15s), [] { return pair_->Connected(); })) << pair_->LogTails();
         // Each case in its own subfolder of the shared folder.
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         a_ = pair_->A().folder / name;
