@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <ctime>
+#include <initializer_list>
 
 #include "vault/BinaryIo.h"
 #include "vault/FolderLock.h"
@@ -24,6 +25,34 @@ bool KeyOpens(const VaultHeader& header, const FieldCipher& key) {
     const bool right = word == kCheckWord;
     SecureWipe(word);
     return right;
+}
+
+// A password typed for another file, wiped when it goes.
+struct TypedPassword {
+    std::optional<std::u16string> value;
+    ~TypedPassword() {
+        if (value) {
+            SecureWipe(*value);
+        }
+    }
+};
+
+// The key of a file: one of those we hold when it opens the file, else the owner's answer.
+// Null when the owner gave no password that opens it.
+std::unique_ptr<FieldCipher> KeyFor(const VaultHeader& header,
+                                    std::initializer_list<const FieldCipher*> held,
+                                    SyncParty& party, TypedPassword& typed) {
+    for (const FieldCipher* key : held) {
+        if (key != nullptr && KeyOpens(header, *key)) {
+            return std::make_unique<FieldCipher>(key->Hash());
+        }
+    }
+    typed.value =
+        party.AskFilePassword([&header](std::u16string_view pwd) { return header.Accepts(pwd); });
+    if (!typed.value || !header.Accepts(*typed.value)) {
+        return nullptr;
+    }
+    return std::make_unique<FieldCipher>(*typed.value);
 }
 
 fs::path FolderOf(const fs::path& file) {
@@ -136,29 +165,14 @@ DataFileSync::Merge DataFileSync::MergeWith(const Bytes& disk, SyncParty& party,
         return Merge::None;  // not a vault: nothing to merge; a save's backup keeps its bytes
     }
 
-    std::optional<std::u16string> theirPassword;
-    struct WipeTyped {
-        std::optional<std::u16string>& typed;
-        ~WipeTyped() {
-            if (typed) {
-                SecureWipe(*typed);
-            }
-        }
-    } wipeTyped{theirPassword};
-    if (KeyOpens(header, ourKey)) {
-        diskKey = std::make_unique<FieldCipher>(ourKey.Hash());
-    } else if (HasBase() && KeyOpens(header, *baseKey_)) {
-        // Our password changed since the base, not theirs: no need to ask.
-        diskKey = std::make_unique<FieldCipher>(baseKey_->Hash());
-    } else {
-        theirPassword = party.AskFilePassword(
-            [&header](std::u16string_view pwd) { return header.Accepts(pwd); });
-        if (!theirPassword || !header.Accepts(*theirPassword)) {
-            WriteNotMerged(party, result);
-            return Merge::LeftAlone;
-        }
-        diskKey = std::make_unique<FieldCipher>(*theirPassword);
+    // Our password changed since the base, not theirs: the base's key opens it, no need to ask.
+    TypedPassword theirPassword;
+    diskKey = KeyFor(header, {&ourKey, baseKey_.get()}, party, theirPassword);
+    if (!diskKey) {
+        WriteNotMerged(party, result);
+        return Merge::LeftAlone;
     }
+
     VaultContent theirs;
     try {
         theirs = DecodeVault(disk, engine_, *diskKey);
@@ -175,7 +189,7 @@ DataFileSync::Merge DataFileSync::MergeWith(const Bytes& disk, SyncParty& party,
             base = VaultContent{};  // a base that never loaded whole: no common history
         }
     }
-    Merge3(base, *baseKey, theirs, *diskKey, theirPassword, party, result);
+    Merge3(base, *baseKey, theirs, *diskKey, theirPassword.value, party, result);
     return Merge::Done;
 }
 
@@ -217,27 +231,12 @@ SyncResult DataFileSync::MergeOther(const fs::path& other, SyncParty& party) {
     const FieldCipher& ourKey = party.OurKey();
     try {
         const VaultHeader header = VaultHeader::Read(bytes);
-        std::unique_ptr<FieldCipher> otherKey;
-        std::optional<std::u16string> typed;
-        struct WipeTyped {
-            std::optional<std::u16string>& typed;
-            ~WipeTyped() {
-                if (typed) {
-                    SecureWipe(*typed);
-                }
-            }
-        } wipeTyped{typed};
-        if (KeyOpens(header, ourKey)) {
-            otherKey = std::make_unique<FieldCipher>(ourKey.Hash());
-        } else {
-            typed = party.AskFilePassword(
-                [&header](std::u16string_view pwd) { return header.Accepts(pwd); });
-            if (!typed || !header.Accepts(*typed)) {
-                result.outcome = SyncResult::Outcome::NotMerged;
-                SecureWipe(bytes);
-                return result;
-            }
-            otherKey = std::make_unique<FieldCipher>(*typed);
+        TypedPassword typed;
+        const std::unique_ptr<FieldCipher> otherKey = KeyFor(header, {&ourKey}, party, typed);
+        if (!otherKey) {
+            result.outcome = SyncResult::Outcome::NotMerged;
+            SecureWipe(bytes);
+            return result;
         }
         const VaultContent theirs = DecodeVault(bytes, engine_, *otherKey);
         SecureWipe(bytes);
