@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -120,6 +121,11 @@ void MainForm::BuildWindow() {
     MainTree->setExpandsOnDoubleClick(false);
     connect(MainTree, &QTreeWidget::itemDoubleClicked, this,
             [this] { Dispatch(QStringLiteral("Modify")); });
+    // The Delete key deletes the selected node, as Delete Selection does; only in the tree, so
+    // that it keeps its own meaning in the text boxes.
+    auto* deleteKey = new QShortcut(QKeySequence::Delete, MainTree);
+    deleteKey->setContext(Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, [this] { Dispatch(QStringLiteral("Del")); });
     MainTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MainTree, &QWidget::customContextMenuRequested, this, &MainForm::OnTreeMenuRequested);
     MainList->setContextMenuPolicy(Qt::CustomContextMenu);

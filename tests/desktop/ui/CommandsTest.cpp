@@ -437,6 +437,28 @@ TEST_F(CommandsTest, DeleteAsksFirstWipesTheRecordsAndMovesTheSelectionUp) {
     }
 }
 
+TEST_F(CommandsTest, TheDeleteKeyDeletesInTheTreeOnlyAfterTheUsualQuestion) {
+    auto form = OpenStandard();
+    form->Tree()->expandAll();
+    Select(*form, Node(*form, QStringLiteral("Mail")));
+    form->Tree()->setFocus();
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        boxes_.clearShown();
+        boxes_.queueAnswer(answer);
+        QTest::keyClick(form->Tree(), Qt::Key_Delete);
+        ASSERT_EQ(boxes_.shown().size(), 1u);
+        EXPECT_EQ(boxes_.shown()[0].text, QStringLiteral("Are you sure to delete this item?"));
+        EXPECT_EQ(Node(*form, QStringLiteral("Mail")) == nullptr, answer == QMessageBox::Yes);
+    }
+    // In the note pane the key edits text and deletes nothing.
+    boxes_.clearShown();
+    Select(*form, Node(*form, QStringLiteral("Amex")));
+    form->Note()->setFocus();
+    QTest::keyClick(form->Note(), Qt::Key_Delete);
+    EXPECT_TRUE(boxes_.shown().empty());
+    EXPECT_NE(Node(*form, QStringLiteral("Amex")), nullptr);
+}
+
 TEST_F(CommandsTest, TheLastCategoryCannotBeDeleted) {
     auto form = Open({{u"Only", 0, {Item(u"Kept")}}});
     Select(*form, QStringLiteral("Only"));
