@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QString>
@@ -14,6 +15,7 @@
 #include "device/app/MainFrame.h"
 #include "device/app/MainView.h"
 #include "platform/Clock.h"
+#include "platform/HelpWindow.h"
 #include "platform/MessageBoxes.h"
 #include "support/TempDir.h"
 #include "vault/VaultFixtures.h"
@@ -62,6 +64,17 @@ public:
     bool OpenWith(const QString& password) {
         driver.Then(EnterPassword(password));
         return Open();
+    }
+
+    // F1 on the tree; the help window it brings up, or null.
+    static platform::HelpWindow* PressF1(QWidget* tree) {
+        QTest::keyClick(tree, Qt::Key_F1);
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* help = qobject_cast<platform::HelpWindow*>(window)) {
+                return help;
+            }
+        }
+        return nullptr;
     }
 
     // A command as the menu bar sends it; the dialogs it opens are answered by the driver.

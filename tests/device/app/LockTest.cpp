@@ -185,13 +185,7 @@ TEST_F(LockTest, AnEditorLeftOpenIsCoveredWhileLocked) {
 }
 
 TEST_F(LockTest, TheHelpWindowInFrontDoesNotHoldTheLockOffAndIsCovered) {
-    QTest::keyClick(frame->View()->Tree(), Qt::Key_F1);
-    platform::HelpWindow* help = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<platform::HelpWindow*>(window)) {
-            help = found;
-        }
-    }
+    platform::HelpWindow* help = PressF1(frame->View()->Tree());
     ASSERT_NE(help, nullptr);
     help->setObjectName(QStringLiteral("help"));
     QApplication::setActiveWindow(help);

@@ -92,13 +92,7 @@ TEST_F(MainFrameTest, CtrlQClosesTheProgramAndTheCloseWritesTheVault) {
 TEST_F(MainFrameTest, HelpOpensTheHelpPageAtItsMainContents) {
     driver.Then(ChooseFirstPassword(QStringLiteral("pw")));
     ASSERT_TRUE(Open());
-    QTest::keyClick(frame->View()->Tree(), Qt::Key_F1);
-    platform::HelpWindow* help = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<platform::HelpWindow*>(window)) {
-            help = found;
-        }
-    }
+    platform::HelpWindow* help = PressF1(frame->View()->Tree());
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->browser()->source().fragment(), QStringLiteral("Main_Contents"));
     EXPECT_TRUE(help->browser()->toPlainText().contains(QStringLiteral("Starting Cofrix")));
