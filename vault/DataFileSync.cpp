@@ -104,7 +104,8 @@ SyncResult DataFileSync::Run(SyncParty& party, bool write) {
         return result;
     }
     Bytes disk;
-    const std::error_code readError = ReadWholeFile(dataFile_, disk);
+    FileIdentity diskFile;
+    const std::error_code readError = ReadWholeFile(dataFile_, disk, &diskFile);
     const bool vanished = readError == std::errc::no_such_file_or_directory;
     if (readError && !vanished) {
         result.outcome = SyncResult::Outcome::Failed;
@@ -131,9 +132,9 @@ SyncResult DataFileSync::Run(SyncParty& party, bool write) {
 
     Bytes content = party.Encode();
     if (!vanished) {
-        // The backup takes what the data file held, as read under the lock.
-        // A backup that is a link is replaced, never what it names.
-        result.backupError = ReplaceFileAtomically(backupFile_, disk, {.replaceLink = true});
+        // The backup takes what the data file held, as read under the lock: the file itself
+        // where it can be linked, so that a save writes the vault once.
+        result.backupError = RefreshBackup(dataFile_, backupFile_, disk, diskFile);
     }
     SecureWipe(disk);
     const std::error_code error = ReplaceFileAtomically(dataFile_, content, {.keepReadOnly = true});

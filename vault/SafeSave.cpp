@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,12 @@ fs::path ResolveLinks(const fs::path& target) {
 
 FolderSyncCall folderSync = &::fsync;
 
+// A data file that is a symbolic link is backed up as what it names.
+int LinkFollowing(const char* existing, const char* created) {
+    return ::linkat(AT_FDCWD, existing, AT_FDCWD, created, AT_SYMLINK_FOLLOW);
+}
+HardLinkCall hardLink = &LinkFollowing;
+
 bool SyncFolder(const fs::path& folder) {
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return dir.valid() && folderSync(dir.get()) == 0;
@@ -91,6 +98,63 @@ bool IsOurTemporaryName(std::string_view name) {
         if (!alnum) {
             return false;
         }
+    }
+    return true;
+}
+
+// A free name of our temporaries, so that a link left by a killed save is removed later.
+std::string TemporaryName() {
+    static constexpr std::string_view kChars =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, kChars.size() - 1);
+    std::string name(kTemporaryPrefix);
+    for (std::size_t i = 0; i < kTemporarySuffixLength; ++i) {
+        name += kChars[pick(random)];
+    }
+    return name;
+}
+
+bool SameFile(const struct stat& info, const FileIdentity& identity) {
+    return static_cast<std::uint64_t>(info.st_dev) == identity.device &&
+           static_cast<std::uint64_t>(info.st_ino) == identity.inode;
+}
+
+// Puts a hard link to the data file in place of the backup. False, with the backup untouched,
+// when that cannot be done and the backup must be copied; `error` is what came after the
+// backup was replaced.
+bool LinkBackup(const fs::path& dataFile, const fs::path& backupFile, const FileIdentity& read,
+                std::error_code& error) {
+    struct stat data {};
+    // A link shares the mode: only an owner-only file of ours, and only the one that was read.
+    if (::stat(dataFile.c_str(), &data) != 0 || !S_ISREG(data.st_mode) ||
+        data.st_uid != ::geteuid() || (data.st_mode & 0777) != 0600 || !SameFile(data, read)) {
+        return false;
+    }
+    struct stat backup {};
+    if (::lstat(backupFile.c_str(), &backup) == 0 && SameFile(backup, read)) {
+        return true;  // a save that failed after its backup left it in place
+    }
+    const fs::path folder = FolderOf(backupFile);
+    fs::path temporary;
+    for (int attempt = 0;; ++attempt) {
+        temporary = folder / TemporaryName();
+        if (hardLink(dataFile.c_str(), temporary.c_str()) == 0) {
+            break;
+        }
+        if (errno != EEXIST || attempt == 10) {
+            return false;
+        }
+    }
+    struct stat linked {};
+    // The data file may have been replaced since it was checked.
+    if (::lstat(temporary.c_str(), &linked) != 0 || !SameFile(linked, read) ||
+        ::rename(temporary.c_str(), backupFile.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (!SyncFolder(folder)) {
+        error = FileError::FolderNotSynced;
     }
     return true;
 }
@@ -164,6 +228,12 @@ FolderSyncCall SetFolderSyncForTests(FolderSyncCall call) {
     return previous;
 }
 
+HardLinkCall SetHardLinkForTests(HardLinkCall call) {
+    const HardLinkCall previous = hardLink;
+    hardLink = call;
+    return previous;
+}
+
 std::string FileErrorText(const fs::path& file, std::error_code error) {
     return file.string() + ": " + error.message();
 }
@@ -185,7 +255,7 @@ fs::path BackupPathFor(const fs::path& dataFile) {
     return backup;
 }
 
-std::error_code ReadWholeFile(const fs::path& file, Bytes& content) {
+std::error_code ReadWholeFile(const fs::path& file, Bytes& content, FileIdentity* identity) {
     content.clear();
     // No blocking open of a pipe: only a regular file is read at all.
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -201,6 +271,10 @@ std::error_code ReadWholeFile(const fs::path& file, Bytes& content) {
     }
     if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize) {
         return FileError::TooLarge;
+    }
+    if (identity != nullptr) {
+        *identity = {static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino)};
     }
     content.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t chunk[65536];
@@ -280,9 +354,20 @@ std::error_code ReplaceFileAtomically(const fs::path& target, std::span<const st
 
 std::error_code RefreshBackup(const fs::path& dataFile, const fs::path& backupFile) {
     Bytes content;
-    if (auto error = ReadWholeFile(dataFile, content)) {
+    FileIdentity read;
+    if (auto error = ReadWholeFile(dataFile, content, &read)) {
         return error;
     }
+    return RefreshBackup(dataFile, backupFile, content, read);
+}
+
+std::error_code RefreshBackup(const fs::path& dataFile, const fs::path& backupFile,
+                              std::span<const std::uint8_t> content, const FileIdentity& read) {
+    std::error_code error;
+    if (LinkBackup(dataFile, backupFile, read, error)) {
+        return error;
+    }
+    // A backup that is a symbolic link is replaced, never what it names.
     return ReplaceFileAtomically(backupFile, content, {.replaceLink = true});
 }
 

@@ -27,9 +27,16 @@ inline constexpr std::uintmax_t kMaxFileSize = 256u * 1024 * 1024;
 // The backup of a data file: same folder and name, extension ".bak".
 std::filesystem::path BackupPathFor(const std::filesystem::path& dataFile);
 
+// Which file a read found, so that a later step can tell it is still the same one.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
 // Reads a whole regular file of at most kMaxFileSize bytes; on failure `content` is empty and
-// the error tells why.
-std::error_code ReadWholeFile(const std::filesystem::path& file, Bytes& content);
+// the error tells why. `identity`, when given, receives the file that was read.
+std::error_code ReadWholeFile(const std::filesystem::path& file, Bytes& content,
+                              FileIdentity* identity = nullptr);
 
 struct ReplaceRules {
     // A target that is a symbolic link: false writes through to what it names, true replaces
@@ -51,6 +58,14 @@ std::error_code ReplaceFileAtomically(const std::filesystem::path& target,
 // std::errc::no_such_file_or_directory and touches nothing.
 std::error_code RefreshBackup(const std::filesystem::path& dataFile,
                               const std::filesystem::path& backupFile);
+// Makes the backup hold `content`, the bytes just read from the data file as `read`: a hard
+// link to the data file, renamed over the backup, so nothing is copied and the backup keeps
+// those bytes once the data file is replaced. A copy of `content` where no link can be made
+// (FAT, another file system), the data file is no longer the one read, or it is not owner-only
+// (a backup is never wider than 0600).
+std::error_code RefreshBackup(const std::filesystem::path& dataFile,
+                              const std::filesystem::path& backupFile,
+                              std::span<const std::uint8_t> content, const FileIdentity& read);
 
 // Removes the new files of saves that never finished (killed mid-save) from the data file's
 // folder and from its link target's: only ours by name, regular, of this user, older than
@@ -69,6 +84,9 @@ std::string BackupNotRefreshedText(const std::filesystem::path& backup, std::err
 // Tests stand in for the folder's fsync to make it fail; returns the one in place before.
 using FolderSyncCall = int (*)(int fd);
 FolderSyncCall SetFolderSyncForTests(FolderSyncCall call);
+// Tests stand in for the hard link of the backup (linkat following links) to make it fail.
+using HardLinkCall = int (*)(const char* existing, const char* created);
+HardLinkCall SetHardLinkForTests(HardLinkCall call);
 
 }  // namespace cofrix
 

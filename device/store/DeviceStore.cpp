@@ -310,8 +310,11 @@ void DeviceStore::Describe(const SyncResult& result, bool write) {
         warningText_ = BackupNotRefreshedText(backupFile_, result.backupError);
     }
     if (result.notSyncedError) {
-        warningText_ +=
-            (warningText_.empty() ? "" : "\n") + FileErrorText(dataFile_, result.notSyncedError);
+        // Appended in two steps: GCC 12 at -O3 warns falsely about "" + a string.
+        if (!warningText_.empty()) {
+            warningText_ += '\n';
+        }
+        warningText_ += FileErrorText(dataFile_, result.notSyncedError);
     }
 }
 

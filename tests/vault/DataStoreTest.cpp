@@ -179,22 +179,91 @@ TEST_F(DataStoreTest, CountsBelowOneMeanNoneAndTrailingBytesAreIgnored) {
     EXPECT_TRUE(vault->model.Categories().empty());
 }
 
-TEST_F(DataStoreTest, SavingKeepsTheBackupOneStepBehind) {
+ino_t InodeOf(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::lstat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+bool NoTemporariesIn(const std::filesystem::path& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(".cxdsav", 0) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(DataStoreTest, SavingKeepsTheBackupOneStepBehindAsTheOldFileItself) {
     auto model = test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
     EXPECT_FALSE(std::filesystem::exists(BackupPathFor(File())));
-    const Bytes first = test::ReadFile(File());
-
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.Categories().push_back({u"B", 1, {}});
-    ASSERT_TRUE(vault->store.SaveData(vault->model));
-    EXPECT_EQ(test::ReadFile(BackupPathFor(File())), first);
-    EXPECT_EQ(test::ReadFile(File()).size(), first.size() + 136);
+    for (const char16_t* name : {u"B", u"C"}) {
+        SCOPED_TRACE(std::string(name, name + 1));
+        const Bytes before = test::ReadFile(File());
+        const ino_t oldFile = InodeOf(File());
+        vault->model.Categories().push_back({name, 1, {}});
+        ASSERT_TRUE(vault->store.SaveData(vault->model));
+        EXPECT_EQ(test::ReadFile(BackupPathFor(File())), before);
+        EXPECT_EQ(test::ReadFile(File()).size(), before.size() + 136);
+        // Linked, not copied: the new file took a new inode and the old one is the backup.
+        EXPECT_EQ(InodeOf(BackupPathFor(File())), oldFile);
+        EXPECT_NE(InodeOf(File()), oldFile);
 
-    struct stat info {};
-    ASSERT_EQ(::stat(File().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat(BackupPathFor(File()).c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+        struct stat info {};
+        ASSERT_EQ(::stat(File().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_nlink, 1u);
+        ASSERT_EQ(::stat(BackupPathFor(File()).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_nlink, 1u);
+        EXPECT_TRUE(NoTemporariesIn(dir.path()));
+    }
+}
+
+TEST_F(DataStoreTest, WhereNoLinkCanBeMadeTheBackupIsACopy) {
+    test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
+    auto vault = test::LoadDesktopVault(File(), u"pw");
+    // FAT, a data file linked in from another file system, a full link count, no links at all.
+    static int failure = 0;
+    for (const int error : {EPERM, EXDEV, EMLINK, ENOTSUP}) {
+        SCOPED_TRACE(error);
+        failure = error;
+        const Bytes before = test::ReadFile(File());
+        vault->model.Categories().push_back({u"B", 1, {}});
+        const HardLinkCall previous = SetHardLinkForTests([](const char*, const char*) {
+            errno = failure;
+            return -1;
+        });
+        const bool saved = vault->store.SaveData(vault->model);
+        SetHardLinkForTests(previous);
+
+        EXPECT_TRUE(saved);
+        EXPECT_TRUE(vault->sink.shown.empty());
+        EXPECT_EQ(test::ReadFile(BackupPathFor(File())), before);
+        EXPECT_EQ(test::ReadFile(File()).size(), before.size() + 136);
+        struct stat info {};
+        ASSERT_EQ(::stat(BackupPathFor(File()).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_nlink, 1u);
+        EXPECT_TRUE(NoTemporariesIn(dir.path()));
+    }
+}
+
+TEST_F(DataStoreTest, ABackupTakesTheBytesReadEvenIfTheDataFileWasReplacedSince) {
+    test::WriteFile(File(), {1, 2, 3});
+    ASSERT_EQ(::chmod(File().c_str(), 0600), 0);
+    Bytes read;
+    FileIdentity identity;
+    ASSERT_FALSE(ReadWholeFile(File(), read, &identity));
+    // Another writer replaces the file between the read and the backup.
+    test::WriteFile(dir / "other", {4, 5, 6});
+    ASSERT_EQ(::chmod((dir / "other").c_str(), 0600), 0);
+    std::filesystem::rename(dir / "other", File());
+
+    EXPECT_FALSE(RefreshBackup(File(), BackupPathFor(File()), read, identity));
+    EXPECT_EQ(test::ReadFile(BackupPathFor(File())), Bytes({1, 2, 3}));
+    EXPECT_NE(InodeOf(BackupPathFor(File())), InodeOf(File()));
+    EXPECT_TRUE(NoTemporariesIn(dir.path()));
 }
 
 TEST_F(DataStoreTest, ADataFileThatIsALinkIsWrittenThrough) {
@@ -233,9 +302,8 @@ TEST_F(DataStoreTest, AFailedSaveLeavesTheDataFileAsItWas) {
     EXPECT_EQ(vault->sink.shown.back().text,
               "The changes were not saved.\n" + File().string() + ": File too large");
     EXPECT_EQ(test::ReadFile(File()), before);
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        EXPECT_EQ(entry.path().filename().string().rfind(".cxdsav", 0), std::string::npos);
-    }
+    EXPECT_EQ(test::ReadFile(BackupPathFor(File())), before);
+    EXPECT_TRUE(NoTemporariesIn(dir.path()));
 }
 
 TEST_F(DataStoreTest, ABackupThatIsALinkIsReplacedAndWhatItNamesIsLeftAlone) {
@@ -257,6 +325,7 @@ TEST_F(DataStoreTest, ABackupThatIsALinkIsReplacedAndWhatItNamesIsLeftAlone) {
 TEST_F(DataStoreTest, ASaveKeepsTheDataFilesModeAndNeverReplacesAReadOnlyOne) {
     for (const ::mode_t mode : {0600, 0640, 0644, 0400, 0444}) {
         SCOPED_TRACE(mode);
+        std::filesystem::remove(BackupPathFor(File()));
         test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
         ASSERT_EQ(::chmod(File().c_str(), mode), 0);
         const Bytes before = test::ReadFile(File());
@@ -268,6 +337,10 @@ TEST_F(DataStoreTest, ASaveKeepsTheDataFilesModeAndNeverReplacesAReadOnlyOne) {
         struct stat info {};
         ASSERT_EQ(::stat(File().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, mode);
+        // A link would share the data file's mode: the backup is copied unless that is 0600.
+        ASSERT_EQ(::stat(BackupPathFor(File()).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(test::ReadFile(BackupPathFor(File())), before);
         if (!readOnly) {
             EXPECT_TRUE(vault->sink.shown.empty());
             continue;
