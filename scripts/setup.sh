@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, tests, benchmarks, fuzzers and screenshots need.
+# Installs every Debian package the build, tests, benchmarks, fuzzers, screenshots and the
+# install checks (menu entries, metadata, manual page, Debian package) need.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -9,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool imagemagick
   fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
+  desktop-file-utils appstream man-db dpkg-dev shared-mime-info librsvg2-bin
 )
 missing=()
 for p in "${packages[@]}"; do
