@@ -4,6 +4,10 @@
 #include <QMessageBox>
 #include <QTreeWidget>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "device/app/CategoryTree.h"
 #include "device/app/DeviceStrings.h"
 #include "device/dialogs/ChgPwdDlg.h"
@@ -17,33 +21,49 @@ namespace cofrix::device {
 
 namespace {
 
-void ReEncrypt(std::uint8_t* block, std::size_t size, const DeviceStore& from,
+bool ReEncrypt(std::uint8_t* block, std::size_t size, const DeviceStore& from,
                const DeviceStore& to) {
     std::u16string plain = from.DecryptString(block, size);
-    to.EncryptString(plain, size, block);
+    const bool encrypted = to.EncryptString(plain, size, block);
     SecureWipe(plain);
+    return encrypted;
 }
 
-void ReEncrypt(ItemRecord& record, const DeviceStore& from, const DeviceStore& to) {
-    ReEncrypt(record.mDesc.data(), record.mDesc.size(), from, to);
+bool ReEncrypt(ItemRecord& record, const DeviceStore& from, const DeviceStore& to) {
+    if (!ReEncrypt(record.mDesc.data(), record.mDesc.size(), from, to)) {
+        return false;
+    }
     for (auto& field : record.mInfo) {
-        ReEncrypt(field.data(), field.size(), from, to);
+        if (!ReEncrypt(field.data(), field.size(), from, to)) {
+            return false;
+        }
     }
     // The whole note block, whatever the note's length.
-    ReEncrypt(record.mInfoNote.data(), record.mInfoNote.size(), from, to);
+    return ReEncrypt(record.mInfoNote.data(), record.mInfoNote.size(), from, to);
 }
 
 }  // namespace
 
-void ReEncryptItems(QTreeWidget& tree, const DeviceStore& from, const DeviceStore& to) {
+bool ReEncryptItems(QTreeWidget& tree, const DeviceStore& from, const DeviceStore& to) {
+    // Re-encrypted copies first, so a failure leaves every item under the current key.
+    std::vector<std::pair<ItemRecord*, std::unique_ptr<ItemRecord>>> staged;
     for (int c = 0; c < tree.topLevelItemCount(); ++c) {
         QTreeWidgetItem* category = tree.topLevelItem(c);
         for (int i = 0; i < category->childCount(); ++i) {
             if (ItemRecord* record = CategoryTree::Record(category->child(i))) {
-                ReEncrypt(*record, from, to);
+                auto copy = std::make_unique<ItemRecord>();
+                CopyItemRecord(*copy, *record);
+                if (!ReEncrypt(*copy, from, to)) {
+                    return false;
+                }
+                staged.emplace_back(record, std::move(copy));
             }
         }
     }
+    for (auto& [record, copy] : staged) {
+        CopyItemRecord(*record, *copy);
+    }
+    return true;
 }
 
 bool ChangeVaultPassword(QWidget* owner, QTreeWidget& tree, DeviceStore& store,
@@ -69,7 +89,11 @@ bool ChangeVaultPassword(QWidget* owner, QTreeWidget& tree, DeviceStore& store,
                    QMessageBox::Critical);
         return false;
     }
-    ReEncryptItems(tree, store, keyed);
+    if (!ReEncryptItems(tree, store, keyed)) {
+        boxes.show(owner, caption, LoadDeviceString(ids::kCryptoUnavailable),
+                   QMessageBox::Critical);
+        return false;
+    }
     if (store.ChangePassword(dialog.NewPassword()) < 0) {
         boxes.show(owner, caption, LoadDeviceString(ids::kCryptoUnavailable),
                    QMessageBox::Critical);

@@ -13,8 +13,9 @@ class DeviceStore;
 
 // Re-encrypts the nine text blocks of every item of the tree in place: each block decrypted
 // with from's key and encrypted with to's. Category names and field descriptions are held in
-// clear and are encrypted at the next save.
-void ReEncryptItems(QTreeWidget& tree, const DeviceStore& from, const DeviceStore& to);
+// clear and are encrypted at the next save. All or nothing: false leaves every item as it was.
+[[nodiscard]] bool ReEncryptItems(QTreeWidget& tree, const DeviceStore& from,
+                                  const DeviceStore& to);
 
 // "Change Password...": asks until the current password is right or the user cancels, then
 // puts every item and the store under the new password. False when nothing changed.

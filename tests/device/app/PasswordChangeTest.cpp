@@ -1,0 +1,54 @@
+#include "device/app/PasswordChange.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "device/app/CategoryTree.h"
+#include "device/store/DeviceStore.h"
+#include "device/store/ItemRecord.h"
+
+namespace cofrix::device {
+namespace {
+
+class ReEncryptItemsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GE(from.InitCrypto(u"old"), 0);
+        std::u16string_view names[] = {u"Mail", u"Bank"};
+        QTreeWidgetItem* category = tree.InsertNode(nullptr, QStringLiteral("Web"), 0, nullptr);
+        for (std::u16string_view name : names) {
+            auto record = std::make_unique<ItemRecord>();
+            ASSERT_TRUE(from.EncryptString(name, kDescLen, record->mDesc.data()));
+            tree.InsertNode(category, QString::fromStdU16String(std::u16string(name)), 0,
+                            std::move(record));
+        }
+    }
+
+    std::u16string Description(int index, const DeviceStore& store) const {
+        const ItemRecord& record = tree.Item(0, index);
+        return store.DecryptString(record.mDesc.data(), record.mDesc.size());
+    }
+
+    CategoryTree tree;
+    DeviceStore from{std::filesystem::path(), std::filesystem::path()};
+};
+
+TEST_F(ReEncryptItemsTest, PutsEveryItemUnderTheNewKey) {
+    DeviceStore to{std::filesystem::path(), std::filesystem::path()};
+    ASSERT_GE(to.InitCrypto(u"new"), 0);
+    ASSERT_TRUE(ReEncryptItems(tree, from, to));
+    EXPECT_EQ(Description(0, to), u"Bank");
+    EXPECT_EQ(Description(1, to), u"Mail");
+}
+
+TEST_F(ReEncryptItemsTest, AFailureLeavesEveryItemUnderTheOldKey) {
+    DeviceStore keyless{std::filesystem::path(), std::filesystem::path()};
+    EXPECT_FALSE(ReEncryptItems(tree, from, keyless));
+    EXPECT_EQ(Description(0, from), u"Bank");
+    EXPECT_EQ(Description(1, from), u"Mail");
+}
+
+}  // namespace
+}  // namespace cofrix::device
