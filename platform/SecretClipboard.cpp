@@ -1,16 +1,29 @@
-#include "desktop/ui/SecretClipboard.h"
+#include "platform/SecretClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
 #include "platform/Clock.h"
+#include "vault/Bytes.h"
 
-namespace cofrix::desktop {
+namespace cofrix::platform {
 
-SecretClipboard::SecretClipboard(platform::Clock& clock, QObject* parent)
+namespace {
+
+// data() on a buffer the clipboard still shares would copy it rather than wipe it.
+void Wipe(QString& text) {
+    if (text.isDetached()) {
+        SecureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    }
+    text.clear();
+}
+
+}  // namespace
+
+SecretClipboard::SecretClipboard(Clock& clock, QObject* parent)
     : QObject(parent), timer_(clock.createTimer()) {
-    connect(timer_.get(), &platform::Timer::timeout, this, &SecretClipboard::Clear);
+    connect(timer_.get(), &Timer::timeout, this, &SecretClipboard::Clear);
 }
 
 SecretClipboard::~SecretClipboard() {
@@ -26,6 +39,7 @@ void SecretClipboard::Put(const QString& text) {
     data->setText(text);
     data->setData(QString::fromLatin1(kHintFormat), QByteArray(kHintSecret));
     QGuiApplication::clipboard()->setMimeData(data);
+    Wipe(put_);
     put_ = text;
     timer_->stop();
     if (delay_ > 0) {
@@ -38,7 +52,7 @@ void SecretClipboard::Clear() {
     if (Holds()) {
         QGuiApplication::clipboard()->clear();
     }
-    put_.clear();
+    Wipe(put_);
 }
 
 bool SecretClipboard::Holds() const {
@@ -50,4 +64,4 @@ bool SecretClipboard::Holds() const {
            data->text() == put_;
 }
 
-}  // namespace cofrix::desktop
+}  // namespace cofrix::platform

@@ -7,11 +7,9 @@
 #include <memory>
 
 namespace cofrix::platform {
+
 class Clock;
 class Timer;
-}  // namespace cofrix::platform
-
-namespace cofrix::desktop {
 
 // Puts a value on the system clipboard the way password managers do: marked so clipboard
 // managers keep it out of their history, and taken off again after a delay, at the lock and
@@ -26,7 +24,7 @@ public:
     static constexpr const char* kHintSecret = "secret";
     static constexpr std::int32_t kDefaultDelay = 30000;
 
-    explicit SecretClipboard(platform::Clock& clock, QObject* parent = nullptr);
+    explicit SecretClipboard(Clock& clock, QObject* parent = nullptr);
     ~SecretClipboard() override;
 
     // Milliseconds from a copy to its removal; 0 leaves it there until the lock or the exit.
@@ -41,9 +39,9 @@ public:
     bool Holds() const;
 
 private:
-    std::unique_ptr<platform::Timer> timer_;
+    std::unique_ptr<Timer> timer_;
     std::int32_t delay_ = kDefaultDelay;
     QString put_;
 };
 
-}  // namespace cofrix::desktop
+}  // namespace cofrix::platform

@@ -20,12 +20,12 @@
 #include "desktop/ui/DetailList.h"
 #include "desktop/ui/InactivityCountdown.h"
 #include "desktop/ui/KeyboardIndicators.h"
-#include "desktop/ui/SecretClipboard.h"
 #include "desktop/ui/StoreMessages.h"
 #include "desktop/ui/VaultTree.h"
 #include "desktop/ui/WebPages.h"
 #include "platform/Clock.h"
 #include "platform/DataFileWatcher.h"
+#include "platform/SecretClipboard.h"
 
 namespace cofrix::desktop {
 
@@ -50,7 +50,7 @@ MainForm::MainForm(MainFormServices services, QWidget* parent)
                                           [this] { return OtherWindowInFront(); }},
                                          this);
     connect(secuTimer_, &InactivityCountdown::LockDue, this, &MainForm::LockVault);
-    clipboard_ = new SecretClipboard(services_.clock, this);
+    clipboard_ = new platform::SecretClipboard(services_.clock, this);
     BuildWindow();
     BuildCommands();
     // Keys aimed at the window and clicks in the list count as activity; the tree reports

@@ -22,6 +22,7 @@ class DataFileWatcher;
 class FileDialogPresenter;
 class HelpWindow;
 class MessageBoxPresenter;
+class SecretClipboard;
 class Timer;
 }  // namespace cofrix::platform
 
@@ -32,7 +33,6 @@ class Configs;
 class InactivityCountdown;
 class KeyboardIndicator;
 class KeyboardStateProbe;
-class SecretClipboard;
 class StoreMessages;
 class VaultNode;
 class VaultTree;
@@ -83,7 +83,7 @@ public:
     QPlainTextEdit* Note() const { return NoteBox; }
     CommandTable& Commands() const { return *commands_; }
     InactivityCountdown& SecuTimer() const { return *secuTimer_; }
-    SecretClipboard& Clipboard() const { return *clipboard_; }
+    platform::SecretClipboard& Clipboard() const { return *clipboard_; }
     QMenu* TreePopup() const { return treePopup_; }
     QMenu* ListPopup() const { return listPopup_; }
     // The record of the item waiting to be pasted; empty when no cut is pending.
@@ -199,7 +199,7 @@ private:
     QMenu* treePopup_ = nullptr;
     QMenu* listPopup_ = nullptr;
     InactivityCountdown* secuTimer_ = nullptr;
-    SecretClipboard* clipboard_ = nullptr;
+    platform::SecretClipboard* clipboard_ = nullptr;
 
     platform::DataFileWatcher* watcher_ = nullptr;
     std::unique_ptr<platform::Timer> mergeRetry_;

@@ -11,7 +11,7 @@
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/OptionForm.h"
 #include "desktop/ui/PasswordChange.h"
-#include "desktop/ui/SecretClipboard.h"
+#include "platform/SecretClipboard.h"
 
 namespace cofrix::desktop {
 

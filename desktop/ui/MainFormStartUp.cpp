@@ -15,11 +15,11 @@
 #include "desktop/ui/CommandTable.h"
 #include "desktop/ui/LoginForm.h"
 #include "desktop/ui/MainForm.h"
-#include "desktop/ui/SecretClipboard.h"
 #include "desktop/ui/StoreMessages.h"
 #include "desktop/ui/VaultTree.h"
 #include "platform/BackupRestore.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SecretClipboard.h"
 #include "vault/SafeSave.h"
 
 namespace cofrix::desktop {

@@ -9,7 +9,6 @@
 #include "desktop/app/Configs.h"
 #include "desktop/ui/FieldNameForm.h"
 #include "desktop/ui/MainForm.h"
-#include "desktop/ui/SecretClipboard.h"
 #include "desktop/ui/VaultTree.h"
 #include "desktop/ui/WebPages.h"
 #include "desktop/xml/TextExport.h"
@@ -18,6 +17,7 @@
 #include "platform/Folders.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SecretClipboard.h"
 #include "platform/WaitCursor.h"
 #include "resources/TreeIcons.h"
 
