@@ -1,21 +1,26 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <ostream>
+#include <string_view>
 
 #include "cli/Commands.h"
 #include "vault/ProcessHardening.h"
 
 namespace {
 
-void PrintUsage() {
-    std::cerr << "usage: cofrix-cli COMMAND ...\n"
-                 "  info FILE                                   version and counts\n"
-                 "  dump [--engine desktop|device] FILE         the decrypted vault as JSON\n"
-                 "  resave [--engine desktop|device] IN OUT     load IN, save it as OUT\n"
-                 "  export FILE OUT.xml [--encoding NAME]       the vault as XML, NOT encrypted\n"
-                 "  import FILE IN.xml                          add IN's categories, then save\n"
-                 "  merge FILE OTHER                            merge OTHER's contents into FILE\n"
-                 "The master password is read from the terminal, or from standard input.\n";
+void PrintUsage(std::ostream& out) {
+    out << "usage: cofrix-cli COMMAND ...\n"
+           "  info FILE                                   version and counts\n"
+           "  dump [--engine desktop|device] FILE         the decrypted vault as JSON\n"
+           "  resave [--engine desktop|device] IN OUT     load IN, save it as OUT\n"
+           "  export FILE OUT.xml [--encoding NAME]       the vault as XML, NOT encrypted\n"
+           "  import FILE IN.xml                          add IN's categories, then save\n"
+           "  merge FILE OTHER                            merge OTHER's contents into FILE\n"
+           "  --help                                      this text\n"
+           "  --version                                   the program's version\n"
+           "The master password is read from the terminal, or from standard input.\n"
+           "More in the manual page: man cofrix-cli\n";
 }
 
 }  // namespace
@@ -29,12 +34,21 @@ int main(int argc, char** argv) {
         {"export", RunExport}, {"import", RunImport}, {"merge", RunMerge},
     };
     if (argc < 2) {
-        PrintUsage();
+        PrintUsage(std::cerr);
         return 64;
+    }
+    const std::string_view first = argv[1];
+    if (first == "--help" || first == "-h") {
+        PrintUsage(std::cout);
+        return 0;
+    }
+    if (first == "--version") {
+        std::cout << "cofrix-cli " COFRIX_VERSION "\n";
+        return 0;
     }
     const auto command = commands.find(argv[1]);
     if (command == commands.end()) {
-        PrintUsage();
+        PrintUsage(std::cerr);
         return 64;
     }
     try {

@@ -36,6 +36,37 @@ TEST_F(CliCommandsTest, InfoNeedsNoPassword) {
     EXPECT_EQ(run.out, "version: 350\ncategories: 2\nitems: 3\ncustom labels: 1\n");
 }
 
+TEST_F(CliCommandsTest, HelpAndVersionGoToStandardOutputAndMistakesToErrorOutput) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string outStart;  // empty: nothing on standard output
+        bool usageOnErr;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "usage: cofrix-cli COMMAND ...\n", false},
+        {{"-h"}, 0, "usage: cofrix-cli COMMAND ...\n", false},
+        {{"--version"}, 0, "cofrix-cli " COFRIX_VERSION "\n", false},
+        {{}, 64, "", true},
+        {{"--verbose"}, 64, "", true},
+        {{"frobnicate", "x.pnd"}, 64, "", true},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunCli(c.args, "", dir.path());
+        const std::string name = c.args.empty() ? "(none)" : c.args.front();
+        EXPECT_EQ(run.exitCode, c.exitCode) << name;
+        EXPECT_EQ(run.out.substr(0, c.outStart.size()), c.outStart) << name;
+        EXPECT_EQ(run.out.empty(), c.outStart.empty()) << name;
+        EXPECT_EQ(run.err.find("usage: cofrix-cli") == 0, c.usageOnErr) << name;
+    }
+    // The help names every command and the manual page.
+    const std::string help = RunCli({"--help"}, "", dir.path()).out;
+    for (const char* text :
+         {"info", "dump", "resave", "export", "import", "merge", "--version", "man cofrix-cli"}) {
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    }
+}
+
 TEST_F(CliCommandsTest, DumpShowsTheWholeVaultInFileOrder) {
     const auto run = RunCli({"dump", Fixture("v350.pnd").string()}, "fuzz\n", dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
