@@ -31,6 +31,12 @@ inline constexpr int kNumInfoFields = 7;
 inline constexpr int kIconCount = 46;
 inline constexpr int kNumTypes = 5;
 
+// Whether an item's type keeps Info field `field` (0 for Info1) out of sight: every type keeps
+// its second field there, the password or PIN.
+inline constexpr bool IsMaskedField(int /*type*/, int field) {
+    return field == 1;
+}
+
 // Sizes of an item record without and with its note block.
 inline constexpr std::size_t kItemRecordLen = kDescLen + 4 + kNumInfoFields * kInfoLen + 2 + 8;
 inline constexpr std::size_t kItemRecordWithNoteLen = kItemRecordLen + kNoteLen;

@@ -12,15 +12,18 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 #include "desktop/app/AppRes.h"
 #include "desktop/app/Configs.h"
 #include "desktop/ui/ActivityWatch.h"
 #include "desktop/ui/CommandTable.h"
 #include "desktop/ui/DetailList.h"
+#include "desktop/ui/FindBar.h"
 #include "desktop/ui/InactivityCountdown.h"
 #include "desktop/ui/KeyboardIndicators.h"
 #include "desktop/ui/StoreMessages.h"
+#include "desktop/ui/TreeFinder.h"
 #include "desktop/ui/VaultTree.h"
 #include "desktop/ui/WebPages.h"
 #include "platform/Clock.h"
@@ -97,8 +100,18 @@ void MainForm::BuildWindow() {
     rightSplit_->setStretchFactor(1, 1);
     rightSplit_->setChildrenCollapsible(false);
 
+    // The find box sits above the tree, hidden until Find.
+    findBar_ = new FindBar(this);
+    finder_ = std::make_unique<TreeFinder>(*MainTree);
+    auto* treePane = new QWidget(this);
+    auto* treeColumn = new QVBoxLayout(treePane);
+    treeColumn->setContentsMargins(0, 0, 0, 0);
+    treeColumn->setSpacing(0);
+    treeColumn->addWidget(findBar_);
+    treeColumn->addWidget(MainTree, 1);
+
     mainSplit_ = new QSplitter(Qt::Horizontal, this);
-    mainSplit_->addWidget(MainTree);
+    mainSplit_->addWidget(treePane);
     mainSplit_->addWidget(rightSplit_);
     mainSplit_->setStretchFactor(0, 0);
     mainSplit_->setStretchFactor(1, 1);
@@ -126,6 +139,10 @@ void MainForm::BuildWindow() {
     auto* deleteKey = new QShortcut(QKeySequence::Delete, MainTree);
     deleteKey->setContext(Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, [this] { Dispatch(QStringLiteral("Del")); });
+    connect(findBar_, &FindBar::TextChanged, this, &MainForm::FilterTree);
+    connect(findBar_, &FindBar::Accepted, this, &MainForm::SelectFirstMatch);
+    connect(findBar_, &FindBar::Cancelled, this, [this] { EndFind(true); });
+    connect(findBar_, &FindBar::Closed, this, [this] { EndFind(false); });
     MainTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MainTree, &QWidget::customContextMenuRequested, this, &MainForm::OnTreeMenuRequested);
     MainList->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -209,6 +226,7 @@ void MainForm::Shutdown() {
     }
     closed_ = true;
     StopSecuTimer();
+    finder_->Forget();
     clipboard_->Clear();
     if (watcher_ != nullptr) {
         watcher_->Watch(QString());

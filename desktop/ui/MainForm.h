@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "vault/DataStore.h"
 
@@ -30,10 +31,12 @@ namespace cofrix::desktop {
 
 class CommandTable;
 class Configs;
+class FindBar;
 class InactivityCountdown;
 class KeyboardIndicator;
 class KeyboardStateProbe;
 class StoreMessages;
+class TreeFinder;
 class VaultNode;
 class VaultTree;
 class WebLauncher;
@@ -86,6 +89,10 @@ public:
     platform::SecretClipboard& Clipboard() const { return *clipboard_; }
     QMenu* TreePopup() const { return treePopup_; }
     QMenu* ListPopup() const { return listPopup_; }
+    // The search box above the tree: Find shows it, typing in it narrows the tree.
+    FindBar* Finder() const { return findBar_; }
+    // The tree shows only what matches the search.
+    bool IsFiltering() const;
     // The record of the item waiting to be pasted; empty when no cut is pending.
     const std::shared_ptr<DataItem>& PendingCut() const { return ClipItem; }
     // Created by the first help command.
@@ -148,6 +155,16 @@ private:
     void ShowOptions();
     void ShowAbout();
 
+    // Find: the box narrows the tree; Escape puts back the selection and expansion of before.
+    void OpenFind();
+    void FilterTree(const QString& text);
+    void SelectFirstMatch();
+    // Shows the whole tree again and hides the box, either putting back the selection of
+    // before the search or keeping the current one in view.
+    void EndFind(bool restoreSelection);
+    // A node the filter hides is never acted on: the selection leaves it.
+    void DropHiddenSelection();
+
     // Selects a node, makes it the current one and scrolls it into view.
     void ShowNode(VaultNode* node);
     // An item's decrypted description, the text of its node.
@@ -198,6 +215,11 @@ private:
     CommandTable* commands_ = nullptr;
     QMenu* treePopup_ = nullptr;
     QMenu* listPopup_ = nullptr;
+    FindBar* findBar_ = nullptr;
+    std::unique_ptr<TreeFinder> finder_;
+    // What the tree showed when the search began.
+    VaultNode* selectedBeforeFind_ = nullptr;
+    std::vector<VaultNode*> expandedBeforeFind_;
     InactivityCountdown* secuTimer_ = nullptr;
     platform::SecretClipboard* clipboard_ = nullptr;
 

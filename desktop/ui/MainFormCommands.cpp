@@ -7,6 +7,7 @@
 #include "desktop/app/Configs.h"
 #include "desktop/ui/CommandTable.h"
 #include "desktop/ui/MainForm.h"
+#include "desktop/ui/TreeFinder.h"
 #include "desktop/ui/VaultTree.h"
 
 namespace cofrix::desktop {
@@ -35,6 +36,7 @@ void MainForm::BuildCommands() {
         {"Import", "I&mport XML...", {}, {}, {}},
         {"Export", "&Export XML...", {}, {}, {}},
         {"Exit", "E&xit", {}, {}, {}},
+        {"Find", "&Find", QKeySequence(Qt::CTRL | Qt::Key_F), "Find", Image("find")},
         {"ExpandAll", "&Expand All", QKeySequence(Qt::CTRL | Qt::Key_F9), {}, {}},
         {"CollapseAll", "&Collapse All", QKeySequence(Qt::SHIFT | Qt::Key_F9), {}, {}},
         {"PwdToggle", "&Toggle Password", QKeySequence(Qt::Key_F8), {}, Image("pwdtoggle")},
@@ -61,7 +63,8 @@ void MainForm::BuildCommands() {
     commands_->Place(
         bar->addMenu(QStringLiteral("&File")),
         {"NewCate", "NewItem", kSep, "Modify", "Del", kSep, "Import", "Export", kSep, "Exit"});
-    commands_->Place(bar->addMenu(QStringLiteral("&View")), {"ExpandAll", "CollapseAll"});
+    commands_->Place(bar->addMenu(QStringLiteral("&View")),
+                     {"Find", kSep, "ExpandAll", "CollapseAll"});
     commands_->Place(bar->addMenu(QStringLiteral("&Tools")),
                      {"PwdToggle", kSep, "Lock", kSep, "ChgPwd", "FieldDesc", "Options"});
     commands_->Place(bar->addMenu(QStringLiteral("&Help")),
@@ -71,8 +74,8 @@ void MainForm::BuildCommands() {
     standard->setObjectName(QStringLiteral("Standard"));
     standard->setMovable(false);
     standard->setIconSize(QSize(16, 16));
-    commands_->Place(standard,
-                     {"NewCate", "NewItem", kSep, "Modify", "Del", kSep, "PwdToggle", "Lock"});
+    commands_->Place(standard, {"NewCate", "NewItem", kSep, "Modify", "Del", kSep, "Find", kSep,
+                                "PwdToggle", "Lock"});
 
     treePopup_ = new QMenu(QStringLiteral("TreePopup"), this);
     treePopup_->setObjectName(QStringLiteral("TreePopup"));
@@ -102,6 +105,14 @@ void MainForm::Dispatch(const QString& key) {
     OnHelpMenu(key);
     OnPopupMenu(key);
     --commandDepth_;
+    if (key != u"Find") {
+        // The command may have changed what the search looks at; the filter itself stays until
+        // the next change of the find text.
+        finder_->Forget();
+        if (finder_->IsFiltering()) {
+            DropHiddenSelection();
+        }
+    }
     if (state_ == State::Unlocked && !closed_) {
         StartSecuTimer();
     }
@@ -131,7 +142,9 @@ bool MainForm::OnFileMenu(const QString& key) {
 }
 
 bool MainForm::OnViewMenu(const QString& key) {
-    if (key == u"ExpandAll") {
+    if (key == u"Find") {
+        OpenFind();
+    } else if (key == u"ExpandAll") {
         MainTree->expandAll();
     } else if (key == u"CollapseAll") {
         MainTree->collapseAll();

@@ -27,6 +27,8 @@ void MainForm::NewCategory() {
     if (form.exec() != QDialog::Accepted) {
         return;
     }
+    // What is added is seen: the search ends.
+    EndFind(false);
     ShowNode(MainTree->AddCategory(form.CateName, form.iIcon));
     SaveVault();
 }
@@ -42,6 +44,7 @@ void MainForm::NewItem() {
     }
     VaultNode* category = selected->IsItem() ? VaultTree::Node(selected->parent()) : selected;
     const std::shared_ptr<DataItem> record = form.GetItem();
+    EndFind(false);
     ShowNode(MainTree->AddItem(category, Description(*record), record));
     SaveVault();
 }
@@ -87,6 +90,7 @@ void MainForm::MakeCopy() {
         if (form.exec() != QDialog::Accepted) {
             return;
         }
+        EndFind(false);
         copy = MainTree->AddCategory(form.CateName, form.iIcon);
     } else {
         ItemForm form(*MainData, std::shared_ptr<DataItem>(source->Record()->Clone()),
@@ -95,6 +99,7 @@ void MainForm::MakeCopy() {
             return;
         }
         const std::shared_ptr<DataItem> record = form.GetItem();
+        EndFind(false);
         copy = MainTree->AddItem(VaultTree::Node(source->parent()), Description(*record), record);
     }
     ShowNode(copy);
@@ -176,6 +181,8 @@ void MainForm::PasteItem() {
     MainTree->MoveItem(pasted, target);
     pasted->SetRecord(ClipItem);
     pasted->setData(0, Qt::ForegroundRole, QVariant());
+    // A node keeps its hidden mark when it moves: one cut before the search changed is shown.
+    pasted->setHidden(false);
     ClipItem.reset();
     clipNode_ = nullptr;
     ShowNode(pasted);

@@ -28,6 +28,8 @@ void MainForm::LockVault() {
         return;
     }
     StopSecuTimer();
+    // The search ends, and the text it kept is wiped with the rest.
+    EndFind(false);
     state_ = State::Locked;
     clipboard_->Clear();
     // Decrypted values and the note leave the window, not only the screen; the selection

@@ -9,8 +9,10 @@
 #include <chrono>
 
 #include "desktop/app/AppRes.h"
+#include "desktop/ui/FindBar.h"
 #include "desktop/ui/LoginForm.h"
 #include "desktop/ui/MainForm.h"
+#include "desktop/ui/TreeFinder.h"
 #include "desktop/ui/TreeMergeTarget.h"
 #include "desktop/ui/VaultTree.h"
 #include "platform/Clock.h"
@@ -194,6 +196,11 @@ void MainForm::OnMergeChanges(MergePlan& plan) {
         if (selected != nullptr && selected != MainTree->SelectedNode()) {
             ShowNode(selected);
         }
+    }
+    // The records changed: the search looks at them afresh.
+    finder_->Forget();
+    if (finder_->IsFiltering()) {
+        FilterTree(findBar_->Text());
     }
     RefreshDetails();
     UpdateClipCommands();

@@ -109,6 +109,8 @@ void MainForm::ImportXml() {
         const platform::WaitCursor wait;
         repaint();
         result = TextImport(TreeIcons::Count).ImportData(FilePath(*path), *MainData);
+        // What is added is seen: the search ends.
+        EndFind(false);
         MainTree->BeginBatch();
         for (const VaultModel::Category& category : result.categories) {
             VaultNode* node =

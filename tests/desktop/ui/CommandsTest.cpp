@@ -138,6 +138,7 @@ TEST_F(CommandsTest, EveryCommandHasItsCaptionShortcutAndPlaces) {
         {"Import", "I&mport XML...", {}, false},
         {"Export", "&Export XML...", {}, false},
         {"Exit", "E&xit", {}, false},
+        {"Find", "&Find", QKeySequence(Qt::CTRL | Qt::Key_F), true},
         {"ExpandAll", "&Expand All", QKeySequence(Qt::CTRL | Qt::Key_F9), false},
         {"CollapseAll", "&Collapse All", QKeySequence(Qt::SHIFT | Qt::Key_F9), false},
         {"PwdToggle", "&Toggle Password", QKeySequence(Qt::Key_F8), true},
@@ -172,7 +173,7 @@ TEST_F(CommandsTest, EveryCommandHasItsCaptionShortcutAndPlaces) {
               (QStringList{"NewCate", "NewItem", "-", "Modify", "Del", "-", "Import", "Export", "-",
                            "Exit"}));
     EXPECT_EQ(Keys(MenuNamed(*form, QStringLiteral("&View"))->actions()),
-              (QStringList{"ExpandAll", "CollapseAll"}));
+              (QStringList{"Find", "-", "ExpandAll", "CollapseAll"}));
     EXPECT_EQ(Keys(MenuNamed(*form, QStringLiteral("&Tools"))->actions()),
               (QStringList{"PwdToggle", "-", "Lock", "-", "ChgPwd", "FieldDesc", "Options"}));
     EXPECT_EQ(
@@ -180,8 +181,8 @@ TEST_F(CommandsTest, EveryCommandHasItsCaptionShortcutAndPlaces) {
         (QStringList{"HelpContent", "HelpKeys", "-", "Website", "SupportInfo", "-", "About"}));
     auto* toolBar = form->findChild<QToolBar*>(QStringLiteral("Standard"));
     ASSERT_NE(toolBar, nullptr);
-    EXPECT_EQ(Keys(toolBar->actions()),
-              (QStringList{"NewCate", "NewItem", "-", "Modify", "Del", "-", "PwdToggle", "Lock"}));
+    EXPECT_EQ(Keys(toolBar->actions()), (QStringList{"NewCate", "NewItem", "-", "Modify", "Del",
+                                                     "-", "Find", "-", "PwdToggle", "Lock"}));
     EXPECT_EQ(Keys(form->TreePopup()->actions()),
               (QStringList{"NewCate", "NewItem", "-", "Modify", "MakeCopy", "-", "Cut", "Paste",
                            "-", "Del"}));
