@@ -12,8 +12,12 @@ namespace cofrix::device {
 
 namespace {
 
-constexpr int kSecretField = 1;  // Info2
 constexpr int kTextIndent = 2;
+
+// Lines start below the top rule, which is this many pixels high.
+int RuleHeight(const QWidget& pane) {
+    return std::max(1, pane.logicalDpiY() / 96);
+}
 
 }  // namespace
 
@@ -51,7 +55,7 @@ QStringList DetailPane::Lines() const {
     if (record_ != nullptr) {
         for (int field = 0; field < kNumInfoFields; ++field) {
             QString value;
-            if (field == kSecretField && bHidePwd_) {
+            if (IsMaskedField(record_->wType, field) && bHidePwd_) {
                 value = kMask;
             } else {
                 const auto& block = record_->mInfo[static_cast<std::size_t>(field)];
@@ -66,6 +70,22 @@ QStringList DetailPane::Lines() const {
     return lines;
 }
 
+int DetailPane::FieldAt(QPoint point) const {
+    if (record_ == nullptr || point.y() < RuleHeight(*this)) {
+        return -1;
+    }
+    const int field = (point.y() - RuleHeight(*this)) / QFontMetrics(font_).height();
+    return field < kNumInfoFields ? field : -1;
+}
+
+QString DetailPane::Value(int field) const {
+    if (record_ == nullptr || field < 0 || field >= kNumInfoFields) {
+        return {};
+    }
+    const auto& block = record_->mInfo[static_cast<std::size_t>(field)];
+    return DecryptText(store_, block.data(), block.size());
+}
+
 void DetailPane::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     GradientFill(painter, rect(), kTopColour, kBottomColour, GradientDirection::Vertical);
@@ -73,7 +93,7 @@ void DetailPane::paintEvent(QPaintEvent*) {
     // Line widths follow the screen density; Qt scales logical pixels already, so this is
     // above 1 only where the logical resolution itself is high.
     const int scaleX = std::max(1, logicalDpiX() / 96);
-    const int scaleY = std::max(1, logicalDpiY() / 96);
+    const int scaleY = RuleHeight(*this);
     const bool highResolution = scaleX >= 2;
     const int lineY = highResolution ? 1 : 0;
     painter.fillRect(QRect(0, lineY, width(), scaleY), palette().color(QPalette::WindowText));

@@ -35,6 +35,11 @@ public:
     // The text lines the pane draws, top to bottom.
     QStringList Lines() const;
 
+    // The field (0 for Info1) whose line is at a point of the pane, or -1.
+    int FieldAt(QPoint point) const;
+    // A field's value in clear, masked or not, for the clipboard; the caller wipes it.
+    QString Value(int field) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

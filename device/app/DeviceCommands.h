@@ -19,5 +19,8 @@ inline constexpr int kExit = 57665;
 inline constexpr int kMoveTo = 306;
 inline constexpr int kCreateCopy = 307;
 inline constexpr int kDelete = 308;
+inline constexpr int kFind = 32806;
+// The detail pane's tap-and-hold menu.
+inline constexpr int kCopyValue = 32807;
 
 }  // namespace cofrix::device::cmd

@@ -14,6 +14,7 @@ constexpr std::uint32_t kDefaultFlags = kHidePwdBit | kLockOnSwitchBit | kLockIf
 
 const QString kFlagsValue = QStringLiteral("Flags");
 const QString kLockTimeValue = QStringLiteral("LockTime");
+const QString kClipboardTimeValue = QStringLiteral("ClipboardTime");
 
 QString HiveOrDefault(const QString& hivePath) {
     return hivePath.isEmpty() ? DeviceHivePath() : hivePath;
@@ -73,6 +74,9 @@ void DeviceSettings::LoadSettings(const QString& hivePath) {
     const auto lockTime = static_cast<std::int32_t>(
         key.ReadDword(kLockTimeValue, static_cast<std::uint32_t>(iLockTime)));
     iLockTime = (lockTime >= 1 && lockTime <= kMaxLockTime) ? lockTime : kDefaultLockTime;
+    const auto clipboardTime = static_cast<std::int32_t>(
+        key.ReadDword(kClipboardTimeValue, static_cast<std::uint32_t>(kDefaultClipboardTime)));
+    iClipboardTime = clipboardTime >= 0 ? clipboardTime : kDefaultClipboardTime;
 }
 
 void DeviceSettings::SaveSettings(const QString& hivePath) const {
@@ -85,6 +89,7 @@ void DeviceSettings::SaveSettings(const QString& hivePath) const {
                                 (bLockIfInactive ? kLockIfInactiveBit : 0);
     key.WriteDword(kFlagsValue, flags);
     key.WriteDword(kLockTimeValue, static_cast<std::uint32_t>(iLockTime));
+    key.WriteDword(kClipboardTimeValue, static_cast<std::uint32_t>(iClipboardTime));
     // Write errors are not reported.
     key.Close();
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/Registry.h"
+#include "platform/SecretClipboard.h"
 
 namespace cofrix::device {
 
@@ -15,6 +16,8 @@ inline constexpr char kShellKey[] = "Software\\Microsoft\\Shell";
 
 inline constexpr std::int32_t kDefaultLockTime = 120000;
 inline constexpr std::int32_t kMaxLockTime = 1200000;
+// The desktop's own default.
+inline constexpr std::int32_t kDefaultClipboardTime = platform::SecretClipboard::kDefaultDelay;
 
 // One key of the handheld's settings hive, opened for the life of this object; every
 // change is written to the hive file when the key is closed.
@@ -52,6 +55,8 @@ struct DeviceSettings {
     std::uint8_t bLockIfInactive = 1;
     std::uint8_t bLockOnSwitch = 0;
     std::int32_t iLockTime = kDefaultLockTime;  // milliseconds
+    // How long a copied value stays on the clipboard; 0 keeps it until the lock or the exit.
+    std::int32_t iClipboardTime = kDefaultClipboardTime;  // milliseconds
 
     // hivePath: the settings hive; the handheld's own when empty.
     void LoadSettings(const QString& hivePath = {});

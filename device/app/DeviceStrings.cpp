@@ -90,6 +90,8 @@ constexpr Entry kTable[] = {
     {32797, "Toggle Password"},
     {32799, "Lock Cofrix"},
     {32803, "Field Descriptions..."},
+    {32806, "Find"},
+    {32807, "Copy"},
     {57664, "About..."},
 };
 

@@ -66,7 +66,10 @@ bool MainFrame::Create() {
     menuBar_ = CreateMenuBar(this);
     AddImageButton(cmd::kNewCategory, QStringLiteral("209"), ids::kNewCategoryTip);
     AddImageButton(cmd::kNewItem, QStringLiteral("210"), ids::kNewItemTip);
-    AddMenuButton(ids::kViewMenu, {cmd::kExpandAll, cmd::kCollapseAll});
+    AddMenuButton(ids::kViewMenu, {cmd::kFind, 0, cmd::kExpandAll, cmd::kCollapseAll});
+    Action(cmd::kFind)->setShortcut(QKeySequence::Find);
+    Action(cmd::kFind)->setShortcutContext(Qt::WindowShortcut);
+    addAction(Action(cmd::kFind));
     AddMenuButton(ids::kToolsMenu,
                   {cmd::kChangePassword, cmd::kFieldDescriptions, cmd::kOptions, 0, cmd::kAbout});
     AddImageButton(cmd::kModify, QStringLiteral("211"), ids::kModifyTip);

@@ -1,7 +1,9 @@
 #include "device/app/MainView.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QResizeEvent>
@@ -19,10 +21,12 @@
 #include "device/app/DeviceSettings.h"
 #include "device/app/DeviceStrings.h"
 #include "device/app/DiskSync.h"
+#include "device/app/FindBar.h"
 #include "device/app/LockTimer.h"
 #include "device/app/PasswordChange.h"
 #include "device/app/ShellCalls.h"
 #include "device/app/TreeContextMenu.h"
+#include "device/app/TreeFilter.h"
 #include "device/app/VaultCommands.h"
 #include "device/app/VaultLock.h"
 #include "device/dialogs/ChgPwdDlg.h"
@@ -33,6 +37,8 @@
 #include "platform/BringToFront.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SecretClipboard.h"
+#include "vault/Bytes.h"
 
 namespace cofrix::device {
 
@@ -56,6 +62,19 @@ bool IsEditingCommand(int id) {
         default:
             return false;
     }
+}
+
+// The commands that add a node and select it.
+bool IsAddingCommand(int id) {
+    return id == cmd::kNewCategory || id == cmd::kNewItem || id == cmd::kCreateCopy;
+}
+
+// Wipes the text's buffer when this string is its only holder.
+void WipeText(QString& text) {
+    if (text.isDetached()) {
+        SecureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    }
+    text.clear();
 }
 
 }  // namespace
@@ -92,6 +111,16 @@ MainView::MainView(DeviceSettings& settings, platform::MessageBoxPresenter& boxe
     });
     auto* hold = new TapAndHold(tree_->viewport());
     connect(hold, &TapAndHold::contextMenuRequested, this, &MainView::OnContextMenu);
+    auto* valueHold = new TapAndHold(pane_);
+    connect(valueHold, &TapAndHold::contextMenuRequested, this, &MainView::OnValueMenu);
+    clipboard_ = new platform::SecretClipboard(clock_, this);
+
+    find_ = new FindBar(this);
+    find_->hide();
+    filter_ = std::make_unique<TreeFilter>(*tree_, store_);
+    connect(find_, &FindBar::textEdited, this, &MainView::OnFindText);
+    connect(find_, &FindBar::accepted, this, &MainView::SelectFirstMatch);
+    connect(find_, &FindBar::dismissed, this, &MainView::EndFind);
     watch_ = new ActivityWatch(*this, tree_);
     sync_ = new DiskSync(*this);
     tree_->OnMergeDone([this] { RestoreView(); });
@@ -101,6 +130,8 @@ MainView::MainView(DeviceSettings& settings, platform::MessageBoxPresenter& boxe
 
 MainView::~MainView() {
     delete watch_;
+    // The filter leaves with the tree's model still there.
+    filter_.reset();
     // No prompts or boxes from a window that is going away.
     sync_->Stop();
     if (!destroyed_) {
@@ -121,6 +152,11 @@ void MainView::resizeEvent(QResizeEvent* event) {
     if (readOnlyNote_ != nullptr) {
         top = readOnlyNote_->heightForWidth(w);
         readOnlyNote_->setGeometry(0, 0, w, top);
+    }
+    if (findOpen_) {
+        const int findHeight = find_->sizeHint().height();
+        find_->setGeometry(0, top, w, findHeight);
+        top += findHeight;
     }
     const int treeHeight = (h - top) * kTreeShare / 100;
     tree_->setGeometry(0, top, w, treeHeight);
@@ -150,6 +186,7 @@ void MainView::OpenVault() {
     }
 
     AfterUnlock(window());
+    clipboard_->SetClearDelay(settings_.iClipboardTime);
     lockTimer_->StartLockTimer(settings_.iLockTime);
     lockTimer_->SetLockTimerActive(settings_.bLockIfInactive != 0);
     tree_->setFocus(Qt::OtherFocusReason);
@@ -236,6 +273,10 @@ void MainView::EnterReadOnly() {
         "QLabel { background: #ffffe1; color: #a00000; border-bottom: 1px solid #808080; "
         "padding: 2px; }"));
     readOnlyNote_->show();
+    Relayout();
+}
+
+void MainView::Relayout() {
     QResizeEvent relayout(size(), size());
     resizeEvent(&relayout);
 }
@@ -272,6 +313,9 @@ void MainView::RefreshDetailPane() {
 }
 
 void MainView::OnSelectionChanged() {
+    if (findOpen_ && !filtering_) {
+        chosenInFind_ = true;
+    }
     RefreshDetailPane();
     // A new selection is the one tap that counts as activity.
     lockTimer_->Reset();
@@ -289,8 +333,12 @@ bool MainView::OnCommand(int id) {
         return false;
     }
     ++commandDepth_;
-    const auto done = qScopeGuard([this] {
+    const QTreeWidgetItem* selectedBefore = tree_->Selection();
+    const auto done = qScopeGuard([this, id, selectedBefore] {
         --commandDepth_;
+        if (findOpen_) {
+            FollowFind(id, selectedBefore);
+        }
         sync_->MergeWhenFree();
     });
     switch (id) {
@@ -334,6 +382,9 @@ bool MainView::OnCommand(int id) {
         case cmd::kLock:
             Lock();
             return true;
+        case cmd::kFind:
+            ShowFind();
+            return true;
         default:
             return false;
     }
@@ -362,6 +413,145 @@ void MainView::OnContextMenu(const QPoint& globalPos) {
     }
 }
 
+void MainView::OnValueMenu(const QPoint& globalPos) {
+    if (IsLocked() || destroyed_ || !bVaultShown_) {
+        return;
+    }
+    const int field = pane_->FieldAt(pane_->mapFromGlobal(globalPos));
+    if (field < 0) {
+        return;
+    }
+    QString value = pane_->Value(field);
+    lockTimer_->EnterMenuLoop();
+    const bool copy = RunValueMenu(!value.isEmpty(), globalPos, this);
+    lockTimer_->ExitMenuLoop();
+    if (copy && !IsLocked()) {
+        clipboard_->Put(value);
+    }
+    WipeText(value);
+}
+
+void MainView::ShowFind() {
+    if (!findOpen_) {
+        findOpen_ = true;
+        chosenInFind_ = false;
+        selectedBeforeFind_ = tree_->Keep(tree_->Selection());
+        expandedBeforeFind_.clear();
+        for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* category = tree_->topLevelItem(i);
+            if (category->isExpanded()) {
+                expandedBeforeFind_.append(tree_->Keep(category));
+            }
+        }
+        // Read now, so that typing only compares.
+        filter_->Index();
+        find_->show();
+        Relayout();
+    }
+    find_->Box()->setFocus(Qt::ShortcutFocusReason);
+    find_->Box()->selectAll();
+}
+
+void MainView::EndFind() {
+    if (!findOpen_) {
+        return;
+    }
+    findOpen_ = false;
+    QTreeWidgetItem* chosen = chosenInFind_ ? tree_->Selection() : nullptr;
+    filter_->Forget();
+    find_->Box()->clear();
+    const bool hadFocus = find_->Box()->hasFocus();
+    find_->hide();
+    Relayout();
+
+    const bool updates = tree_->updatesEnabled();
+    tree_->setUpdatesEnabled(false);
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+        tree_->topLevelItem(i)->setExpanded(false);
+    }
+    for (const QPersistentModelIndex& category : std::as_const(expandedBeforeFind_)) {
+        if (QTreeWidgetItem* node = tree_->Kept(category)) {
+            node->setExpanded(true);
+        }
+    }
+    tree_->setUpdatesEnabled(updates);
+    expandedBeforeFind_.clear();
+
+    QTreeWidgetItem* selected = chosen != nullptr ? chosen : tree_->Kept(selectedBeforeFind_);
+    selectedBeforeFind_ = QPersistentModelIndex();
+    if (selected != nullptr) {
+        if (selected->parent() != nullptr) {
+            selected->parent()->setExpanded(true);
+        }
+        tree_->Select(selected);
+        tree_->scrollToItem(selected);
+    } else {
+        tree_->setCurrentItem(nullptr);
+        tree_->clearSelection();
+    }
+    RefreshDetailPane();
+    if (hadFocus) {
+        tree_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MainView::OnFindText(const QString& text) {
+    filtering_ = true;
+    filter_->Apply(text);
+    DropHiddenSelection();
+    filtering_ = false;
+    // Typing is activity, as a tap is.
+    lockTimer_->Reset();
+}
+
+void MainView::SelectFirstMatch() {
+    if (QTreeWidgetItem* first = filter_->FirstMatch()) {
+        tree_->Select(first);
+        tree_->scrollToItem(first);
+        chosenInFind_ = true;
+    }
+}
+
+void MainView::FollowFind(int id, const QTreeWidgetItem* selectedBefore) {
+    if (IsAddingCommand(id)) {
+        QTreeWidgetItem* selected = tree_->Selection();
+        if (selected != nullptr && selected != selectedBefore) {
+            chosenInFind_ = true;
+            EndFind();
+        }
+    } else if (IsEditingCommand(id)) {
+        Refilter();
+    }
+}
+
+void MainView::Refilter() {
+    filtering_ = true;
+    filter_->Apply(find_->Box()->text());
+    DropHiddenSelection();
+    filtering_ = false;
+}
+
+void MainView::DropHiddenSelection() {
+    QTreeWidgetItem* selected = tree_->Selection();
+    if (selected == nullptr) {
+        return;
+    }
+    const bool hidden =
+        selected->isHidden() || (selected->parent() != nullptr && selected->parent()->isHidden());
+    if (hidden) {
+        tree_->setCurrentItem(nullptr);
+        tree_->clearSelection();
+    }
+}
+
+void MainView::keyPressEvent(QKeyEvent* event) {
+    if (findOpen_ && event->key() == Qt::Key_Escape) {
+        EndFind();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void MainView::ExpandAll(bool expand) {
     for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
         tree_->topLevelItem(i)->setExpanded(expand);
@@ -375,6 +565,9 @@ void MainView::Lock() {
     if (IsLocked()) {
         return;
     }
+    // The search ends with the text it kept, and a copied value leaves the clipboard.
+    EndFind();
+    clipboard_->Clear();
     lock_->Run();
 }
 
@@ -388,6 +581,7 @@ void MainView::Options() {
         PauseLockTimer();
     }
     pane_->ShowPasswords(settings_.bHidePwd == 0);
+    clipboard_->SetClearDelay(settings_.iClipboardTime);
     settings_.SaveSettings();
 }
 
@@ -456,6 +650,9 @@ void MainView::RestoreView() {
         tree_->setCurrentItem(nullptr);
         tree_->clearSelection();
     }
+    if (findOpen_) {
+        Refilter();
+    }
     // The pane may hold a record the merge replaced.
     RefreshDetailPane();
 }
@@ -466,6 +663,8 @@ void MainView::OnDestroy() {
     }
     destroyed_ = true;
     lockTimer_->StopLockTimer();
+    filter_->Forget();
+    clipboard_->Clear();
     // The only write besides the one at a lock; a store that did not load writes nothing.
     // Edits that could not be written are not lost silently.
     if (!SaveVault()) {

@@ -13,9 +13,12 @@
 namespace cofrix::platform {
 class Clock;
 class MessageBoxPresenter;
+class SecretClipboard;
 }  // namespace cofrix::platform
 
+class QKeyEvent;
 class QLabel;
+class QTreeWidgetItem;
 
 namespace cofrix::device {
 
@@ -23,7 +26,9 @@ class ActivityWatch;
 class CategoryTree;
 class DetailPane;
 class DiskSync;
+class FindBar;
 class LockTimer;
+class TreeFilter;
 class VaultCommands;
 class VaultLock;
 struct DeviceSettings;
@@ -54,6 +59,18 @@ public:
     // A command is running; its dialogs may hold nodes of the tree.
     bool InCommand() const { return commandDepth_ > 0; }
     DiskSync& Sync() { return *sync_; }
+    platform::SecretClipboard& Clipboard() { return *clipboard_; }
+
+    // Find: the search box at the top of the screen and the filter behind it. Typing in the
+    // box narrows the tree (FindBar::Box() is where a person or a benchmark types).
+    FindBar* Finder() const { return find_; }
+    TreeFilter& Filter() { return *filter_; }
+    bool IsFinding() const { return findOpen_; }
+    // Shows the box with the focus, reading the searchable text of every item.
+    void ShowFind();
+    // Shows the whole tree again and hides the box, with the expansion of before the search
+    // and its selection, unless a match was chosen meanwhile: that one stays selected.
+    void EndFind();
 
     // Writes the vault at a save point, merging in what changed elsewhere.
     bool SaveVault();
@@ -79,6 +96,8 @@ public:
 
     // The tap-and-hold menu of the node at a screen position.
     void OnContextMenu(const QPoint& globalPos);
+    // The tap-and-hold menu of the value at a screen position in the detail pane.
+    void OnValueMenu(const QPoint& globalPos);
 
     // What dialogs, focus and activation do to the lock timer.
     void PauseLockTimer();
@@ -96,6 +115,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool UnlockExisting();
@@ -110,6 +130,15 @@ private:
     // What a merge keeps on screen: the selection and the expanded categories.
     void KeepView();
     void RestoreView();
+    void Relayout();
+    void OnFindText(const QString& text);
+    void SelectFirstMatch();
+    // After a command while searching: an addition ends the search so the new node is seen;
+    // an edit searches the changed tree again.
+    void FollowFind(int id, const QTreeWidgetItem* selectedBefore);
+    void Refilter();
+    // A node the filter hides is never acted on: the selection leaves it.
+    void DropHiddenSelection();
 
     DeviceSettings& settings_;
     platform::MessageBoxPresenter& boxes_;
@@ -132,6 +161,14 @@ private:
     bool readOnly_ = false;
     bool backupOffered_ = false;
     QLabel* readOnlyNote_ = nullptr;
+    platform::SecretClipboard* clipboard_ = nullptr;
+    FindBar* find_ = nullptr;
+    std::unique_ptr<TreeFilter> filter_;
+    QPersistentModelIndex selectedBeforeFind_;
+    QList<QPersistentModelIndex> expandedBeforeFind_;
+    bool findOpen_ = false;
+    bool chosenInFind_ = false;
+    bool filtering_ = false;
 };
 
 }  // namespace cofrix::device

@@ -31,4 +31,14 @@ int RunTreeContextMenu(const QTreeWidgetItem* node, QPoint globalPos, QWidget* p
     return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
+bool RunValueMenu(bool hasValue, QPoint globalPos, QWidget* parent) {
+    QMenu menu(parent);
+    menu.setObjectName(QStringLiteral("valueMenu"));
+    QAction* copy = menu.addAction(LoadDeviceString(cmd::kCopyValue));
+    copy->setObjectName(QStringLiteral("command%1").arg(cmd::kCopyValue));
+    copy->setData(cmd::kCopyValue);
+    copy->setEnabled(hasValue);
+    return menu.exec(globalPos) == copy;
+}
+
 }  // namespace cofrix::device

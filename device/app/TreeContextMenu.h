@@ -11,4 +11,8 @@ namespace cofrix::device {
 // when the menu was dismissed. "Move To..." is offered for items only.
 int RunTreeContextMenu(const QTreeWidgetItem* node, QPoint globalPos, QWidget* parent);
 
+// The tap-and-hold menu of a value in the detail pane: true when "Copy" was chosen. An empty
+// value has nothing to copy.
+bool RunValueMenu(bool hasValue, QPoint globalPos, QWidget* parent);
+
 }  // namespace cofrix::device

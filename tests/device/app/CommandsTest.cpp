@@ -27,6 +27,8 @@ using cofrix::test::PlainCategory;
 using cofrix::test::PlainItem;
 using cofrix::test::TypeInto;
 using test::DeviceAppFixture;
+using test::HoldOn;
+using test::MenuSeen;
 
 PlainItem Item(std::u16string description, std::u16string pin = u"1234") {
     PlainItem item;
@@ -46,48 +48,6 @@ const std::vector<PlainCategory> kVault = {
 
 cofrix::test::ModalDriver::Step Ok() {
     return [](QWidget* dialog) { ClickButton(dialog, QStringLiteral("ok")); };
-}
-
-// What a tap-and-hold menu offered, and which command was chosen in it.
-struct MenuSeen {
-    bool shown = false;
-    QStringList texts;
-    bool moveEnabled = false;
-};
-
-// Holds the finger on the node (a right click does the same) and answers the menu with
-// command, or dismisses it for 0.
-MenuSeen HoldOn(CategoryTree& tree, QPoint at, int command) {
-    MenuSeen seen;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr) {
-            return;
-        }
-        poll.stop();
-        seen.shown = true;
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions()) {
-            seen.texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-            if (action->data().toInt() == cmd::kMoveTo) {
-                seen.moveEnabled = action->isEnabled();
-            }
-            if (command != 0 && action->data().toInt() == command) {
-                chosen = action;
-            }
-        }
-        if (chosen != nullptr) {
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
-        } else {
-            menu->close();
-        }
-    });
-    poll.start();
-    QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, at);
-    QTest::qWait(1);
-    return seen;
 }
 
 class CommandsTest : public ::testing::Test, public DeviceAppFixture {
@@ -113,25 +73,25 @@ protected:
 };
 
 TEST_F(CommandsTest, TapAndHoldOffersTheNodeMenuAndMoveToOnlyForItems) {
-    const MenuSeen onCategory = HoldOn(Tree(), Place(Node("Cards")), 0);
+    const MenuSeen onCategory = HoldOn(Tree().viewport(), Place(Node("Cards")), 0);
     ASSERT_TRUE(onCategory.shown);
     EXPECT_EQ(onCategory.texts, (QStringList{"New Category...", "New Item...", "-", "Modify...",
                                              "Move To...", "Create Copy", "-", "Delete"}));
-    EXPECT_FALSE(onCategory.moveEnabled);
+    EXPECT_FALSE(onCategory.enabled.value(cmd::kMoveTo));
     EXPECT_EQ(Tree().Selection(), Node("Cards"));
 
-    const MenuSeen onItem = HoldOn(Tree(), Place(Node("Cards", "Visa")), 0);
-    EXPECT_TRUE(onItem.moveEnabled);
+    const MenuSeen onItem = HoldOn(Tree().viewport(), Place(Node("Cards", "Visa")), 0);
+    EXPECT_TRUE(onItem.enabled.value(cmd::kMoveTo));
     EXPECT_EQ(Tree().Selection(), Node("Cards", "Visa"));
 
     const QPoint empty(5, Tree().viewport()->height() - 3);
     ASSERT_EQ(Tree().itemAt(empty), nullptr);
-    EXPECT_FALSE(HoldOn(Tree(), empty, 0).shown);
+    EXPECT_FALSE(HoldOn(Tree().viewport(), empty, 0).shown);
 }
 
 TEST_F(CommandsTest, AChosenMenuCommandRunsAfterTheMenu) {
     boxes.queueAnswer(QMessageBox::No);
-    HoldOn(Tree(), Place(Node("Web", "Mail")), cmd::kDelete);
+    HoldOn(Tree().viewport(), Place(Node("Web", "Mail")), cmd::kDelete);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.shown().empty(); }, 5000));
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Do you want to delete this item?"));
     EXPECT_NE(Node("Web", "Mail"), nullptr);

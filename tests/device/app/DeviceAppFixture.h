@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMap>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -25,6 +28,49 @@ namespace cofrix::device::test {
 using cofrix::test::ClickButton;
 using cofrix::test::ModalDriver;
 using cofrix::test::TypeInto;
+
+// What a tap-and-hold menu offered: its texts ("-" for a separator) and, by command, whether
+// each entry could be chosen.
+struct MenuSeen {
+    bool shown = false;
+    QStringList texts;
+    QMap<int, bool> enabled;
+};
+
+// Holds the finger on a point of the widget (a right click does the same) and answers the
+// menu with command, or dismisses it for 0.
+inline MenuSeen HoldOn(QWidget* target, QPoint at, int command) {
+    MenuSeen seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        poll.stop();
+        seen.shown = true;
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            seen.texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+            if (!action->isSeparator()) {
+                seen.enabled.insert(action->data().toInt(), action->isEnabled());
+            }
+            if (command != 0 && action->data().toInt() == command) {
+                chosen = action;
+            }
+        }
+        if (chosen != nullptr) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        } else {
+            menu->close();
+        }
+    });
+    poll.start();
+    QTest::mouseClick(target, Qt::RightButton, {}, at);
+    QTest::qWait(1);
+    return seen;
+}
 
 // A main window over a private documents folder, with scripted message boxes and a driver
 // for the password prompts.

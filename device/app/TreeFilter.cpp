@@ -1,0 +1,212 @@
+#include "device/app/TreeFilter.h"
+
+#include <QTreeWidgetItem>
+
+#include <array>
+
+#include "device/app/CategoryTree.h"
+#include "device/dialogs/SecretText.h"
+#include "device/store/DeviceStore.h"
+#include "vault/Bytes.h"
+
+namespace cofrix::device {
+
+namespace {
+
+// Wipes the text's buffer when this string is its only holder; data() would copy a shared one.
+void Wipe(QString& text) {
+    if (text.isDetached()) {
+        SecureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    }
+    text.clear();
+}
+
+bool IsCombiningMark(QChar c) {
+    const QChar::Category category = c.category();
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
+}  // namespace
+
+TreeFilter::TreeFilter(CategoryTree& tree, const DeviceStore& store) : tree_(tree), store_(store) {
+    // Nodes added, removed or relabelled leave the index behind; it is read again when needed.
+    QAbstractItemModel* model = tree_.model();
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &TreeFilter::Invalidate);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TreeFilter::Invalidate);
+    connect(model, &QAbstractItemModel::dataChanged, this, &TreeFilter::Invalidate);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &TreeFilter::Invalidate);
+}
+
+TreeFilter::~TreeFilter() {
+    Invalidate();
+    Wipe(folded_);
+    Wipe(typed_);
+}
+
+void TreeFilter::Invalidate() {
+    for (Entry& entry : entries_) {
+        Wipe(entry.text);
+    }
+    entries_.clear();
+    categories_.clear();
+    indexed_ = false;
+}
+
+QString TreeFilter::Fold(const QString& text) {
+    QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString bare;
+    bare.reserve(decomposed.size());
+    for (const QChar c : std::as_const(decomposed)) {
+        if (!IsCombiningMark(c)) {
+            bare.append(c);
+        }
+    }
+    Wipe(decomposed);
+    // In place: the buffer is this one's alone.
+    return std::move(bare).toCaseFolded();
+}
+
+void TreeFilter::Index() {
+    Invalidate();
+    const int categoryCount = tree_.topLevelItemCount();
+    categories_.reserve(static_cast<std::size_t>(categoryCount));
+    for (int c = 0; c < categoryCount; ++c) {
+        QTreeWidgetItem* category = tree_.topLevelItem(c);
+        const int itemCount = category->childCount();
+        categories_.push_back({category, entries_.size(), 0, !category->isHidden()});
+        for (int i = 0; i < itemCount; ++i) {
+            QTreeWidgetItem* node = category->child(i);
+            const ItemRecord* record = CategoryTree::Record(node);
+            if (record == nullptr) {
+                continue;
+            }
+            // One folded line per searched field; a masked field is never read.
+            std::array<QString, 2 + kNumInfoFields> parts;
+            std::size_t partCount = 0;
+            const auto add = [&](const std::uint8_t* block, std::size_t size) {
+                QString plain = DecryptText(store_, block, size);
+                if (!plain.isEmpty()) {
+                    parts[partCount++] = Fold(plain);
+                }
+                Wipe(plain);
+            };
+            add(record->mDesc.data(), record->mDesc.size());
+            if (record->iNoteLength > 0) {
+                add(record->mInfoNote.data(), record->mInfoNote.size());
+            }
+            for (int field = 0; field < kNumInfoFields; ++field) {
+                if (!IsMaskedField(record->wType, field)) {
+                    const auto& block = record->mInfo[static_cast<std::size_t>(field)];
+                    add(block.data(), block.size());
+                }
+            }
+            qsizetype length = 0;
+            for (std::size_t p = 0; p < partCount; ++p) {
+                length += parts[p].size() + 1;
+            }
+            QString text;
+            text.reserve(length);
+            for (std::size_t p = 0; p < partCount; ++p) {
+                text.append(parts[p]).append(u'\n');
+                Wipe(parts[p]);
+            }
+            entries_.push_back({node, std::move(text), !node->isHidden()});
+            ++categories_.back().count;
+        }
+    }
+    indexed_ = true;
+}
+
+void TreeFilter::Show(Entry& entry, bool show) {
+    if (entry.shown != show) {
+        entry.node->setHidden(!show);
+        entry.shown = show;
+    }
+}
+
+void TreeFilter::Apply(const QString& text) {
+    if (!indexed_) {
+        Index();
+    }
+    QString folded = Fold(text);
+    if (folded.isEmpty()) {
+        Wipe(folded);
+        ShowAll();
+        return;
+    }
+    // A longer text only narrows: what is hidden stays hidden.
+    const bool narrowing = !folded_.isEmpty() && folded.contains(folded_);
+    Wipe(folded_);
+    folded_ = std::move(folded);
+    Wipe(typed_);
+    typed_ = text;
+
+    const bool updates = tree_.updatesEnabled();
+    tree_.setUpdatesEnabled(false);
+    for (Category& category : categories_) {
+        bool any = false;
+        for (std::size_t i = category.first; i < category.first + category.count; ++i) {
+            Entry& entry = entries_[i];
+            const bool match = (entry.shown || !narrowing) && entry.text.contains(folded_);
+            Show(entry, match);
+            any = any || match;
+        }
+        if (category.shown != any) {
+            category.node->setHidden(!any);
+            category.shown = any;
+        }
+        if (any && !category.node->isExpanded()) {
+            category.node->setExpanded(true);
+        }
+    }
+    tree_.setUpdatesEnabled(updates);
+}
+
+void TreeFilter::ShowAll() {
+    // From the tree itself: the index may be older than the nodes.
+    const bool updates = tree_.updatesEnabled();
+    tree_.setUpdatesEnabled(false);
+    for (int c = 0; c < tree_.topLevelItemCount(); ++c) {
+        QTreeWidgetItem* category = tree_.topLevelItem(c);
+        for (int i = 0; i < category->childCount(); ++i) {
+            if (QTreeWidgetItem* node = category->child(i); node->isHidden()) {
+                node->setHidden(false);
+            }
+        }
+        if (category->isHidden()) {
+            category->setHidden(false);
+        }
+    }
+    for (Entry& entry : entries_) {
+        entry.shown = true;
+    }
+    for (Category& category : categories_) {
+        category.shown = true;
+    }
+    tree_.setUpdatesEnabled(updates);
+    Wipe(folded_);
+    Wipe(typed_);
+}
+
+void TreeFilter::Forget() {
+    ShowAll();
+    Invalidate();
+}
+
+QTreeWidgetItem* TreeFilter::FirstMatch() const {
+    for (int c = 0; c < tree_.topLevelItemCount(); ++c) {
+        QTreeWidgetItem* category = tree_.topLevelItem(c);
+        if (category->isHidden()) {
+            continue;
+        }
+        for (int i = 0; i < category->childCount(); ++i) {
+            if (!category->child(i)->isHidden()) {
+                return category->child(i);
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace cofrix::device

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class QTreeWidgetItem;
+
+namespace cofrix::device {
+
+class CategoryTree;
+class DeviceStore;
+
+// Find on the main screen: narrows the tree to the items whose description, note or unmasked
+// fields hold a text, ignoring case and accents. Only nodes are hidden and categories
+// expanded; the vault is not touched. The searchable text is read once, folded, and kept
+// until the tree changes or Forget(), so each keystroke only compares.
+class TreeFilter : public QObject {
+public:
+    TreeFilter(CategoryTree& tree, const DeviceStore& store);
+    ~TreeFilter() override;
+    TreeFilter(const TreeFilter&) = delete;
+    TreeFilter& operator=(const TreeFilter&) = delete;
+
+    // The text as compared: accents dropped (decomposed, combining marks left out), then
+    // case-folded.
+    static QString Fold(const QString& text);
+
+    // Reads the searchable text of every item of the tree as it is now.
+    void Index();
+    bool IsIndexed() const { return indexed_; }
+    // Shows only the matching items, their categories expanded; an empty text shows all.
+    // Indexes first when needed.
+    void Apply(const QString& text);
+    // Shows every node again; the index stays.
+    void ShowAll();
+    // Shows every node and wipes the index.
+    void Forget();
+    // Wipes the index, leaving the nodes as they are; the next Apply reads the tree again.
+    void Invalidate();
+
+    // The text applied last, as typed; empty when the tree shows everything.
+    const QString& Text() const { return typed_; }
+    // The first shown item in tree order, or null.
+    QTreeWidgetItem* FirstMatch() const;
+
+private:
+    struct Entry {
+        QTreeWidgetItem* node;
+        QString text;  // folded fields, one per line
+        bool shown;
+    };
+    struct Category {
+        QTreeWidgetItem* node;
+        std::size_t first;  // its items in entries_
+        std::size_t count;
+        bool shown;
+    };
+
+    void Show(Entry& entry, bool show);
+
+    CategoryTree& tree_;
+    const DeviceStore& store_;
+    std::vector<Category> categories_;
+    std::vector<Entry> entries_;
+    QString typed_;
+    QString folded_;
+    bool indexed_ = false;
+};
+
+}  // namespace cofrix::device
