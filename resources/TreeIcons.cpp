@@ -1,6 +1,9 @@
 #include "resources/TreeIcons.h"
 
+#include <QCoreApplication>
 #include <QSize>
+
+#include <array>
 
 namespace cofrix {
 
@@ -15,7 +18,20 @@ QIcon TreeIcons::Icon(int number) {
     if (!IsValid(number)) {
         return {};
     }
-    return QIcon(ResourcePath(number));
+    // One icon per picture, shared by every node: a new QIcon parses its SVG again and draws
+    // it into a cache of its own, which made filling a large tree slow.
+    static std::array<QIcon, Count> icons;
+    static const bool clearedAtExit = [] {
+        // Icons are not to outlive the application that draws them.
+        qAddPostRoutine([] { icons.fill(QIcon()); });
+        return true;
+    }();
+    Q_UNUSED(clearedAtExit);
+    QIcon& icon = icons[static_cast<std::size_t>(number)];
+    if (icon.isNull()) {
+        icon = QIcon(ResourcePath(number));
+    }
+    return icon;
 }
 
 QPixmap TreeIcons::Pixmap(int number, int size, qreal devicePixelRatio) {
