@@ -1,51 +1,27 @@
-// Load and save of whole vaults by each engine, beside the floor: reading the file's bytes and
-// running RC4 once over every block it holds.
+// Load and save of whole vaults by each engine, beside the floors: for a load, reading the
+// file's bytes and running RC4 once over every block it holds; for a save, writing the file's
+// bytes once to a new file and syncing it.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
-#include "device/store/DeviceStore.h"
-#include "device/store/ListDeviceTree.h"
-#include "support/TempDir.h"
-#include "vault/PasswordCheck.h"
+#include "bench/BenchVault.h"
 #include "vault/SafeSave.h"
 #include "vault/VaultContent.h"
-#include "vault/VaultFixtures.h"
 #include "vault/VaultMerge.h"
 
 namespace {
 
 using namespace cofrix;
-
-constexpr int kItemsPerCategory = 50;
-
-// A vault of `items` items, every other one with a note, in a private folder.
-struct VaultOnDisk {
-    explicit VaultOnDisk(int items) {
-        std::vector<test::PlainCategory> categories;
-        for (int i = 0; i < items; ++i) {
-            if (i % kItemsPerCategory == 0) {
-                categories.push_back({u"Category " + Number(i / kItemsPerCategory), 1, {}});
-            }
-            test::PlainItem item{.description = u"Item " + Number(i),
-                                 .info = {u"4111 1111 1111 1111", u"1234", u"12/2030", u"Jane Doe"},
-                                 .note = i % 2 ? u"" : u"A note that says something useful."};
-            categories.back().items.push_back(item);
-        }
-        test::WriteDesktopVault(File(), u"bench", categories);
-    }
-    static std::u16string Number(int n) {
-        const std::string digits = std::to_string(n);
-        return std::u16string(digits.begin(), digits.end());
-    }
-    std::filesystem::path File() const { return dir / "CXData3.pnd"; }
-    test::TempDir dir;
-};
+using namespace cofrix::bench;
 
 void BM_Floor(benchmark::State& state) {
     VaultOnDisk vault(static_cast<int>(state.range(0)));
-    const FieldCipher cipher(u"bench");
+    const FieldCipher cipher(kPassword);
     for (auto _ : state) {
         Bytes content;
         ReadWholeFile(vault.File(), content);
@@ -82,58 +58,28 @@ void BM_Floor(benchmark::State& state) {
     }
 }
 
-void BM_DesktopLoad(benchmark::State& state) {
+void BM_SaveFloor(benchmark::State& state) {
     VaultOnDisk vault(static_cast<int>(state.range(0)));
+    Bytes content;
+    ReadWholeFile(vault.File(), content);
+    const std::string pattern = (vault.dir / "floorXXXXXX").string();
     for (auto _ : state) {
-        auto loaded = test::LoadDesktopVault(vault.File(), u"bench");
-        if (loaded->result != LoadResult::Success) {
-            state.SkipWithError("load failed");
+        std::string name = pattern;
+        const int fd = ::mkstemp(name.data());
+        std::size_t done = 0;
+        while (fd >= 0 && done < content.size()) {
+            const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(n);
         }
-    }
-}
-
-void BM_DesktopSave(benchmark::State& state) {
-    VaultOnDisk vault(static_cast<int>(state.range(0)));
-    auto loaded = test::LoadDesktopVault(vault.File(), u"bench");
-    for (auto _ : state) {
-        if (!loaded->store.SaveData(loaded->model)) {
-            state.SkipWithError("save failed");
+        if (fd < 0 || done != content.size() || ::fsync(fd) != 0 || ::close(fd) != 0) {
+            state.SkipWithError("write failed");
         }
-    }
-}
-
-struct DeviceVault {
-    explicit DeviceVault(const std::filesystem::path& folder) : store(folder) {}
-    device::DeviceStore store;
-    device::ListDeviceTree tree;
-};
-
-std::unique_ptr<DeviceVault> LoadDevice(const std::filesystem::path& folder) {
-    auto vault = std::make_unique<DeviceVault>(folder);
-    const auto typed = device::DeviceCipher::HashPassword(u"bench");
-    if (!vault->store.OpenDataFile() || vault->store.InitCrypto(u"bench") < 0 ||
-        !HashesEqual(*typed, vault->store.PwdHash()) || !vault->store.Load(vault->tree)) {
-        return nullptr;
-    }
-    return vault;
-}
-
-void BM_DeviceLoad(benchmark::State& state) {
-    VaultOnDisk vault(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        if (!LoadDevice(vault.dir.path())) {
-            state.SkipWithError("load failed");
-        }
-    }
-}
-
-void BM_DeviceSave(benchmark::State& state) {
-    VaultOnDisk vault(static_cast<int>(state.range(0)));
-    auto loaded = LoadDevice(vault.dir.path());
-    for (auto _ : state) {
-        if (!loaded || !loaded->store.SaveData(loaded->tree)) {
-            state.SkipWithError("save failed");
-        }
+        state.PauseTiming();
+        ::unlink(name.c_str());
+        state.ResumeTiming();
     }
 }
 
@@ -162,7 +108,7 @@ struct DivergedVaults {
     std::filesystem::path OurFile() const { return vault.dir / "ours.pnd"; }
 
     VaultOnDisk vault;
-    FieldCipher key{u"bench"};
+    FieldCipher key{kPassword};
     Bytes base;
     Bytes theirs;
     Bytes ours;
@@ -172,8 +118,8 @@ struct DivergedVaults {
 void BM_MergeLoadBoth(benchmark::State& state) {
     DivergedVaults vaults(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        auto theirs = test::LoadDesktopVault(vaults.TheirFile(), u"bench");
-        auto ours = test::LoadDesktopVault(vaults.OurFile(), u"bench");
+        auto theirs = test::LoadDesktopVault(vaults.TheirFile(), kPassword);
+        auto ours = test::LoadDesktopVault(vaults.OurFile(), kPassword);
         if (theirs->result != LoadResult::Success || ours->result != LoadResult::Success) {
             state.SkipWithError("load failed");
         }
@@ -184,7 +130,7 @@ void BM_MergeLoadBoth(benchmark::State& state) {
 // merge them with the vault in memory.
 void BM_Merge(benchmark::State& state) {
     DivergedVaults vaults(static_cast<int>(state.range(0)));
-    auto ours = test::LoadDesktopVault(vaults.OurFile(), u"bench");
+    auto ours = test::LoadDesktopVault(vaults.OurFile(), kPassword);
     const FieldCipher& key = vaults.key;
     for (auto _ : state) {
         const VaultContent base = DecodeVault(vaults.base, Engine::Desktop, key);
@@ -200,6 +146,7 @@ void BM_Merge(benchmark::State& state) {
 
 #define VAULT_SIZES ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Floor) VAULT_SIZES;
+BENCHMARK(BM_SaveFloor) VAULT_SIZES;
 BENCHMARK(BM_DesktopLoad) VAULT_SIZES;
 BENCHMARK(BM_DesktopSave) VAULT_SIZES;
 BENCHMARK(BM_DeviceLoad) VAULT_SIZES;

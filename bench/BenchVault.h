@@ -1,0 +1,101 @@
+#pragma once
+
+// The vault every benchmark measures, and the vault library's own load and save of it: the
+// figures the windows are held against, run beside them.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/store/DeviceStore.h"
+#include "device/store/ListDeviceTree.h"
+#include "support/TempDir.h"
+#include "vault/PasswordCheck.h"
+#include "vault/VaultFixtures.h"
+
+namespace cofrix::bench {
+
+inline constexpr int kItemsPerCategory = 50;
+inline constexpr char16_t kPassword[] = u"bench";
+
+// A vault of `items` items, every other one with a note, in a private folder.
+struct VaultOnDisk {
+    explicit VaultOnDisk(int items) {
+        std::vector<test::PlainCategory> categories;
+        for (int i = 0; i < items; ++i) {
+            if (i % kItemsPerCategory == 0) {
+                categories.push_back({u"Category " + Number(i / kItemsPerCategory), 1, {}});
+            }
+            test::PlainItem item{.description = u"Item " + Number(i),
+                                 .info = {u"4111 1111 1111 1111", u"1234", u"12/2030", u"Jane Doe"},
+                                 .note = i % 2 ? u"" : u"A note that says something useful."};
+            categories.back().items.push_back(item);
+        }
+        test::WriteDesktopVault(File(), kPassword, categories);
+    }
+    static std::u16string Number(int n) {
+        const std::string digits = std::to_string(n);
+        return std::u16string(digits.begin(), digits.end());
+    }
+    std::filesystem::path File() const { return dir / "CXData3.pnd"; }
+    test::TempDir dir;
+};
+
+inline void BM_DesktopLoad(benchmark::State& state) {
+    VaultOnDisk vault(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto loaded = test::LoadDesktopVault(vault.File(), kPassword);
+        if (loaded->result != LoadResult::Success) {
+            state.SkipWithError("load failed");
+        }
+    }
+}
+
+inline void BM_DesktopSave(benchmark::State& state) {
+    VaultOnDisk vault(static_cast<int>(state.range(0)));
+    auto loaded = test::LoadDesktopVault(vault.File(), kPassword);
+    for (auto _ : state) {
+        if (!loaded->store.SaveData(loaded->model)) {
+            state.SkipWithError("save failed");
+        }
+    }
+}
+
+struct DeviceVault {
+    explicit DeviceVault(const std::filesystem::path& folder) : store(folder) {}
+    device::DeviceStore store;
+    device::ListDeviceTree tree;
+};
+
+inline std::unique_ptr<DeviceVault> LoadDevice(const std::filesystem::path& folder) {
+    auto vault = std::make_unique<DeviceVault>(folder);
+    const auto typed = device::DeviceCipher::HashPassword(kPassword);
+    if (!vault->store.OpenDataFile() || vault->store.InitCrypto(kPassword) < 0 ||
+        !HashesEqual(*typed, vault->store.PwdHash()) || !vault->store.Load(vault->tree)) {
+        return nullptr;
+    }
+    return vault;
+}
+
+inline void BM_DeviceLoad(benchmark::State& state) {
+    VaultOnDisk vault(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        if (!LoadDevice(vault.dir.path())) {
+            state.SkipWithError("load failed");
+        }
+    }
+}
+
+inline void BM_DeviceSave(benchmark::State& state) {
+    VaultOnDisk vault(static_cast<int>(state.range(0)));
+    auto loaded = LoadDevice(vault.dir.path());
+    for (auto _ : state) {
+        if (!loaded || !loaded->store.SaveData(loaded->tree)) {
+            state.SkipWithError("save failed");
+        }
+    }
+}
+
+}  // namespace cofrix::bench
