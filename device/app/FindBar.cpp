@@ -23,6 +23,12 @@ FindBar::FindBar(QWidget* parent)
     // A multiplication sign reads as "close" in every font the handheld may have.
     close_->setText(QString(QChar(0x00D7)));
     close_->setToolTip(QStringLiteral("Close Find"));
+    close_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Large enough to find with a finger on a small screen.
+    QFont large = close_->font();
+    large.setBold(true);
+    large.setPointSizeF(large.pointSizeF() * 1.4);
+    close_->setFont(large);
     close_->setAutoRaise(true);
     close_->setFocusPolicy(Qt::NoFocus);
     const int side = box_->sizeHint().height();

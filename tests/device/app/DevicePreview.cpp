@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -17,9 +18,11 @@
 #include <map>
 
 #include "device/app/CategoryTree.h"
+#include "device/app/DetailPane.h"
 #include "device/app/DeviceCommands.h"
 #include "device/app/DeviceDialog.h"
 #include "device/app/DeviceSettings.h"
+#include "device/app/FindBar.h"
 #include "device/app/MainFrame.h"
 #include "device/app/MainView.h"
 #include "device/controls/IconButton.h"
@@ -109,7 +112,8 @@ void RunSheet(QWidget& frame, const ImageList& images, int page, bool longest = 
 }
 
 // The main window over a small vault: "main" as it is, "main-menu" with the tap-and-hold menu
-// of an item, "main-locked" at the lock's prompt.
+// of an item, "main-locked" at the lock's prompt, "main-find" with the search box narrowing the
+// tree, "main-copy" with the Copy menu of a value.
 int RunMain(const QString& mode, const QString& out) {
     QTemporaryDir documents;
     DeviceSettings settings;
@@ -167,13 +171,31 @@ int RunMain(const QString& mode, const QString& out) {
                 });
                 view.OnContextMenu(
                     tree.viewport()->mapToGlobal(tree.visualItemRect(visa).center()));
+            } else if (mode == QStringLiteral("main-copy")) {
+                QTimer::singleShot(500, [&] {
+                    QApplication::primaryScreen()->grabWindow(0).save(out);
+                    if (QWidget* popup = QApplication::activePopupWidget()) {
+                        popup->close();
+                    }
+                });
+                DetailPane* pane = view.Pane();
+                int y = 0;
+                while (y < pane->height() && pane->FieldAt(QPoint(5, y)) != 1) {
+                    ++y;
+                }
+                view.OnValueMenu(pane->mapToGlobal(QPoint(60, y + 4)));
+            } else if (mode == QStringLiteral("main-find")) {
+                view.OnCommand(cmd::kFind);
+                QTest::keyClicks(view.Finder()->Box(), QStringLiteral("card"));
+                QTimer::singleShot(300,
+                                   [&] { QApplication::primaryScreen()->grabWindow(0).save(out); });
             } else if (mode == QStringLiteral("main-locked")) {
                 ShootNextModal(out);
                 view.OnCommand(cmd::kLock);
             } else {
                 QApplication::primaryScreen()->grabWindow(0).save(out);
             }
-            QTimer::singleShot(300, [&frame] { frame.close(); });
+            QTimer::singleShot(900, [&frame] { frame.close(); });
         });
     });
     QObject::connect(&frame, &MainFrame::closed, [] { QApplication::quit(); });

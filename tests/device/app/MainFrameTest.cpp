@@ -60,7 +60,8 @@ TEST_F(MainFrameTest, TheMenuBarAtTheBottomHoldsSevenButtonsInOrder) {
     }
     EXPECT_EQ(seen, (QStringList{"New Category", "New Item", "[View]", "[Tools]", "Modify",
                                  "Toggle Password", "Lock Cofrix"}));
-    EXPECT_EQ(MenuTexts(frame->MenuButton(32780)), (QStringList{"Expand All", "Collapse All"}));
+    EXPECT_EQ(MenuTexts(frame->MenuButton(32780)),
+              (QStringList{"Find", "-", "Expand All", "Collapse All"}));
     EXPECT_EQ(MenuTexts(frame->MenuButton(32777)),
               (QStringList{"Change Password...", "Field Descriptions...", "Options...", "-",
                            "About..."}));
