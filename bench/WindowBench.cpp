@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 
 #include "bench/BenchVault.h"
 #include "desktop/app/Configs.h"
+#include "desktop/ui/FindBar.h"
 #include "desktop/ui/LoginForm.h"
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/PasswordBox.h"
@@ -26,6 +28,7 @@
 #include "device/app/CategoryTree.h"
 #include "device/app/DeviceCommands.h"
 #include "device/app/DeviceSettings.h"
+#include "device/app/FindBar.h"
 #include "device/app/MainFrame.h"
 #include "device/app/MainView.h"
 #include "platform/Clock.h"
@@ -115,6 +118,33 @@ void EnterDevicePassword(QWidget* dialog, Moment& entered) {
     ok->click();
 }
 
+// One key of a person typing in the find box; returns once the tree is filtered and drawn.
+double TypeOneKey(QLineEdit& box, QChar key) {
+    const Moment start = Now();
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(key));
+    QApplication::sendEvent(&box, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(key));
+    QApplication::sendEvent(&box, &release);
+    QCoreApplication::processEvents();
+    return Seconds(start, Now());
+}
+
+// Types a search a key at a time, from a box emptied between searches: the first key matches
+// nearly every item, the last one item.
+void TypeSearches(benchmark::State& state, QLineEdit& box) {
+    static const QString search = QStringLiteral("Item 1234");
+    int next = 0;
+    box.clear();
+    for (auto _ : state) {
+        if (next == search.size()) {
+            box.clear();
+            QCoreApplication::processEvents();
+            next = 0;
+        }
+        state.SetIterationTime(TypeOneKey(box, search[next++]));
+    }
+}
+
 // The desktop window's world: the vault, a settings hive naming it, and the seams.
 struct DesktopSetup {
     explicit DesktopSetup(int items) : vault(items) {
@@ -201,6 +231,18 @@ void BM_DesktopClose(benchmark::State& state) {
     }
 }
 
+void BM_DesktopFindKeystroke(benchmark::State& state) {
+    DesktopSetup setup(static_cast<int>(state.range(0)));
+    Moment entered{};
+    auto form = setup.Open(entered);
+    if (!form) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    form->Dispatch(QStringLiteral("Find"));
+    TypeSearches(state, *form->Finder()->Box());
+}
+
 // The handheld window's world: its documents folder holds the vault.
 struct DeviceSetup {
     explicit DeviceSetup(int items) : vault(items) {}
@@ -283,6 +325,18 @@ void BM_DeviceClose(benchmark::State& state) {
     }
 }
 
+void BM_DeviceFindKeystroke(benchmark::State& state) {
+    DeviceSetup setup(static_cast<int>(state.range(0)));
+    Moment entered{};
+    auto frame = setup.Open(entered);
+    if (!frame) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    frame->OnCommand(device::cmd::kFind);
+    TypeSearches(state, *frame->View()->Finder()->Box());
+}
+
 #define WINDOW_SIZES ->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_DesktopLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopSave)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -291,9 +345,11 @@ BENCHMARK(BM_DeviceSave)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopUnlockToReady) WINDOW_SIZES;
 BENCHMARK(BM_DesktopLockSave) WINDOW_SIZES;
 BENCHMARK(BM_DesktopClose) WINDOW_SIZES;
+BENCHMARK(BM_DesktopFindKeystroke) WINDOW_SIZES;
 BENCHMARK(BM_DeviceUnlockToReady) WINDOW_SIZES;
 BENCHMARK(BM_DeviceLockSave) WINDOW_SIZES;
 BENCHMARK(BM_DeviceClose) WINDOW_SIZES;
+BENCHMARK(BM_DeviceFindKeystroke) WINDOW_SIZES;
 
 }  // namespace
 
