@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/xml/TextExport.h"
-#include "desktop/xml/TextImport.h"
 #include "vault/TextConvert.h"
 #include "vault/VaultFixtures.h"
+#include "xml/TextExport.h"
+#include "xml/TextImport.h"
 
 namespace {
 

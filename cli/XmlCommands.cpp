@@ -3,8 +3,8 @@
 
 #include "cli/Commands.h"
 #include "cli/VaultOpen.h"
-#include "desktop/xml/TextExport.h"
-#include "desktop/xml/TextImport.h"
+#include "xml/TextExport.h"
+#include "xml/TextImport.h"
 
 namespace cofrix::cli {
 

@@ -2,9 +2,9 @@
 // reading anything outside the document.
 #include <cstdint>
 
-#include "desktop/xml/TextImport.h"
 #include "vault/DataStore.h"
 #include "vault/VaultFormat.h"
+#include "xml/TextImport.h"
 
 namespace {
 

@@ -11,8 +11,6 @@
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/VaultTree.h"
 #include "desktop/ui/WebPages.h"
-#include "desktop/xml/TextExport.h"
-#include "desktop/xml/TextImport.h"
 #include "platform/FileDialogs.h"
 #include "platform/Folders.h"
 #include "platform/HelpWindow.h"
@@ -20,6 +18,8 @@
 #include "platform/SecretClipboard.h"
 #include "platform/WaitCursor.h"
 #include "resources/TreeIcons.h"
+#include "xml/TextExport.h"
+#include "xml/TextImport.h"
 
 namespace cofrix::desktop {
 

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/app/Configs.h"
-#include "desktop/xml/XmlEncoding.h"
+#include "xml/XmlEncoding.h"
 
 namespace cofrix::desktop {
 

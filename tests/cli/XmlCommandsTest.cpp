@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "cli/CliRunner.h"
-#include "desktop/xml/TextImport.h"
 #include "support/TempDir.h"
 #include "vault/VaultFixtures.h"
+#include "xml/TextImport.h"
 
 namespace cofrix::test {
 namespace {

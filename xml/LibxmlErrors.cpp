@@ -1,4 +1,4 @@
-#include "desktop/xml/LibxmlErrors.h"
+#include "xml/LibxmlErrors.h"
 
 #include <libxml/globals.h>
 

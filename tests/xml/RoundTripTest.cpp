@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "desktop/xml/XmlTestSupport.h"
 #include "vault/SafeSave.h"
+#include "xml/XmlTestSupport.h"
 
 namespace cofrix::test {
 namespace {

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "desktop/xml/XmlEncoding.h"
 #include "vault/Bytes.h"
 #include "vault/DataStore.h"
+#include "xml/XmlEncoding.h"
 
 namespace cofrix {
 

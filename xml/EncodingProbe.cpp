@@ -1,4 +1,4 @@
-#include "desktop/xml/EncodingProbe.h"
+#include "xml/EncodingProbe.h"
 
 #include <libxml/tree.h>
 

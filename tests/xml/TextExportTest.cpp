@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "desktop/xml/XmlTestSupport.h"
+#include "xml/XmlTestSupport.h"
 
 namespace cofrix::test {
 namespace {

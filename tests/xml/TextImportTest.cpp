@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <libxml/parserInternals.h>
 
-#include "desktop/xml/XmlTestSupport.h"
 #include "vault/SafeSave.h"
 #include "vault/TextConvert.h"
+#include "xml/XmlTestSupport.h"
 
 namespace cofrix::test {
 namespace {

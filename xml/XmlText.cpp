@@ -1,4 +1,4 @@
-#include "desktop/xml/XmlText.h"
+#include "xml/XmlText.h"
 
 #include <cstdio>
 

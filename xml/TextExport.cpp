@@ -1,15 +1,15 @@
-#include "desktop/xml/TextExport.h"
+#include "xml/TextExport.h"
 
 #include <libxml/xmlwriter.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "desktop/xml/EncodingProbe.h"
-#include "desktop/xml/LibxmlErrors.h"
-#include "desktop/xml/XmlText.h"
 #include "vault/SafeSave.h"
 #include "vault/TextConvert.h"
+#include "xml/EncodingProbe.h"
+#include "xml/LibxmlErrors.h"
+#include "xml/XmlText.h"
 
 namespace cofrix {
 

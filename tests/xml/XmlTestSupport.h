@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/xml/TextExport.h"
-#include "desktop/xml/TextImport.h"
 #include "support/TempDir.h"
 #include "vault/VaultFixtures.h"
+#include "xml/TextExport.h"
+#include "xml/TextImport.h"
 
 namespace cofrix::test {
 

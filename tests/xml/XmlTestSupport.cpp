@@ -1,4 +1,4 @@
-#include "desktop/xml/XmlTestSupport.h"
+#include "xml/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "desktop/xml/TextImport.h"
+#include "xml/TextImport.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -10,10 +10,10 @@
 #include <memory>
 #include <optional>
 
-#include "desktop/xml/LibxmlErrors.h"
-#include "desktop/xml/XmlText.h"
 #include "vault/SafeSave.h"
 #include "vault/TextConvert.h"
+#include "xml/LibxmlErrors.h"
+#include "xml/XmlText.h"
 
 namespace cofrix {
 

@@ -1,4 +1,4 @@
-#include "desktop/xml/XmlEncoding.h"
+#include "xml/XmlEncoding.h"
 
 #include <cstddef>
 
