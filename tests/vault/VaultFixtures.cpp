@@ -18,6 +18,9 @@ std::shared_ptr<DataItem> MakeItem(const DataStore& store, const PlainItem& plai
                       static_cast<std::int16_t>(plain.note.size()));
     item->wType = plain.type;
     item->wIcon = plain.icon;
+    if (plain.modifyDate != 0) {
+        item->ModifyDate = plain.modifyDate;
+    }
     return item;
 }
 
@@ -41,6 +44,18 @@ VaultModel WriteDesktopVault(const std::filesystem::path& file, std::u16string_v
         throw std::runtime_error("fixture vault could not be written");
     }
     return model;
+}
+
+void WriteTruncatedVault(const std::filesystem::path& file, std::u16string_view password) {
+    const PlainItem item{.description = u"Bank", .icon = 0};
+    WriteDesktopVault(file, password,
+                      {{u"First", 1, {item}}, {u"Second", 2, {item, item}}, {u"Third", 3, {}}});
+    Bytes bytes = ReadFile(file);
+    // Version, hash, count, the first category (name, icon, count, one record of
+    // kItemRecordLen bytes) and a little of the second.
+    const std::size_t firstCategory = 4 + 16 + 4 + kDescLen + 4 + 4;
+    bytes.resize(firstCategory + kItemRecordLen + 40);
+    WriteFile(file, bytes);
 }
 
 std::unique_ptr<LoadedDesktopVault> LoadDesktopVault(const std::filesystem::path& file,
@@ -76,8 +91,15 @@ PlainItem Decrypt(const DataStore& store, const DataItem& item) {
 
 LegacyWriter::LegacyWriter(std::int32_t version, std::u16string_view password)
     : version_(version), cipher_(password) {
+    const Bytes check = OldBlock(kCheckWord, kCheckBlockLen);
+    // An old block is read up to its first zero character: the check word must have none.
+    for (std::size_t i = 0; i < kCheckWord.size() * 2; i += 2) {
+        if (check[i] == 0 && check[i + 1] == 0) {
+            throw std::logic_error("pick another test password: its check word has a zero pair");
+        }
+    }
     out_.WriteInt32(version);
-    out_.WriteBytes(OldBlock(kCheckWord, kCheckBlockLen));
+    out_.WriteBytes(check);
 }
 
 std::vector<std::uint8_t> LegacyWriter::OldBlock(std::u16string_view text, std::size_t size) const {

@@ -20,6 +20,7 @@ struct PlainItem {
     std::u16string note = {};
     std::int16_t type = 0;
     std::int16_t icon = 6;
+    FileTime modifyDate = 0;  // 0 stamps "now"
 };
 
 struct PlainCategory {
@@ -51,6 +52,9 @@ std::shared_ptr<DataItem> MakeItem(const DataStore& store, const PlainItem& plai
 VaultModel WriteDesktopVault(const std::filesystem::path& file, std::u16string_view password,
                              const std::vector<PlainCategory>& categories,
                              const FieldDescriptions& labels = {});
+
+// Writes a vault that ends in the middle of its second category.
+void WriteTruncatedVault(const std::filesystem::path& file, std::u16string_view password);
 
 // Loads a vault with the desktop engine, answering the password prompt with `password`.
 struct LoadedDesktopVault {

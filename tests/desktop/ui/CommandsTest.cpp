@@ -24,6 +24,7 @@
 using namespace cofrix;
 using namespace cofrix::desktop;
 using namespace cofrix::desktop::test;
+using cofrix::test::PlainItem;
 
 namespace {
 
@@ -97,9 +98,9 @@ public:
     QString failure;
 };
 
-TestItem Item(const char16_t* description, std::int16_t type = 0,
-              std::array<std::u16string, 7> info = {}, const char16_t* note = u"") {
-    TestItem item;
+PlainItem Item(const char16_t* description, std::int16_t type = 0,
+               std::array<std::u16string, 7> info = {}, const char16_t* note = u"") {
+    PlainItem item;
     item.description = description;
     item.type = type;
     item.icon = 5;
@@ -526,7 +527,7 @@ TEST_F(CommandsTest, TheFileIsWrittenOnlyAtTheSavePoints) {
         Trigger(*form, "Modify");
     }
     EXPECT_TRUE(std::filesystem::exists(backup));
-    EXPECT_EQ(ReadFileBytes(backup), original);
+    EXPECT_EQ(cofrix::test::ReadFile(backup), original);
     EXPECT_EQ(ReadBack(DataFile())->Lines(),
               (std::vector<std::u16string>{u"Cards", u"  Visa", u"Empty", u"  Visa 2", u"Web",
                                            u"  Mail box"}));

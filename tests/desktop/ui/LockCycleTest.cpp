@@ -20,10 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 
 #include "ShowingScript.h"
-#include "VaultFiles.h"
 #include "desktop/app/Configs.h"
 #include "desktop/ui/AboutDlg.h"
 #include "desktop/ui/ChgPwdForm.h"
@@ -44,15 +42,14 @@
 #include "support/TempDir.h"
 #include "vault/FieldCipher.h"
 #include "vault/PasswordCheck.h"
+#include "vault/VaultFixtures.h"
 #include "vault/VaultModel.h"
 
 using namespace cofrix;
 using namespace cofrix::desktop;
 using namespace std::chrono_literals;
 using cofrix::desktop::test::ShowingScript;
-using cofrix::desktop::test::TestCategory;
-using cofrix::desktop::test::TestItem;
-namespace vaultfiles = cofrix::desktop::test;
+using cofrix::test::PlainItem;
 
 namespace {
 
@@ -142,15 +139,16 @@ struct LockedView {
 class LockCycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TestItem visa;
+        PlainItem visa;
         visa.description = u"Visa";
         visa.type = 1;
         visa.info = {u"4111", u"1234", u"", u"", u"", u"", u""};
         visa.note = u"Lost card hotline";
-        TestItem mail;
+        PlainItem mail;
         mail.description = u"Mail";
         mail.type = 3;
-        vaultfiles::WriteVault(DataFile(), kPassword, {{u"Cards", 0, {visa}}, {u"Web", 1, {mail}}});
+        cofrix::test::WriteDesktopVault(DataFile(), kPassword,
+                                        {{u"Cards", 0, {visa}}, {u"Web", 1, {mail}}});
         StoreSetting("DataFile", DataPath());
     }
 

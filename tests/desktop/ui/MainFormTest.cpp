@@ -12,10 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <fstream>
 
 #include "ModalScript.h"
-#include "VaultFiles.h"
 #include "desktop/app/Configs.h"
 #include "desktop/ui/ChgPwdForm.h"
 #include "desktop/ui/ChooseFileForm.h"
@@ -30,26 +28,23 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Registry.h"
 #include "support/TempDir.h"
+#include "vault/BinaryIo.h"
 #include "vault/FileTime.h"
 #include "vault/SafeSave.h"
+#include "vault/VaultFixtures.h"
 #include "vault/VaultModel.h"
 
 using namespace cofrix;
 using namespace cofrix::desktop;
 using cofrix::desktop::test::ModalScript;
-using cofrix::desktop::test::TestCategory;
-using cofrix::desktop::test::TestItem;
-namespace vaultfiles = cofrix::desktop::test;
+using cofrix::test::PlainCategory;
+using cofrix::test::PlainItem;
+namespace fixtures = cofrix::test;
 
 namespace {
 
 const std::u16string kPassword = u"Open sesame";
 const QString kMask = QString(16, QChar(0x25CF));
-
-Bytes ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 class NoErrors final : public StoreErrorSink {
 public:
@@ -225,8 +220,8 @@ TEST_F(MainFormTest, FirstRunCreatingAFileStartsWithGeneralAndWritesItOnClose) {
 }
 
 TEST_F(MainFormTest, FourWrongPasswordsEndTheProgramAndLeaveTheFileAlone) {
-    vaultfiles::WriteVault(DataFile(), kPassword, {{u"Bank", 3, {}}});
-    const Bytes before = ReadBytes(DataFile());
+    fixtures::WriteDesktopVault(DataFile(), kPassword, {{u"Bank", 3, {}}});
+    const Bytes before = fixtures::ReadFile(DataFile());
     for (int i = 0; i < 3; ++i) {
         boxes_.queueAnswer(QMessageBox::Ok);
     }
@@ -245,12 +240,14 @@ TEST_F(MainFormTest, FourWrongPasswordsEndTheProgramAndLeaveTheFileAlone) {
     EXPECT_EQ(boxes_.shown()[2].text,
               QStringLiteral("Password is not correct. Please make sure Cap Lock is not on."));
     EXPECT_EQ(form->Tree()->topLevelItemCount(), 0);
-    EXPECT_EQ(ReadBytes(DataFile()), before);
+    EXPECT_EQ(fixtures::ReadFile(DataFile()), before);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "CXData3.bak"));
 }
 
 TEST_F(MainFormTest, Version300FileUnlocksWithItsCheckWordAndIsSavedAsCurrent) {
-    vaultfiles::WriteVersion300(DataFile(), u"legacy");
+    fixtures::LegacyWriter legacy(300, u"legacy");
+    legacy.CategoryCount(0);
+    fixtures::WriteFile(DataFile(), legacy.Take());
     auto form = MakeForm();
     ModalScript script({Unlock(u"legacy")});
     ASSERT_TRUE(form->StartUp());
@@ -264,7 +261,10 @@ TEST_F(MainFormTest, Version300FileUnlocksWithItsCheckWordAndIsSavedAsCurrent) {
 }
 
 TEST_F(MainFormTest, Version2FileIsTooOld) {
-    vaultfiles::WriteVersionOnly(DataFile(), 200);
+    BinaryWriter header;
+    header.WriteInt32(200);
+    header.WriteBytes(Bytes(16, 0));
+    fixtures::WriteFile(DataFile(), header.Take());
     boxes_.queueAnswer(QMessageBox::Ok);
     auto form = MakeForm();
     EXPECT_FALSE(form->StartUp());
@@ -277,8 +277,8 @@ TEST_F(MainFormTest, Version2FileIsTooOld) {
 }
 
 TEST_F(MainFormTest, FailedLoadShowsWhatWasReadAndNeverWrites) {
-    vaultfiles::WriteTruncatedVault(DataFile(), kPassword);
-    const Bytes before = ReadBytes(DataFile());
+    fixtures::WriteTruncatedVault(DataFile(), kPassword);
+    const Bytes before = fixtures::ReadFile(DataFile());
     boxes_.queueAnswer(QMessageBox::Ok);
     auto form = OpenVault();
     ASSERT_EQ(boxes_.shown().size(), 1u);
@@ -299,16 +299,16 @@ TEST_F(MainFormTest, FailedLoadShowsWhatWasReadAndNeverWrites) {
     EXPECT_EQ(boxes_.shown().size(), 1u);
     EXPECT_EQ(form->Tree()->topLevelItemCount(), 1);
     form->close();
-    EXPECT_EQ(ReadBytes(DataFile()), before);
+    EXPECT_EQ(fixtures::ReadFile(DataFile()), before);
 }
 
 TEST_F(MainFormTest, AfterAFailedLoadTheBackupCanBeOpenedInstead) {
-    TestItem item;
+    PlainItem item;
     item.description = u"Visa";
-    vaultfiles::WriteVault(DataFile(), kPassword, {{u"Cards", 0, {item}}});
+    fixtures::WriteDesktopVault(DataFile(), kPassword, {{u"Cards", 0, {item}}});
     std::filesystem::copy_file(DataFile(), BackupPathFor(DataFile()));
-    vaultfiles::WriteTruncatedVault(DataFile(), kPassword);
-    const Bytes damaged = ReadBytes(DataFile());
+    fixtures::WriteTruncatedVault(DataFile(), kPassword);
+    const Bytes damaged = fixtures::ReadFile(DataFile());
 
     boxes_.queueAnswer(QMessageBox::Ok);   // what could not be read
     boxes_.queueAnswer(QMessageBox::Yes);  // open the backup
@@ -325,7 +325,7 @@ TEST_F(MainFormTest, AfterAFailedLoadTheBackupCanBeOpenedInstead) {
               (std::vector<QString>{QStringLiteral("Cards"), QStringLiteral("  Visa")}));
     // The unreadable file is kept, not overwritten.
     const std::filesystem::path kept = DataFile().string() + ".damaged";
-    EXPECT_EQ(ReadBytes(kept), damaged);
+    EXPECT_EQ(fixtures::ReadFile(kept), damaged);
     form->close();
 
     NoErrors errors;
@@ -334,13 +334,13 @@ TEST_F(MainFormTest, AfterAFailedLoadTheBackupCanBeOpenedInstead) {
 }
 
 TEST_F(MainFormTest, TreeIsAlphabeticalWhateverTheFileOrderAndIsSavedThatWay) {
-    TestItem item;
-    std::vector<TestCategory> categories = {{u"zeta", 1, {}}, {u"Alpha", 2, {}}, {u"beta", 3, {}}};
+    PlainItem item;
+    std::vector<PlainCategory> categories = {{u"zeta", 1, {}}, {u"Alpha", 2, {}}, {u"beta", 3, {}}};
     for (const char16_t* name : {u"Visa", u"amex", u"Maestro", u"bank card"}) {
         item.description = name;
         categories[1].items.push_back(item);
     }
-    vaultfiles::WriteVault(DataFile(), kPassword, categories);
+    fixtures::WriteDesktopVault(DataFile(), kPassword, categories);
     auto form = OpenVault();
     const std::vector<QString> expected = {
         QStringLiteral("Alpha"),     QStringLiteral("  amex"), QStringLiteral("  bank card"),
@@ -366,25 +366,25 @@ TEST_F(MainFormTest, ListShowsTheRowsOfEachNodeKind) {
         ToFileTime(std::chrono::sys_days(std::chrono::year(2024) / std::chrono::July / 1) +
                    std::chrono::hours(10));
     auto typed = [&](const char16_t* description, std::int16_t type, const char16_t* pin) {
-        TestItem item;
+        PlainItem item;
         item.description = description;
         item.type = type;
         item.info = {u"one", pin, u"07/2026", u"four", u"five", u"six", u"seven"};
         item.modifyDate = modified;
         return item;
     };
-    TestItem noted = typed(u"With note", 0, u"");
+    PlainItem noted = typed(u"With note", 0, u"");
     noted.note = u"Call the bank\nbefore travelling";
     FieldDescriptions custom;
     custom[3] = FieldLabels{u"&Host:", u"Pass&word:", u"Renew:", u"A", u"B", u"C", u"D&"};
-    vaultfiles::WriteVault(DataFile(), kPassword,
-                           {{u"Cards",
-                             0,
-                             {typed(u"Visa", 1, u"1234"), typed(u"Library", 2, u""),
-                              typed(u"Mail", 3, u"a very long secret of 32 chars!!"),
-                              typed(u"Savings", 4, u"99"), noted}},
-                            {u"Empty", 0, {}}},
-                           custom);
+    fixtures::WriteDesktopVault(DataFile(), kPassword,
+                                {{u"Cards",
+                                  0,
+                                  {typed(u"Visa", 1, u"1234"), typed(u"Library", 2, u""),
+                                   typed(u"Mail", 3, u"a very long secret of 32 chars!!"),
+                                   typed(u"Savings", 4, u"99"), noted}},
+                                 {u"Empty", 0, {}}},
+                                custom);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QByteArray zone = qgetenv("TZ");
     qputenv("TZ", "Europe/Berlin");
@@ -458,7 +458,7 @@ TEST_F(MainFormTest, ListShowsTheRowsOfEachNodeKind) {
 }
 
 TEST_F(MainFormTest, WindowLayoutAndMenus) {
-    vaultfiles::WriteVault(DataFile(), kPassword, {{u"Bank", 0, {}}});
+    fixtures::WriteDesktopVault(DataFile(), kPassword, {{u"Bank", 0, {}}});
     auto form = OpenVault();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Desktop Cofrix"));
     EXPECT_EQ(form->minimumSize(), QSize(600, 400));
@@ -485,7 +485,7 @@ TEST_F(MainFormTest, WindowLayoutAndMenus) {
 }
 
 TEST_F(MainFormTest, NormalBoundsAreKeptForTheNextStartMaximisedOnesAreNot) {
-    vaultfiles::WriteVault(DataFile(), kPassword, {{u"Bank", 0, {}}});
+    fixtures::WriteDesktopVault(DataFile(), kPassword, {{u"Bank", 0, {}}});
     {
         auto form = OpenVault();
         form->setGeometry(110, 90, 720, 480);
@@ -503,9 +503,9 @@ TEST_F(MainFormTest, NormalBoundsAreKeptForTheNextStartMaximisedOnesAreNot) {
 }
 
 TEST_F(MainFormTest, CategoriesRenameInPlaceItemsDoNot) {
-    TestItem item;
+    PlainItem item;
     item.description = u"Visa";
-    vaultfiles::WriteVault(DataFile(), kPassword, {{u"Cards", 0, {item}}});
+    fixtures::WriteDesktopVault(DataFile(), kPassword, {{u"Cards", 0, {item}}});
     auto form = OpenVault();
     auto* category = VaultTree::Node(FindNode(*form, QStringLiteral("Cards")));
     auto* visa = VaultTree::Node(FindNode(*form, QStringLiteral("Visa")));
@@ -534,10 +534,10 @@ TEST_F(MainFormTest, CategoriesRenameInPlaceItemsDoNot) {
 }
 
 TEST_F(MainFormTest, AnItemThatLostItsRecordIsReportedAndNothingIsWritten) {
-    TestItem item;
+    PlainItem item;
     item.description = u"Visa";
-    vaultfiles::WriteVault(DataFile(), kPassword, {{u"Cards", 0, {item}}});
-    const Bytes before = ReadBytes(DataFile());
+    fixtures::WriteDesktopVault(DataFile(), kPassword, {{u"Cards", 0, {item}}});
+    const Bytes before = fixtures::ReadFile(DataFile());
     boxes_.queueAnswer(QMessageBox::Ok);
     auto form = OpenVault();
     VaultTree::Node(FindNode(*form, QStringLiteral("Visa")))->SetRecord(nullptr);
@@ -546,7 +546,7 @@ TEST_F(MainFormTest, AnItemThatLostItsRecordIsReportedAndNothingIsWritten) {
     EXPECT_EQ(boxes_.shown()[0].text,
               QStringLiteral("Data corruption detected. Changes in this session will not be "
                              "saved. Please restart Cofrix."));
-    EXPECT_EQ(ReadBytes(DataFile()), before);
+    EXPECT_EQ(fixtures::ReadFile(DataFile()), before);
 }
 
 }  // namespace

@@ -19,16 +19,18 @@
 using namespace cofrix;
 using namespace cofrix::desktop;
 using namespace cofrix::desktop::test;
+using cofrix::test::PlainCategory;
+using cofrix::test::PlainItem;
 
 namespace {
 
 const std::u16string kTheirPassword = u"Elsewhere 2";
 
-std::vector<TestCategory> Standard() {
-    TestItem visa;
+std::vector<PlainCategory> Standard() {
+    PlainItem visa;
     visa.description = u"Visa";
     visa.info[0] = u"4111 1111";
-    TestItem mail;
+    PlainItem mail;
     mail.description = u"Mail";
     return {{u"Bank", 1, {visa}}, {u"Web", 2, {mail}}};
 }
@@ -48,8 +50,8 @@ protected:
         }
         std::filesystem::rename(Incoming(), DataFile());
     }
-    void DeliverWritten(const std::u16string& password, const std::vector<TestCategory>& vault) {
-        WriteVault(Incoming(), password, vault);
+    void DeliverWritten(const std::u16string& password, const std::vector<PlainCategory>& vault) {
+        cofrix::test::WriteDesktopVault(Incoming(), password, vault);
         std::filesystem::rename(Incoming(), DataFile());
     }
 
@@ -193,7 +195,7 @@ TEST_F(MergeTest, ChangeArrivingDuringAnEditIsMergedAfterOkWithNothingLost) {
 TEST_F(MergeTest, AnotherPasswordIsAskedForAndTheRightOneMerges) {
     auto form = Open(Standard());
     Select(*form, QStringLiteral("Visa"));
-    std::vector<TestCategory> theirs = Standard();
+    std::vector<PlainCategory> theirs = Standard();
     theirs.push_back({u"Travel", 7, {}});
 
     QString prompt;

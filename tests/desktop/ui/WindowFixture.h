@@ -11,13 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ModalScript.h"
-#include "VaultFiles.h"
 #include "desktop/app/Configs.h"
 #include "desktop/ui/CommandTable.h"
 #include "desktop/ui/DetailList.h"
@@ -30,16 +28,12 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Registry.h"
 #include "support/TempDir.h"
+#include "vault/VaultFixtures.h"
 #include "vault/VaultModel.h"
 
 namespace cofrix::desktop::test {
 
 inline const std::u16string kPassword = u"Open sesame";
-
-inline Bytes ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 class RecordedStoreErrors final : public StoreErrorSink {
 public:
@@ -104,12 +98,12 @@ protected:
 
     QString HivePath() const { return QString::fromStdString((dir_ / "desktop.ini").string()); }
     std::filesystem::path DataFile() const { return dir_ / "CXData3.pnd"; }
-    Bytes FileBytes() const { return ReadFileBytes(DataFile()); }
+    Bytes FileBytes() const { return cofrix::test::ReadFile(DataFile()); }
 
     // Writes the vault, starts a window on it and unlocks it.
-    std::unique_ptr<MainForm> Open(const std::vector<TestCategory>& categories,
+    std::unique_ptr<MainForm> Open(const std::vector<cofrix::test::PlainCategory>& categories,
                                    const FieldDescriptions& descriptions = {}) {
-        WriteVault(DataFile(), kPassword, categories, descriptions);
+        cofrix::test::WriteDesktopVault(DataFile(), kPassword, categories, descriptions);
         configs_ = std::make_unique<Configs>(HivePath());
         auto form = std::make_unique<MainForm>(MainFormServices{*configs_, boxes_, files_, clock_});
         ModalScript script({UnlockWith(kPassword)});

@@ -10,6 +10,7 @@
 using namespace cofrix;
 using namespace cofrix::desktop;
 using namespace cofrix::desktop::test;
+using cofrix::test::PlainItem;
 
 namespace {
 
@@ -54,13 +55,13 @@ protected:
     }
 
     std::unique_ptr<MainForm> OpenStandard() {
-        TestItem visa;
+        PlainItem visa;
         visa.description = u"Visa <gold> & \"co\"";
         visa.type = 1;
         visa.icon = 9;
         visa.info = {u"4111", u"1234", u"05/2027", u"", u"", u"", u""};
         visa.note = u"Hotline";
-        TestItem mail;
+        PlainItem mail;
         mail.description = u"Mail";
         mail.type = 3;
         return Open({{u"Cards", 2, {visa}}, {u"Web", 7, {mail}}});
