@@ -6,8 +6,8 @@
 #include <QTableWidget>
 
 #include "desktop/app/AppRes.h"
-#include "desktop/app/MsgStrings.h"
 #include "desktop/ui/DecryptedText.h"
+#include "desktop/ui/ItemTypes.h"
 #include "desktop/ui/VaultTree.h"
 
 namespace cofrix::desktop {
@@ -25,22 +25,6 @@ QString WithoutMnemonics(QString label) {
 
 QString DetailListFiller::Mask() {
     return QString(kMaskLength, kMaskChar);
-}
-
-std::vector<QString> DetailListFiller::Labels(int itemType, const FieldDescriptions& descriptions) {
-    std::vector<QString> labels;
-    const auto custom = itemType >= 0 && itemType < static_cast<int>(descriptions.size())
-                            ? descriptions[static_cast<std::size_t>(itemType)]
-                            : std::nullopt;
-    // A type this program does not know (a file written elsewhere) shows the general labels.
-    const int labelType = FieldLabelPrefix(itemType) ? itemType : 0;
-    labels.push_back(WithoutMnemonics(AppRes::Text(*FieldLabelKey(labelType, 0))));
-    for (int field = 1; field <= kNumInfoFields; ++field) {
-        labels.push_back(WithoutMnemonics(
-            custom ? QString::fromStdU16String((*custom)[static_cast<std::size_t>(field - 1)])
-                   : AppRes::Text(*FieldLabelKey(labelType, field))));
-    }
-    return labels;
 }
 
 QString DetailListFiller::FormatModifyDate(FileTime time) {
@@ -64,12 +48,13 @@ NodeDetails DetailListFiller::Describe(const VaultNode& node, const DataStore& s
         return details;
     }
     const DataItem& item = *node.Record();
-    const std::vector<QString> labels = Labels(item.wType, store.GetFieldDescriptions());
-    details.rows.push_back({labels[0], DecryptedText(store, item.Desc())});
+    const auto labels = FieldLabelsFor(item.wType, store.GetFieldDescriptions());
+    details.rows.push_back(
+        {WithoutMnemonics(DescriptionLabel(item.wType)), DecryptedText(store, item.Desc())});
     for (int field = 1; field <= kNumInfoFields; ++field) {
         const bool secret = field == 2;
         details.rows.push_back(
-            {labels[static_cast<std::size_t>(field)],
+            {WithoutMnemonics(labels[static_cast<std::size_t>(field - 1)]),
              secret && hidePwd ? Mask() : DecryptedText(store, item.Info(field))});
     }
     details.rows.push_back({AppRes::Text(u"ModDate"), FormatModifyDate(item.ModifyDate)});

@@ -40,10 +40,6 @@ public:
     static void Show(QTableWidget& list, QPlainTextEdit& note, const NodeDetails& details);
     static void Clear(QTableWidget& list, QPlainTextEdit& note);
 
-    // The labels of an item type: "Description:" and the seven field labels, without
-    // mnemonic marks. Custom labels replace the defaults of fields 1 to 7.
-    static std::vector<QString> Labels(int itemType, const FieldDescriptions& descriptions);
-
     // The modification time in the full date and time form of the user's locale.
     static QString FormatModifyDate(FileTime time);
 };

@@ -5,15 +5,27 @@
 
 namespace cofrix::desktop {
 
+namespace {
+
+// A type this program does not know (a file written elsewhere) gets the general labels.
+int LabelledType(int type) {
+    return FieldLabelPrefix(type) ? type : 0;
+}
+
+}  // namespace
+
 QStringList ItemTypeNames() {
     return {QStringLiteral("General Info"), QStringLiteral("Credit/Bank Card"),
             QStringLiteral("Personal Card"), QStringLiteral("Login Info"),
             QStringLiteral("Account Info")};
 }
 
+QString DescriptionLabel(int type) {
+    return AppRes::Text(*FieldLabelKey(LabelledType(type), 0));
+}
+
 std::array<QString, kNumInfoFields> DefaultFieldLabels(int type) {
-    // A type this program does not know (a file written elsewhere) gets the general labels.
-    const int known = FieldLabelPrefix(type) ? type : 0;
+    const int known = LabelledType(type);
     std::array<QString, kNumInfoFields> labels;
     for (int field = 1; field <= kNumInfoFields; ++field) {
         labels[static_cast<std::size_t>(field - 1)] = AppRes::Text(*FieldLabelKey(known, field));

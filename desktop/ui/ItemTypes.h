@@ -16,6 +16,9 @@ QStringList ItemTypeNames();
 // table holds a list for the type, otherwise the type's defaults.
 std::array<QString, kNumInfoFields> FieldLabelsFor(int type, const FieldDescriptions& descriptions);
 
+// The label of the description for a type, mnemonic included.
+QString DescriptionLabel(int type);
+
 // The default labels of Info1 to Info7 for a type, exactly as the message table holds them.
 std::array<QString, kNumInfoFields> DefaultFieldLabels(int type);
 
