@@ -1,0 +1,223 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <set>
+
+#include "WindowFixture.h"
+#include "desktop/ui/FindBar.h"
+#include "desktop/ui/ItemForm.h"
+
+using namespace cofrix;
+using namespace cofrix::desktop;
+using namespace cofrix::desktop::test;
+
+namespace {
+
+constexpr std::int64_t kStamp = 133'000'000'000'000'000;
+
+cofrix::test::PlainItem Item(const char16_t* description, std::array<std::u16string, 7> info = {},
+                             const char16_t* note = u"") {
+    cofrix::test::PlainItem item;
+    item.description = description;
+    item.info = std::move(info);
+    item.note = note;
+    item.modifyDate = kStamp;
+    return item;
+}
+
+class FindTest : public WindowFixture {
+protected:
+    std::unique_ptr<MainForm> OpenSample() {
+        return Open({{u"Bank",
+                      1,
+                      {Item(u"Savings", {u"acct 1234", u"SecretPin99"}, u"Branch in Zürich"),
+                       Item(u"Credit Card", {u"", u"", u"", u"", u"www.example.com"})}},
+                     {u"Web",
+                      2,
+                      {Item(u"Mail", {u"alice@example.org", u"hunter2"}),
+                       Item(u"Café Login", {}, u"Opened in Reykjavík")}},
+                     {u"Empty", 0, {}}});
+    }
+
+    // Ctrl+F, then the text typed into the emptied box.
+    static void Search(MainForm& form, const QString& text) {
+        // A dialog that just closed may have left no window active, and shortcuts need one.
+        QApplication::setActiveWindow(&form);
+        QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(form.Finder()->isVisible());
+        ASSERT_TRUE(form.Finder()->Box()->hasFocus());
+        form.Finder()->Box()->clear();
+        QTest::keyClicks(form.Finder()->Box(), text);
+    }
+
+    // The nodes the tree shows, as "Category" and "  Item" lines.
+    static std::vector<QString> Shown(const MainForm& form) {
+        std::vector<QString> lines;
+        for (int c = 0; c < form.Tree()->topLevelItemCount(); ++c) {
+            QTreeWidgetItem* category = form.Tree()->topLevelItem(c);
+            if (category->isHidden()) {
+                continue;
+            }
+            lines.push_back(category->text(0));
+            for (int i = 0; i < category->childCount(); ++i) {
+                if (!category->child(i)->isHidden()) {
+                    lines.push_back(QStringLiteral("  ") + category->child(i)->text(0));
+                }
+            }
+        }
+        return lines;
+    }
+
+    static std::set<QString> Expanded(const MainForm& form) {
+        std::set<QString> names;
+        for (int c = 0; c < form.Tree()->topLevelItemCount(); ++c) {
+            if (form.Tree()->topLevelItem(c)->isExpanded()) {
+                names.insert(form.Tree()->topLevelItem(c)->text(0));
+            }
+        }
+        return names;
+    }
+};
+
+const std::vector<QString> kWholeTree = {"Bank", "  Credit Card", "  Savings", "Empty",
+                                         "Web",  "  Café Login",  "  Mail"};
+
+TEST_F(FindTest, TypingShowsOnlyTheItemsHoldingTheTextWithTheirCategories) {
+    auto form = OpenSample();
+    EXPECT_FALSE(form->Finder()->isVisible());
+    struct Case {
+        const char* name;
+        QString typed;
+        std::vector<QString> shown;
+    };
+    const Case cases[] = {
+        {"description, other case", QStringLiteral("SAV"), {"Bank", "  Savings"}},
+        {"note, without the accent", QStringLiteral("zurich"), {"Bank", "  Savings"}},
+        {"unmasked field", QStringLiteral("alice@"), {"Web", "  Mail"}},
+        {"accent typed, in the description", QStringLiteral("CAFÉ"), {"Web", "  Café Login"}},
+        {"accent not typed", QStringLiteral("reykjav"), {"Web", "  Café Login"}},
+        {"several categories",
+         QStringLiteral("example"),
+         {"Bank", "  Credit Card", "Web", "  Mail"}},
+        {"masked field value", QStringLiteral("hunter2"), {}},
+        {"masked field of another item", QStringLiteral("SecretPin"), {}},
+        {"no match", QStringLiteral("zzz"), {}},
+        {"emptied box", QString(), kWholeTree},
+    };
+    for (const Case& c : cases) {
+        Search(*form, c.typed);
+        EXPECT_EQ(Shown(*form), c.shown) << c.name;
+        EXPECT_EQ(form->IsFiltering(), !c.typed.isEmpty()) << c.name;
+        for (const QString& line : c.shown) {
+            if (!line.startsWith(u' ') && !c.typed.isEmpty()) {
+                EXPECT_TRUE(Find(*form, line)->isExpanded()) << c.name << " " << line.toStdString();
+            }
+        }
+    }
+    // The filter only hides: every node is still in the tree.
+    EXPECT_EQ(Lines(*form), kWholeTree);
+}
+
+TEST_F(FindTest, EnterSelectsTheFirstMatchAndTheTreeMovesOnlyThroughWhatIsShown) {
+    auto form = OpenSample();
+    Search(*form, QStringLiteral("example"));
+    QTest::keyClick(form->Finder()->Box(), Qt::Key_Return);
+    EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Credit Card")));
+    EXPECT_TRUE(form->Tree()->hasFocus());
+    EXPECT_EQ(Rows(*form)[0].value, QStringLiteral("Credit Card"));
+    EXPECT_TRUE(form->Finder()->isVisible());
+
+    // Down goes to the next node shown: past the hidden "Café Login" to "Mail".
+    QTest::keyClick(form->Tree(), Qt::Key_Down);
+    EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Web")));
+    QTest::keyClick(form->Tree(), Qt::Key_Down);
+    EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Mail")));
+
+    // A selection the filter hides is dropped, so Delete has nothing to act on.
+    Search(*form, QStringLiteral("savings"));
+    EXPECT_EQ(form->Tree()->SelectedNode(), nullptr);
+    EXPECT_EQ(form->List()->rowCount(), 0);
+    form->Tree()->setFocus();
+    QTest::keyClick(form->Tree(), Qt::Key_Delete);
+    Trigger(*form, "Del");
+    EXPECT_TRUE(boxes_.shown().empty());
+    EXPECT_EQ(Lines(*form), kWholeTree);
+}
+
+TEST_F(FindTest, EscapeHidesTheBoxAndPutsBackTheSelectionAndExpansion) {
+    auto form = OpenSample();
+    Find(*form, QStringLiteral("Bank"))->setExpanded(false);
+    Find(*form, QStringLiteral("Web"))->setExpanded(true);
+    Select(*form, QStringLiteral("Mail"));
+
+    Search(*form, QStringLiteral("zurich"));
+    EXPECT_EQ(Expanded(*form), (std::set<QString>{"Bank", "Web"}));
+    QTest::keyClick(form->Finder()->Box(), Qt::Key_Return);
+    EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Savings")));
+
+    form->Finder()->Box()->setFocus();
+    QTest::keyClick(form->Finder()->Box(), Qt::Key_Escape);
+    EXPECT_FALSE(form->Finder()->isVisible());
+    EXPECT_TRUE(form->Finder()->Text().isEmpty());
+    EXPECT_FALSE(form->IsFiltering());
+    EXPECT_EQ(Shown(*form), kWholeTree);
+    EXPECT_EQ(Expanded(*form), (std::set<QString>{"Web"}));
+    EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Mail")));
+    EXPECT_EQ(Rows(*form)[0].value, QStringLiteral("Mail"));
+}
+
+TEST_F(FindTest, AddingAnItemOrLockingEndsTheSearch) {
+    auto form = OpenSample();
+    Search(*form, QStringLiteral("zurich"));
+    QTest::keyClick(form->Finder()->Box(), Qt::Key_Return);
+    {
+        ModalScript script({[](QWidget* dialog) {
+            auto* editor = qobject_cast<ItemForm*>(dialog);
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClicks(editor->DescriptionBox(), QStringLiteral("Loan"));
+            QTest::mouseClick(editor->OkButton(), Qt::LeftButton);
+        }});
+        Trigger(*form, "NewItem");
+        EXPECT_EQ(script.Remaining(), 0u);
+    }
+    EXPECT_FALSE(form->Finder()->isVisible());
+    EXPECT_FALSE(form->IsFiltering());
+    VaultNode* loan = Node(*form, QStringLiteral("Loan"));
+    ASSERT_NE(loan, nullptr);
+    EXPECT_FALSE(loan->isHidden());
+    EXPECT_EQ(form->Tree()->SelectedNode(), loan);
+    EXPECT_EQ(Shown(*form).size(), kWholeTree.size() + 1);
+
+    Search(*form, QStringLiteral("mail"));
+    {
+        ModalScript script({UnlockWith(kPassword)});
+        Trigger(*form, "Lock");
+        EXPECT_EQ(script.Remaining(), 0u);
+    }
+    EXPECT_EQ(form->CurrentState(), MainForm::State::Unlocked);
+    EXPECT_FALSE(form->Finder()->isVisible());
+    EXPECT_FALSE(form->IsFiltering());
+    EXPECT_EQ(Shown(*form).size(), kWholeTree.size() + 1);
+}
+
+TEST_F(FindTest, SavingWhileFilteredWritesWhatAnUnfilteredSaveWrites) {
+    Bytes plain;
+    Bytes filtered;
+    for (const bool filter : {false, true}) {
+        auto form = OpenSample();
+        if (filter) {
+            Search(*form, QStringLiteral("example"));
+            ASSERT_TRUE(form->IsFiltering());
+        }
+        form->Shutdown();
+        (filter ? filtered : plain) = FileBytes();
+    }
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(filtered, plain);
+    EXPECT_EQ(ReadBack(DataFile())->Lines(),
+              (std::vector<std::u16string>{u"Bank", u"  Credit Card", u"  Savings", u"Empty",
+                                           u"Web", u"  Café Login", u"  Mail"}));
+}
+
+}  // namespace
