@@ -10,12 +10,16 @@ namespace cofrix::desktop {
 
 AppSingleInst::AppSingleInst(const QString& name) : instance_(name) {}
 
-bool AppSingleInst::IsRunning() {
+bool AppSingleInst::IsRunning(const QString& dataFile) {
     platform::InstancePolicy policy;
     policy.lockWait = std::chrono::milliseconds(50);
     policy.tries = 1;
     using Outcome = platform::SingleInstance::Outcome;
-    const Outcome outcome = instance_.start({QStringLiteral("activate")}, policy);
+    QStringList request{QStringLiteral("activate")};
+    if (!dataFile.isEmpty()) {
+        request << dataFile;
+    }
+    const Outcome outcome = instance_.start(request, policy);
     // A guard that cannot be created at all does not keep the user out of the program.
     return outcome == Outcome::HandedOver || outcome == Outcome::NotReached;
 }

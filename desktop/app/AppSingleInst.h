@@ -17,12 +17,14 @@ public:
     explicit AppSingleInst(const QString& name = QString::fromLatin1(kMutexName));
 
     // Tries for 50 ms to become the running copy. True when another copy runs; that copy has
-    // then been asked to bring its window forward.
-    bool IsRunning();
+    // then been handed the data file this copy was started with (if any) and asked to bring
+    // its window forward.
+    bool IsRunning(const QString& dataFile = QString());
     void Release() { instance_.release(); }
 
     // In the running copy: each request of a later copy brings `window` forward, or, while
-    // the window is not shown yet, the dialog in front (the unlock or chooser dialog).
+    // the window is not shown yet, the dialog in front (the unlock or chooser dialog). A data
+    // file in the request is left alone: the open vault stays open.
     void ActivateOnRequest(QWidget* window);
 
     platform::SingleInstance& Instance() { return instance_; }

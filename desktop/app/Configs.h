@@ -60,8 +60,17 @@ public:
     // How long a copied value stays on the clipboard; 0 means until the lock or the exit.
     std::int32_t GetClipboardTime() const { return iClipboardTime; }
     void SetClipboardTime(std::int32_t milliseconds) { iClipboardTime = milliseconds; }
-    const QString& DataFilename() const { return mDataFilename; }
-    void SetDataFilename(const QString& path) { mDataFilename = path; }
+    // The data file of this run: the one given on the command line, else the remembered one.
+    const QString& DataFilename() const {
+        return mRunDataFilename.isEmpty() ? mDataFilename : mRunDataFilename;
+    }
+    // A file the user chose: used from now on and remembered.
+    void SetDataFilename(const QString& path) {
+        mDataFilename = path;
+        mRunDataFilename.clear();
+    }
+    // A file for this run only; Save() keeps the remembered one.
+    void UseDataFileForRun(const QString& path) { mRunDataFilename = path; }
     // The maker's home and support pages, opened by the Help menu. Read only: a changed
     // address is set in the hive by hand.
     const QString& WebsiteAddress() const { return mWebsite; }
@@ -85,6 +94,7 @@ private:
     std::int32_t iLockTime = 60000;
     std::int32_t iClipboardTime = kDefaultClipboardTime;
     QString mDataFilename;
+    QString mRunDataFilename;
     QString mWebsite = QString::fromLatin1(kDefaultWebsite);
     QString mSupport = QString::fromLatin1(kDefaultSupport);
 };

@@ -1,6 +1,8 @@
 // Desktop Cofrix: one copy per user, a fatal-error report for anything unhandled, and the
-// main window until it closes. The command line is ignored.
+// main window until it closes. The command line may name the data file for this run.
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
 
 #include <exception>
 
@@ -8,6 +10,7 @@
 #include "desktop/app/AppSingleInst.h"
 #include "desktop/app/CofrixApplication.h"
 #include "desktop/app/Configs.h"
+#include "desktop/app/StartOptions.h"
 #include "desktop/ui/MainForm.h"
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
@@ -18,11 +21,34 @@
 using namespace cofrix;
 using namespace cofrix::desktop;
 
+namespace {
+
+void NameProgram() {
+    QCoreApplication::setApplicationName(QStringLiteral("cofrix-desktop"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(COFRIX_VERSION));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // Before anything secret is in memory.
     HardenProcess();
+    if (platform::AsksForTextOnly(argc, argv)) {
+        QCoreApplication text(argc, argv);
+        NameProgram();
+        const StartOptions options = ReadStartOptions(QCoreApplication::arguments());
+        platform::PrintAnswer(options.answer);
+        return options.answer.exitCode;
+    }
     CofrixApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("cofrix-desktop"));
+    NameProgram();
+    const StartOptions options = ReadStartOptions(QCoreApplication::arguments());
+    if (!platform::PrintAnswer(options.answer)) {
+        return options.answer.exitCode;
+    }
+    // The menu entry's name ties the windows to it, and every window has the program's icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.cofrix.Desktop"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/desktop/cofrix.svg")));
 
     platform::DialogMessageBoxes boxes;
     platform::DialogFileDialogs fileDialogs;
@@ -30,7 +56,7 @@ int main(int argc, char** argv) {
 
     AppExcept except(QStringLiteral("czError.log"), boxes);
     AppSingleInst guard;
-    if (guard.IsRunning()) {
+    if (guard.IsRunning(options.dataFile)) {
         guard.Release();
         return 0;
     }
@@ -39,6 +65,9 @@ int main(int argc, char** argv) {
     except.InstallTerminateHandler();
 
     Configs gConfigs;
+    if (!options.dataFile.isEmpty()) {
+        gConfigs.UseDataFileForRun(options.dataFile);
+    }
     MainForm form({gConfigs, boxes, fileDialogs, clock});
     bool ending = false;
     // A fatal error and the system's request to end (logout, shutdown, kill) both run the

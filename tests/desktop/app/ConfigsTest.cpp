@@ -200,6 +200,35 @@ TEST_F(ConfigsTest, DataFileComesFromTheSynchronisationFolderWhenOneIsKnown) {
     }
 }
 
+TEST_F(ConfigsTest, AFileGivenForTheRunWinsOverBothButIsNotRemembered) {
+    const QString stored = QStringLiteral("/elsewhere/mine.pnd");
+    const QString given = QStringLiteral("/media/stick/other.pnd");
+    {
+        Registry hive(HivePath());
+        Key(hive, kCofrixKey).writeText(QStringLiteral("DataFile"), stored);
+        AddPartner(hive, QStringLiteral("P1"), QStringLiteral("/sync/one/"));
+        ASSERT_TRUE(hive.flush());
+    }
+    const auto remembered = [this] {
+        Registry hive(HivePath());
+        return hive.openKey(kCofrixKey)->readText(QStringLiteral("DataFile")).value;
+    };
+
+    Configs configs(HivePath());
+    configs.UseDataFileForRun(given);
+    configs.Load();
+    EXPECT_EQ(configs.DataFilename(), given);
+    ASSERT_TRUE(configs.Save());
+    EXPECT_EQ(remembered(), QStringLiteral("/sync/one/CXData3.pnd"));
+
+    // A file chosen later in the run is the user's new choice.
+    const QString chosen = QStringLiteral("/home/user/chosen.pnd");
+    configs.SetDataFilename(chosen);
+    EXPECT_EQ(configs.DataFilename(), chosen);
+    ASSERT_TRUE(configs.Save());
+    EXPECT_EQ(remembered(), chosen);
+}
+
 TEST_F(ConfigsTest, LookingForTheSynchronisationFolderCreatesItsKeys) {
     Registry hive(HivePath());
     EXPECT_FALSE(Configs::GetSyncDir(hive));

@@ -14,12 +14,13 @@ using namespace cofrix::desktop;
 
 namespace {
 
-std::unique_ptr<QProcess> StartProgram(const cofrix::test::TempDir& folder) {
+std::unique_ptr<QProcess> StartProgram(const cofrix::test::TempDir& folder,
+                                       const QStringList& arguments = {}) {
     auto process = std::make_unique<QProcess>();
     // No data file in the working folder: a copy that runs waits in the data-file chooser.
     process->setWorkingDirectory(QString::fromStdString(folder.path().string()));
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(QStringLiteral(COFRIX_DESKTOP_PROGRAM), {});
+    process->start(QStringLiteral(COFRIX_DESKTOP_PROGRAM), arguments);
     EXPECT_TRUE(process->waitForStarted());
     return process;
 }
@@ -33,6 +34,8 @@ bool WaitForExit(QProcess& process) {
     return finished.wait(30000);
 }
 
+// A file manager opening a vault starts a second copy with the file: the running copy gets it,
+// and only comes forward.
 TEST(SingleInstance, SecondCopyRestoresAndActivatesTheRunningWindowAndEnds) {
     AppSingleInst guard;
     ASSERT_FALSE(guard.IsRunning());
@@ -43,12 +46,15 @@ TEST(SingleInstance, SecondCopyRestoresAndActivatesTheRunningWindowAndEnds) {
     QSignalSpy requests(&guard.Instance(), &cofrix::platform::SingleInstance::activationRequested);
 
     cofrix::test::TempDir folder;
-    auto second = StartProgram(folder);
+    auto second = StartProgram(folder, {QStringLiteral("other.pnd")});
     ASSERT_TRUE(WaitForExit(*second));
 
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_EQ(requests.count(), 1);
+    ASSERT_EQ(requests.count(), 1);
+    const QString handed = QString::fromStdString((folder / "other.pnd").string());
+    EXPECT_EQ(requests.front().front().toStringList(),
+              QStringList({QStringLiteral("activate"), handed}));
     EXPECT_FALSE(window.isMinimized());
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
