@@ -46,6 +46,12 @@ snap "$main" "$here/desktop-main.png"
 
 "$bin/cofrix-device" &
 pids+=($!)
-type_password "$(window '^Cofrix$')"
+# The main screen and its unlock dialog share the caption; the dialog is the newer window.
+window '^Cofrix$' >/dev/null
 sleep 1
-snap "$(window '^Cofrix$')" "$here/handheld-main.png"
+type_password "$(xdotool search --onlyvisible --name '^Cofrix$' | tail -1)"
+sleep 1
+handheld=$(window '^Cofrix$')
+xdotool windowfocus --sync "$handheld" key Down Down Right Down
+sleep 1
+snap "$handheld" "$here/handheld-main.png"
