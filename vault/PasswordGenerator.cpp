@@ -85,6 +85,10 @@ PasswordOptions PasswordOptions::FromStored(std::uint32_t length, std::uint32_t 
     options.digits = (flags & kDigitsBit) != 0;
     options.symbols = (flags & kSymbolsBit) != 0;
     options.avoidLookAlikes = (flags & kAvoidLookAlikesBit) != 0;
+    if (!options.AnyClass()) {
+        // Nothing could be made of it: a hand-edited value, read as the default classes.
+        options.lower = options.upper = options.digits = options.symbols = true;
+    }
     return options;
 }
 

@@ -26,7 +26,7 @@ struct PasswordOptions {
     bool AnyClass() const { return lower || upper || digits || symbols; }
 
     // The switches as one number for a settings hive, and back; a stored length out of
-    // range is brought into it.
+    // range is brought into it, and a stored set without a class reads as every class.
     std::uint32_t PackedFlags() const;
     static PasswordOptions FromStored(std::uint32_t length, std::uint32_t flags);
     static constexpr std::uint32_t kDefaultFlags = 0x1F;

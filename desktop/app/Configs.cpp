@@ -79,6 +79,11 @@ RegistryKey OpenOrCreate(platform::Registry& hive, const QString& path) {
     return *key;
 }
 
+void WriteGeneratorOptions(RegistryKey& key, const PasswordOptions& options) {
+    key.writeNumber(QStringLiteral("GenLength"), static_cast<quint32>(options.length));
+    key.writeNumber(QStringLiteral("GenChars"), options.PackedFlags());
+}
+
 }  // namespace
 
 Configs::Configs(const QString& hivePath) : hive_(hivePath) {}
@@ -96,6 +101,11 @@ void Configs::Load() {
         iClipboardTime = kDefaultClipboardTime;
     }
     iXmlEncoding = ReadInt16(key, QStringLiteral("XmlEncode"), 0);
+    mGenerator = PasswordOptions::FromStored(
+        static_cast<std::uint32_t>(
+            ReadInt32(key, QStringLiteral("GenLength"), PasswordOptions::kDefaultLength)),
+        static_cast<std::uint32_t>(
+            ReadInt32(key, QStringLiteral("GenChars"), PasswordOptions::kDefaultFlags)));
     mDataFilename = LocateDataFile(key);
     mWebsite = ReadText(key, QStringLiteral("WebsiteUrl"), Name(kDefaultWebsite));
     mSupport = ReadText(key, QStringLiteral("SupportUrl"), Name(kDefaultSupport));
@@ -124,10 +134,17 @@ bool Configs::Save() {
     key.writeNumber(QStringLiteral("LockTime"), static_cast<quint32>(iLockTime));
     key.writeNumber(QStringLiteral("ClipboardTime"), static_cast<quint32>(iClipboardTime));
     key.writeText(QStringLiteral("DataFile"), mDataFilename);
+    WriteGeneratorOptions(key, mGenerator);
     key.writeNumber(QStringLiteral("WinX"), static_cast<quint32>(WinBound.X));
     key.writeNumber(QStringLiteral("WinY"), static_cast<quint32>(WinBound.Y));
     key.writeNumber(QStringLiteral("WinWidth"), static_cast<quint32>(WinBound.Width));
     key.writeNumber(QStringLiteral("WinHeight"), static_cast<quint32>(WinBound.Height));
+    return hive_.flush();
+}
+
+bool Configs::SaveGeneratorOptions() {
+    RegistryKey key = OpenOrCreate(hive_, Name(kKeyPath));
+    WriteGeneratorOptions(key, mGenerator);
     return hive_.flush();
 }
 

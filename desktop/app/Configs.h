@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/Registry.h"
+#include "vault/PasswordGenerator.h"
 
 namespace cofrix::desktop {
 
@@ -60,6 +61,12 @@ public:
     // How long a copied value stays on the clipboard; 0 means until the lock or the exit.
     std::int32_t GetClipboardTime() const { return iClipboardTime; }
     void SetClipboardTime(std::int32_t milliseconds) { iClipboardTime = milliseconds; }
+    // What the item editor's password generator makes.
+    const PasswordOptions& GetGeneratorOptions() const { return mGenerator; }
+    void SetGeneratorOptions(const PasswordOptions& options) { mGenerator = options; }
+    // Writes the generator's values alone: they change while the program runs, and the other
+    // values are written when it ends.
+    bool SaveGeneratorOptions();
     // The data file of this run: the one given on the command line, else the remembered one.
     const QString& DataFilename() const {
         return mRunDataFilename.isEmpty() ? mDataFilename : mRunDataFilename;
@@ -93,6 +100,7 @@ private:
     bool bTimedLock = true;
     std::int32_t iLockTime = 60000;
     std::int32_t iClipboardTime = kDefaultClipboardTime;
+    PasswordOptions mGenerator;
     QString mDataFilename;
     QString mRunDataFilename;
     QString mWebsite = QString::fromLatin1(kDefaultWebsite);

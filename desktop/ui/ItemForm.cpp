@@ -6,21 +6,27 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "desktop/app/AppRes.h"
+#include "desktop/app/Configs.h"
 #include "desktop/app/MsgStrings.h"
 #include "desktop/ui/DecryptedText.h"
 #include "desktop/ui/ErrorMarker.h"
+#include "desktop/ui/GeneratorForm.h"
 #include "desktop/ui/IconPicker.h"
 #include "desktop/ui/ItemTypes.h"
 #include "desktop/ui/LimitedTextEdit.h"
 #include "platform/Clock.h"
 #include "platform/TextLimits.h"
 #include "vault/FileTime.h"
+#include "vault/PasswordGenerator.h"
 
 namespace cofrix::desktop {
 
@@ -76,8 +82,8 @@ QStringList ItemForm::MonthList(QDate today, const QLocale& locale) {
 }
 
 ItemForm::ItemForm(DataStore& store, std::shared_ptr<DataItem> item, const platform::Clock& clock,
-                   QWidget* parent)
-    : QDialog(parent), Store(store), AItem(std::move(item)), clock_(clock) {
+                   Configs& configs, QWidget* parent)
+    : QDialog(parent), Store(store), AItem(std::move(item)), clock_(clock), configs_(configs) {
     setWindowTitle(QStringLiteral("Item..."));
     setModal(true);
     BuildWindow();
@@ -120,6 +126,9 @@ void ItemForm::BuildWindow() {
         (field == 3 ? static_cast<QWidget*>(date_) : boxes_[field])->setMinimumWidth(170);
         labels_[field] = new QLabel(this);
         labels_[field]->setBuddy(field == 3 ? static_cast<QWidget*>(date_) : boxes_[field]);
+        if (field != 0 && field != 3) {
+            generators_[field] = MakeGenerateButton(static_cast<int>(field));
+        }
     }
     labels_[0]->setText(AppRes::Text(u"Gen0"));
     marker_ = new ErrorMarker(boxes_[0], AppRes::Text(u"NoDesc"), this);
@@ -150,6 +159,9 @@ void ItemForm::BuildWindow() {
         const int column = field < 4 ? 0 : 4;
         QWidget* box = field == 3 ? static_cast<QWidget*>(date_) : boxes_[field];
         fields->addWidget(labels_[field], row, column);
+        if (generators_[field] != nullptr) {
+            fields->addWidget(generators_[field], row, column + 2);
+        }
         fields->addWidget(box, row, column + 1);
     }
     fields->addWidget(marker_, 0, 2);
@@ -178,6 +190,10 @@ void ItemForm::BuildWindow() {
     for (int field = 0; field < 8; ++field) {
         QWidget* box = field == 3 ? static_cast<QWidget*>(date_) : boxes_[field];
         QWidget::setTabOrder(previous, box);
+        if (generators_[field] != nullptr) {
+            QWidget::setTabOrder(previous, generators_[field]);
+            previous = generators_[field];
+        }
         previous = box;
     }
     QWidget::setTabOrder(previous, note_);
@@ -209,9 +225,54 @@ void ItemForm::LoadType(int type) {
     const auto labels = FieldLabelsFor(type, Store.GetFieldDescriptions());
     for (int field = 1; field <= kNumInfoFields; ++field) {
         labels_[static_cast<std::size_t>(field)]->setText(
+        if (QToolButton* button = generators_[static_cast<std::size_t>(field)]) {
+            // Hidden, not disabled: a password is offered only where the type keeps one.
+            button->setVisible(IsMaskedField(type, field - 1));
+        }
             labels[static_cast<std::size_t>(field - 1)]);
     }
 }
+QToolButton* ItemForm::MakeGenerateButton(int number) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("generate%1").arg(number));
+    button->setText(QStringLiteral("Generate"));
+    button->setToolTip(
+        QStringLiteral("Fill with a new random password. The arrow sets its length and "
+                       "characters."));
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    button->setVisible(false);
+    auto* menu = new QMenu(button);
+    menu->addAction(QStringLiteral("&Generate"), this, [this, number] { GenerateInto(number); });
+    menu->addAction(QStringLiteral("Password &Options..."), this, &ItemForm::EditGeneratorOptions);
+    button->setMenu(menu);
+    connect(button, &QToolButton::clicked, this, [this, number] { GenerateInto(number); });
+    return button;
+}
+
+bool ItemForm::GenerateInto(int number) {
+    std::u16string password;
+    const GenerateStatus status = GeneratePassword(configs_.GetGeneratorOptions(), password);
+    QLineEdit* box = boxes_.at(static_cast<std::size_t>(number));
+    if (status != GenerateStatus::Ok) {
+        QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
+                           QStringLiteral("No password was made: the system's random source "
+                                          "could not be read."),
+                           box);
+        return false;
+    }
+    // Shown as typed, so that the user sees what was made and can change it.
+    box->setText(QString::fromStdU16String(password));
+    SecureWipe(password);
+    box->setFocus();
+    box->selectAll();
+    return true;
+}
+
+void ItemForm::EditGeneratorOptions() {
+    GeneratorForm form(configs_, this);
+    form.exec();
+}
+
 
 void ItemForm::OnOk() {
     if (boxes_[0]->text().isEmpty()) {

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace cofrix::platform {
 class Clock;
@@ -22,12 +23,15 @@ class Clock;
 namespace cofrix::desktop {
 
 class ErrorMarker;
+class Configs;
 class IconPicker;
 class LimitedTextEdit;
 
 // Edits one item: type, icon, description, the seven fields and the note. OK encrypts every
 // field with the store's key into the record given (or a new one); Cancel leaves the record
-// as it was. Info3, the date field, offers the coming months but takes any text.
+// as it was. Info3, the date field, offers the coming months but takes any text. Beside each
+// field the item's type masks, a button fills the field with a new password, made as the
+// settings say.
 class ItemForm : public QDialog {
     Q_OBJECT
 
@@ -35,9 +39,10 @@ public:
     static constexpr int kDefaultIcon = 6;
     static constexpr int kMaxNote = 255;
 
-    // `item` is the record OK writes into; none for a new item.
+    // `item` is the record OK writes into; none for a new item. `configs` holds the
+    // generator's options, which the editor's options dialog changes and saves.
     ItemForm(DataStore& store, std::shared_ptr<DataItem> item, const platform::Clock& clock,
-             QWidget* parent = nullptr);
+             Configs& configs, QWidget* parent = nullptr);
     ~ItemForm() override;
 
     // The record written by OK (a new one when none was given).
@@ -59,6 +64,14 @@ public:
     // The label of field 0 (Description) to 7 (Info7), or of the note (8).
     QLabel* Label(int field) const { return labels_.at(static_cast<std::size_t>(field)); }
     ErrorMarker* Marker() const { return marker_; }
+    // The generate button of Info1 to Info7; none for the date field.
+    QToolButton* GenerateButton(int number) const {
+        return generators_.at(static_cast<std::size_t>(number));
+    }
+    // Fills Info `number` with a new password; false when none could be made.
+    bool GenerateInto(int number);
+    // Runs the generator's options dialog.
+    void EditGeneratorOptions();
     QPushButton* OkButton() const { return ok_; }
     QPushButton* CancelButton() const { return cancel_; }
 
@@ -66,17 +79,20 @@ private:
     void BuildWindow();
     void FillFromRecord();
     void LoadType(int type);
+    QToolButton* MakeGenerateButton(int number);
     void OnOk();
 
     DataStore& Store;
     std::shared_ptr<DataItem> AItem;
     const platform::Clock& clock_;
+    Configs& configs_;
 
     QComboBox* type_ = nullptr;
     IconPicker* picker_ = nullptr;
     QComboBox* date_ = nullptr;
     std::array<QLineEdit*, 8> boxes_{};
     std::array<QLabel*, 9> labels_{};
+    std::array<QToolButton*, 8> generators_{};
     LimitedTextEdit* note_ = nullptr;
     ErrorMarker* marker_ = nullptr;
     QPushButton* ok_ = nullptr;

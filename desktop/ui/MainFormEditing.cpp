@@ -38,7 +38,7 @@ void MainForm::NewItem() {
     if (selected == nullptr) {
         return;
     }
-    ItemForm form(*MainData, nullptr, services_.clock, this);
+    ItemForm form(*MainData, nullptr, services_.clock, services_.configs, this);
     if (form.exec() != QDialog::Accepted) {
         return;
     }
@@ -64,7 +64,7 @@ void MainForm::ModifySelection() {
         node->setText(0, form.CateName);
         node->SetIconNumber(form.iIcon);
     } else {
-        ItemForm form(*MainData, node->Record(), services_.clock, this);
+        ItemForm form(*MainData, node->Record(), services_.clock, services_.configs, this);
         if (form.exec() != QDialog::Accepted) {
             return;
         }
@@ -94,7 +94,7 @@ void MainForm::MakeCopy() {
         copy = MainTree->AddCategory(form.CateName, form.iIcon);
     } else {
         ItemForm form(*MainData, std::shared_ptr<DataItem>(source->Record()->Clone()),
-                      services_.clock, this);
+                      services_.clock, services_.configs, this);
         if (form.exec() != QDialog::Accepted) {
             return;
         }

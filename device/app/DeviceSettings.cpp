@@ -15,6 +15,8 @@ constexpr std::uint32_t kDefaultFlags = kHidePwdBit | kLockOnSwitchBit | kLockIf
 const QString kFlagsValue = QStringLiteral("Flags");
 const QString kLockTimeValue = QStringLiteral("LockTime");
 const QString kClipboardTimeValue = QStringLiteral("ClipboardTime");
+const QString kGenLengthValue = QStringLiteral("GenLength");
+const QString kGenCharsValue = QStringLiteral("GenChars");
 
 QString HiveOrDefault(const QString& hivePath) {
     return hivePath.isEmpty() ? DeviceHivePath() : hivePath;
@@ -77,6 +79,9 @@ void DeviceSettings::LoadSettings(const QString& hivePath) {
     const auto clipboardTime = static_cast<std::int32_t>(
         key.ReadDword(kClipboardTimeValue, static_cast<std::uint32_t>(kDefaultClipboardTime)));
     iClipboardTime = clipboardTime >= 0 ? clipboardTime : kDefaultClipboardTime;
+    generator =
+        PasswordOptions::FromStored(key.ReadDword(kGenLengthValue, PasswordOptions::kDefaultLength),
+                                    key.ReadDword(kGenCharsValue, PasswordOptions::kDefaultFlags));
 }
 
 void DeviceSettings::SaveSettings(const QString& hivePath) const {
@@ -90,6 +95,8 @@ void DeviceSettings::SaveSettings(const QString& hivePath) const {
     key.WriteDword(kFlagsValue, flags);
     key.WriteDword(kLockTimeValue, static_cast<std::uint32_t>(iLockTime));
     key.WriteDword(kClipboardTimeValue, static_cast<std::uint32_t>(iClipboardTime));
+    key.WriteDword(kGenLengthValue, static_cast<std::uint32_t>(generator.length));
+    key.WriteDword(kGenCharsValue, generator.PackedFlags());
     // Write errors are not reported.
     key.Close();
 }

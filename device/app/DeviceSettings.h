@@ -8,6 +8,7 @@
 
 #include "platform/Registry.h"
 #include "platform/SecretClipboard.h"
+#include "vault/PasswordGenerator.h"
 
 namespace cofrix::device {
 
@@ -57,6 +58,8 @@ struct DeviceSettings {
     std::int32_t iLockTime = kDefaultLockTime;  // milliseconds
     // How long a copied value stays on the clipboard; 0 keeps it until the lock or the exit.
     std::int32_t iClipboardTime = kDefaultClipboardTime;  // milliseconds
+    // What the item editor's password generator makes.
+    PasswordOptions generator;
 
     // hivePath: the settings hive; the handheld's own when empty.
     void LoadSettings(const QString& hivePath = {});

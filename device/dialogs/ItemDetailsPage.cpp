@@ -2,14 +2,23 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <QToolTip>
 
+#include "device/app/DeviceSettings.h"
 #include "device/app/DeviceStrings.h"
+#include "device/app/ShellCalls.h"
 #include "device/controls/ElidedLabel.h"
 #include "device/controls/IconButton.h"
 #include "device/dialogs/FieldLabels.h"
+#include "device/dialogs/GeneratorDlg.h"
 #include "device/store/DeviceStore.h"
+#include "vault/Bytes.h"
+#include "vault/PasswordGenerator.h"
 
 namespace cofrix::device {
 
@@ -18,6 +27,7 @@ namespace {
 constexpr int kIconButtonWidth = 100;
 // What a box keeps however long the labels beside it are; the labels give way instead.
 constexpr int kMinBoxWidth = 100;
+constexpr int kGenerateIconSize = 16;
 
 }  // namespace
 
@@ -53,12 +63,16 @@ void ItemDetailsPage::OnCreate() {
     row(1, new QLabel(QStringLiteral("Description:"), this), description_);
     row(2, info1Label_, info1_);
     row(3, info2Label_, info2_);
+    generators_[0] = MakeGenerateButton(0);
+    generators_[1] = MakeGenerateButton(1);
+    grid->addWidget(generators_[0], 2, 2);
+    grid->addWidget(generators_[1], 3, 2);
     // The type list keeps the width of its longest entry on its own.
     for (QLineEdit* box : {description_, info1_, info2_}) {
         box->setMinimumWidth(kMinBoxWidth);
     }
     grid->addWidget(new QLabel(QStringLiteral("Icon:"), this), 4, 0);
-    grid->addWidget(iconButton_, 4, 1, Qt::AlignLeft);
+    grid->addWidget(iconButton_, 4, 1, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(5, 1);
 
@@ -89,6 +103,56 @@ void ItemDetailsPage::UpdateLabels() {
     const int type = SelectedType();
     info1Label_->setText(FieldLabel(Store(), type, 0));
     info2Label_->setText(FieldLabel(Store(), type, 1));
+    for (int field = 0; field < static_cast<int>(generators_.size()); ++field) {
+        // Only where the type keeps a secret; elsewhere the box has the row to itself.
+        generators_[static_cast<std::size_t>(field)]->setVisible(IsMaskedField(type, field));
+    }
+}
+
+QToolButton* ItemDetailsPage::MakeGenerateButton(int field) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("generate%1").arg(field));
+    button->setIcon(QIcon(QStringLiteral(":/device/icons/generate.svg")));
+    button->setIconSize(QSize(kGenerateIconSize, kGenerateIconSize));
+    button->setToolTip(QStringLiteral("New password; hold for its length and characters"));
+    button->setAccessibleName(QStringLiteral("Generate"));
+    // No menu arrow: beside the box it would not fit 240 pixels. Tap-and-hold offers the menu.
+    button->setAutoRaise(true);
+    button->setFixedWidth(kGenerateIconSize + 6);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setVisible(false);
+    auto* menu = new QMenu(button);
+    menu->setObjectName(QStringLiteral("generateMenu%1").arg(field));
+    menu->addAction(QStringLiteral("Generate"), this, [this, field] { GenerateInto(field); });
+    menu->addAction(QStringLiteral("Options..."), this, &ItemDetailsPage::EditGeneratorOptions);
+    auto* hold = new TapAndHold(button);
+    connect(hold, &TapAndHold::contextMenuRequested, menu,
+            [menu](const QPoint& at) { menu->popup(at); });
+    connect(button, &QToolButton::clicked, this, [this, field] { GenerateInto(field); });
+    return button;
+}
+
+bool ItemDetailsPage::GenerateInto(int field) {
+    QLineEdit* box = field == 0 ? info1_ : info2_;
+    std::u16string password;
+    if (GeneratePassword(Settings().generator, password) != GenerateStatus::Ok) {
+        QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
+                           QStringLiteral("No password: the random source failed."), box);
+        return false;
+    }
+    // Shown as typed: the user sees what was made and can change it.
+    box->setText(QString::fromStdU16String(password));
+    SecureWipe(password);
+    box->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void ItemDetailsPage::EditGeneratorOptions() {
+    DeviceSettings& settings = Settings();
+    GeneratorDlg dialog(settings.generator);
+    if (dialog.DoModal(window()) == IDOK) {
+        settings.SaveSettings();
+    }
 }
 
 void ItemDetailsPage::OnKillActive() {

@@ -145,6 +145,7 @@ TEST(PasswordGeneratorTest, StoredOptionsComeBackAndAreKeptInRange) {
     EXPECT_EQ(PasswordOptions::FromStored(16, PasswordOptions::kDefaultFlags), PasswordOptions{});
     EXPECT_EQ(PasswordOptions::FromStored(0xFFFFFFFF, 0).length, PasswordOptions::kMaxLength);
     EXPECT_EQ(PasswordOptions::FromStored(1, 0).length, PasswordOptions::kMinLength);
+    EXPECT_EQ(PasswordOptions::FromStored(16, 0), Options(16, true, true, true, true, false));
 }
 
 }  // namespace

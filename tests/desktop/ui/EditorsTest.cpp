@@ -1,21 +1,27 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "desktop/app/Configs.h"
 #include "desktop/ui/CateForm.h"
 #include "desktop/ui/ErrorMarker.h"
 #include "desktop/ui/FavIconList.h"
 #include "desktop/ui/FieldNameForm.h"
+#include "desktop/ui/GeneratorForm.h"
 #include "desktop/ui/IconPicker.h"
 #include "desktop/ui/ItemForm.h"
 #include "desktop/ui/LimitedTextEdit.h"
@@ -111,6 +117,8 @@ protected:
     NoStoreErrors errors_;
     DataStore store_{dir_ / "unused.pnd", errors_};
     platform::ManualClock clock_{QDateTime(QDate(2024, 7, 15), QTime(10, 30))};
+    QString hive_ = QString::fromStdString((dir_ / "desktop.ini").string());
+    Configs configs_{hive_};
 };
 
 // ---- Icon picker ----------------------------------------------------------------------
@@ -221,7 +229,7 @@ TEST(CateFormTest, NameHoldsSixtyThreeCharactersAndCancelHandsNothingBack) {
 // ---- Item editor --------------------------------------------------------------------------
 
 TEST_F(ItemFormTest, NewItemStartsAsGeneralInfoWithIconSixAndRelabelsByType) {
-    ItemForm form(store_, nullptr, clock_);
+    ItemForm form(store_, nullptr, clock_, configs_);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Item..."));
     EXPECT_EQ(form.TypeList()->currentText(), QStringLiteral("General Info"));
     EXPECT_EQ(form.TypeList()->count(), 5);
@@ -243,7 +251,7 @@ TEST_F(ItemFormTest, NewItemStartsAsGeneralInfoWithIconSixAndRelabelsByType) {
 }
 
 TEST_F(ItemFormTest, MnemonicsOfTheLabelsMoveToTheirBoxes) {
-    ItemForm form(store_, nullptr, clock_);
+    ItemForm form(store_, nullptr, clock_, configs_);
     form.TypeList()->setCurrentIndex(3);
     QWidget* afterAltP = nullptr;
     QWidget* afterAltN = nullptr;
@@ -260,7 +268,7 @@ TEST_F(ItemFormTest, MnemonicsOfTheLabelsMoveToTheirBoxes) {
 TEST_F(ItemFormTest, CustomLabelsReplaceTheFieldLabelsButNotTheDescription) {
     store_.GetFieldDescriptions()[1] =
         FieldLabels{u"&Number:", u"Co&de:", u"Until:", u"D", u"E", u"F", u"G"};
-    ItemForm form(store_, Record(1, 9, {u"Visa"}, u""), clock_);
+    ItemForm form(store_, Record(1, 9, {u"Visa"}, u""), clock_, configs_);
     EXPECT_EQ(Labels(form),
               (QStringList{"&Description:", "&Number:", "Co&de:", "Until:", "D", "E", "F", "G"}));
     form.TypeList()->setCurrentIndex(2);
@@ -268,7 +276,7 @@ TEST_F(ItemFormTest, CustomLabelsReplaceTheFieldLabelsButNotTheDescription) {
 }
 
 TEST_F(ItemFormTest, OkWritesEveryFieldTheTypeTheIconAndTheTime) {
-    ItemForm form(store_, nullptr, clock_);
+    ItemForm form(store_, nullptr, clock_, configs_);
     const int result = RunModal(form, [&] {
         form.TypeList()->setCurrentIndex(1);
         PickIcon(form.Picker(), 22);
@@ -305,7 +313,7 @@ TEST_F(ItemFormTest, EmptyDescriptionKeepsTheEditorOpenAndCancelLeavesTheRecordA
         Record(3, 12, {u"Mail", u"me", u"secret", u"12/2025", u"", u"", u"", u""}, u"a note");
     const auto before = record->Clone();
     const FileTime date = record->ModifyDate;
-    ItemForm form(store_, record, clock_);
+    ItemForm form(store_, record, clock_, configs_);
     bool openAfterOk = false;
     QWidget* focusAfterOk = nullptr;
     bool marker = false;
@@ -337,7 +345,7 @@ TEST_F(ItemFormTest, ShowsTheRecordAndOkOverwritesThatVeryRecord) {
     const auto record =
         Record(4, 30, {u"Savings", u"12-34", u"0000", u"not a month", u"", u"", u"", u"x"},
                u"branch on Main St");
-    ItemForm form(store_, record, clock_);
+    ItemForm form(store_, record, clock_, configs_);
     EXPECT_EQ(form.TypeList()->currentIndex(), 4);
     EXPECT_EQ(form.Picker()->IconNumber(), 30);
     EXPECT_EQ(form.DescriptionBox()->text(), QStringLiteral("Savings"));
@@ -357,7 +365,7 @@ TEST_F(ItemFormTest, ShowsTheRecordAndOkOverwritesThatVeryRecord) {
 }
 
 TEST_F(ItemFormTest, BoxesTakeNoMoreThanTheirFieldsHold) {
-    ItemForm form(store_, nullptr, clock_);
+    ItemForm form(store_, nullptr, clock_, configs_);
     const QString date = QStringLiteral("sometime in the spring of next year");  // 35
     RunModal(form, [&] {
         QTest::keyClicks(form.DescriptionBox(), QString(70, u'd'));
@@ -399,7 +407,7 @@ TEST_F(ItemFormTest, LimitsNeverSplitAPairAndNotesKeepTheirLineBreaks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto record = Record(0, 6, {u"Note", u"", u"", u"", u"", u"", u"", u""}, c.note);
-        ItemForm form(store_, record, clock_);
+        ItemForm form(store_, record, clock_, configs_);
         RunModal(form, [&] {
             form.NoteBox()->moveCursor(QTextCursor::End);
             form.NoteBox()->insertPlainText(c.typed);
@@ -412,6 +420,72 @@ TEST_F(ItemFormTest, LimitsNeverSplitAPairAndNotesKeepTheirLineBreaks) {
         EXPECT_EQ(record->GetNoteLength(), static_cast<std::int16_t>(c.stored.size()));
         EXPECT_EQ(Text(record->Desc()), std::u16string(63, u'd'));
     }
+}
+
+TEST_F(ItemFormTest, GenerateStandsBesideMaskedFieldsOnlyAndFillsTheFieldInTheClear) {
+    ItemForm form(store_, nullptr, clock_, configs_);
+    QStringList made;
+    const int result = RunModal(form, [&] {
+        for (int type = 0; type < form.TypeList()->count(); ++type) {
+            form.TypeList()->setCurrentIndex(type);
+            for (int field = 1; field <= kNumInfoFields; ++field) {
+                QToolButton* button = form.GenerateButton(field);
+                EXPECT_EQ(button != nullptr && button->isVisible(), IsMaskedField(type, field - 1))
+                    << type << " " << field;
+            }
+        }
+        form.TypeList()->setCurrentIndex(3);
+        QTest::keyClicks(form.DescriptionBox(), QStringLiteral("Mail"));
+        QTest::keyClicks(form.InfoBox(2), QStringLiteral("typed"));
+        for (int click = 0; click < 2; ++click) {
+            Click(form.GenerateButton(2));
+            made << form.InfoBox(2)->text();
+        }
+        EXPECT_EQ(form.InfoBox(2)->echoMode(), QLineEdit::Normal);
+        Click(form.OkButton());
+    });
+    ASSERT_EQ(result, QDialog::Accepted);
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(made[0].size(), 16);
+    EXPECT_NE(made[0], made[1]);
+    EXPECT_EQ(Text(form.GetItem()->Info(2)), made[1].toStdU16String());
+}
+
+TEST_F(ItemFormTest, GeneratorOptionsFromTheEditorAreUsedAndRemembered) {
+    ItemForm form(store_, nullptr, clock_, configs_);
+    bool okWithoutClasses = true;
+    QString made;
+    RunModal(form, [&] {
+        QTimer::singleShot(0, &form, [&] {
+            auto* options = qobject_cast<GeneratorForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(options, nullptr);
+            EXPECT_EQ(options->LengthBox()->value(), 16);
+            options->LengthBox()->setValue(24);
+            for (QCheckBox* box : {options->LowerBox(), options->UpperBox(), options->DigitsBox(),
+                                   options->SymbolsBox()}) {
+                box->click();
+            }
+            okWithoutClasses = options->OkButton()->isEnabled();
+            // Clicked in code: mouse clicks this close together read as double clicks.
+            options->DigitsBox()->click();
+            options->OkButton()->click();
+        });
+        const QList<QAction*> entries = form.GenerateButton(2)->menu()->actions();
+        ASSERT_EQ(entries.size(), 2);
+        entries[1]->trigger();
+        Click(form.GenerateButton(2));
+        made = form.InfoBox(2)->text();
+    });
+    EXPECT_FALSE(okWithoutClasses);
+    EXPECT_EQ(made.size(), 24);
+    EXPECT_TRUE(std::all_of(made.begin(), made.end(), [](QChar c) { return c.isDigit(); }))
+        << made.toStdString();
+    Configs stored(hive_);
+    stored.Load();
+    PasswordOptions expected;
+    expected.length = 24;
+    expected.lower = expected.upper = expected.symbols = false;
+    EXPECT_EQ(stored.GetGeneratorOptions(), expected);
 }
 
 TEST_F(ItemFormTest, DateListRunsFromThisMonthToNovemberThreeYearsOn) {
@@ -438,7 +512,7 @@ TEST_F(ItemFormTest, DateListRunsFromThisMonthToNovemberThreeYearsOn) {
 
     // The editor's list follows its clock: opened in July it offers 41 months.
     QLocale::setDefault(us);
-    ItemForm form(store_, nullptr, clock_);
+    ItemForm form(store_, nullptr, clock_, configs_);
     QLocale::setDefault(QLocale::system());
     EXPECT_EQ(form.DateList()->count(), 41);
     EXPECT_EQ(form.DateList()->itemText(0), QStringLiteral("07/2024"));

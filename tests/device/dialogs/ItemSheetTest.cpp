@@ -1,19 +1,24 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSet>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
-#include "ModalDriver.h"
 #include "VaultRecords.h"
+#include "device/app/DeviceSettings.h"
 #include "device/controls/IconButton.h"
 #include "device/controls/ImageList.h"
 #include "device/dialogs/DeviceTime.h"
+#include "device/dialogs/GeneratorDlg.h"
 #include "device/dialogs/ItemDetailsPage.h"
 #include "device/dialogs/ItemGeneralPage.h"
 #include "device/dialogs/ItemMorePage.h"
@@ -112,6 +117,87 @@ TEST_F(ItemSheetTest, ANewItemSeenOnlyOnDetailsGetsEmptyFieldsAndNoNote) {
 }
 
 TEST_F(ItemSheetTest, LabelsFollowTheTypeOnBothPagesAndTheTypeStaysWithoutApplying) {
+TEST_F(ItemSheetTest, GenerateStandsBesideTheMaskedFieldAndFillsItInTheClear) {
+    Settings() = DeviceSettings{};
+    ItemSheet sheet;
+    sheet.SetItem(images, vault.store, nullptr);
+    QStringList made;
+    driver.Then([&](QWidget* dialog) {
+        ItemDetailsPage* details = sheet.Details();
+        for (int type = 0; type < kNumTypes; ++type) {
+            TypeList(dialog)->setCurrentIndex(type);
+            for (int field = 0; field < 2; ++field) {
+                EXPECT_EQ(details->GenerateButton(field)->isVisible(), IsMaskedField(type, field))
+                    << type << " " << field;
+            }
+        }
+        TypeList(dialog)->setCurrentIndex(3);
+        TypeInto(dialog, QStringLiteral("box1006"), QStringLiteral("Mail"));
+        auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("box1021"));
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(details->GenerateButton(1), Qt::LeftButton);
+            made << box->text();
+        }
+        EXPECT_EQ(box->echoMode(), QLineEdit::Normal);
+        ClickButton(dialog, QStringLiteral("ok"));
+    });
+    sheet.DoModal(nullptr);
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(made[0].size(), 16);
+    EXPECT_NE(made[0], made[1]);
+    const std::unique_ptr<ItemRecord> item = sheet.TakeNewItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(vault.Text(item->mInfo[1]), made[1]);
+}
+
+TEST_F(ItemSheetTest, GeneratorOptionsAreUsedAndRemembered) {
+    Settings() = DeviceSettings{};
+    ItemSheet sheet;
+    sheet.SetItem(images, vault.store, nullptr);
+    QString made;
+    bool okWithoutClasses = true;
+    QSize optionsSize;
+    driver
+        .Then([&](QWidget* dialog) {
+            QToolButton* generate = sheet.Details()->GenerateButton(1);
+            const QList<QAction*> entries =
+                sheet.Details()->findChild<QMenu*>(QStringLiteral("generateMenu1"))->actions();
+            ASSERT_EQ(entries.size(), 2);
+            entries[1]->trigger();
+            QTest::mouseClick(generate, Qt::LeftButton);
+            made = dialog->findChild<QLineEdit*>(QStringLiteral("box1021"))->text();
+            static_cast<QDialog*>(dialog)->done(IDCANCEL);
+        })
+        .Then([&](QWidget* options) {
+            optionsSize = options->size();
+            auto* length = options->findChild<QSpinBox*>(QStringLiteral("length"));
+            ASSERT_NE(length, nullptr);
+            EXPECT_EQ(length->value(), 16);
+            length->setValue(10);
+            // Clicked in code: mouse clicks this close together read as double clicks.
+            const auto click = [options](const char* name) {
+                options->findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
+            };
+            for (const char* name : {"lower", "upper", "digits", "symbols"}) {
+                click(name);
+            }
+            okWithoutClasses = options->findChild<QPushButton*>(QStringLiteral("ok"))->isEnabled();
+            click("upper");
+            click("ok");
+        });
+    sheet.DoModal(nullptr);
+    EXPECT_FALSE(okWithoutClasses);
+    EXPECT_LE(optionsSize.width(), 240);
+    EXPECT_LE(optionsSize.height(), 320);
+    EXPECT_EQ(made.size(), 10);
+    EXPECT_TRUE(std::all_of(made.begin(), made.end(), [](QChar c) { return c.isUpper(); }))
+        << made.toStdString();
+    DeviceSettings stored;
+    stored.LoadSettings();
+    EXPECT_EQ(stored.generator.length, 10);
+    EXPECT_EQ(stored.generator.PackedFlags(), 0x12U);  // upper case, look-alikes avoided
+}
+
     auto record = vault.Record(QStringLiteral("Mail"), {}, {}, 3);
     ItemSheet sheet;
     sheet.SetItem(images, vault.store, record.get());
