@@ -134,7 +134,8 @@ SyncResult DataFileSync::Run(SyncParty& party, bool write) {
     if (!vanished) {
         // The backup takes what the data file held, as read under the lock: the file itself
         // where it can be linked, so that a save writes the vault once.
-        result.backupError = RefreshBackup(dataFile_, backupFile_, disk, diskFile);
+        result.backupError =
+            RefreshBackup(dataFile_, backupFile_, disk, diskFile, /*dataReplaceFollows=*/true);
     }
     SecureWipe(disk);
     const std::error_code error = ReplaceFileAtomically(dataFile_, content, {.keepReadOnly = true});

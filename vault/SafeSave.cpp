@@ -124,7 +124,7 @@ bool SameFile(const struct stat& info, const FileIdentity& identity) {
 // when that cannot be done and the backup must be copied; `error` is what came after the
 // backup was replaced.
 bool LinkBackup(const fs::path& dataFile, const fs::path& backupFile, const FileIdentity& read,
-                std::error_code& error) {
+                bool dataReplaceFollows, std::error_code& error) {
     struct stat data {};
     // A link shares the mode: only an owner-only file of ours, and only the one that was read.
     if (::stat(dataFile.c_str(), &data) != 0 || !S_ISREG(data.st_mode) ||
@@ -152,6 +152,12 @@ bool LinkBackup(const fs::path& dataFile, const fs::path& backupFile, const File
         ::rename(temporary.c_str(), backupFile.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
+    }
+    // The data file's replacement syncs this same folder, and renames reach the disk in order.
+    std::error_code sameFolderError;
+    if (dataReplaceFollows &&
+        fs::equivalent(folder, FolderOf(ResolveLinks(dataFile)), sameFolderError)) {
+        return true;
     }
     if (!SyncFolder(folder)) {
         error = FileError::FolderNotSynced;
@@ -362,9 +368,10 @@ std::error_code RefreshBackup(const fs::path& dataFile, const fs::path& backupFi
 }
 
 std::error_code RefreshBackup(const fs::path& dataFile, const fs::path& backupFile,
-                              std::span<const std::uint8_t> content, const FileIdentity& read) {
+                              std::span<const std::uint8_t> content, const FileIdentity& read,
+                              bool dataReplaceFollows) {
     std::error_code error;
-    if (LinkBackup(dataFile, backupFile, read, error)) {
+    if (LinkBackup(dataFile, backupFile, read, dataReplaceFollows, error)) {
         return error;
     }
     // A backup that is a symbolic link is replaced, never what it names.

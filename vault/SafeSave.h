@@ -62,10 +62,13 @@ std::error_code RefreshBackup(const std::filesystem::path& dataFile,
 // link to the data file, renamed over the backup, so nothing is copied and the backup keeps
 // those bytes once the data file is replaced. A copy of `content` where no link can be made
 // (FAT, another file system), the data file is no longer the one read, or it is not owner-only
-// (a backup is never wider than 0600).
+// (a backup is never wider than 0600). With `dataReplaceFollows`, a linked backup in the data
+// file's own folder leaves the folder's sync to the data file's replacement that comes next:
+// one folder sync per save.
 std::error_code RefreshBackup(const std::filesystem::path& dataFile,
                               const std::filesystem::path& backupFile,
-                              std::span<const std::uint8_t> content, const FileIdentity& read);
+                              std::span<const std::uint8_t> content, const FileIdentity& read,
+                              bool dataReplaceFollows = false);
 
 // Removes the new files of saves that never finished (killed mid-save) from the data file's
 // folder and from its link target's: only ours by name, regular, of this user, older than

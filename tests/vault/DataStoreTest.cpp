@@ -369,13 +369,31 @@ TEST_F(DataStoreTest, AFolderThatCannotBeSyncedIsReportedButTheSaveStands) {
     SetFolderSyncForTests(previous);
 
     EXPECT_TRUE(saved);
-    ASSERT_EQ(vault->sink.shown.size(), 2u);
+    // The linked backup shares the data file's folder, whose one sync is reported once.
+    ASSERT_EQ(vault->sink.shown.size(), 1u);
     EXPECT_EQ(vault->sink.shown[0].severity, StoreErrorSink::Severity::Warning);
-    EXPECT_EQ(vault->sink.shown[0].text, BackupPathFor(File()).string() + ": " +
-                                             make_error_code(FileError::FolderNotSynced).message());
-    EXPECT_EQ(vault->sink.shown[1].severity, StoreErrorSink::Severity::Warning);
-    EXPECT_EQ(vault->sink.shown[1].text,
+    EXPECT_EQ(vault->sink.shown[0].text,
               File().string() + ": " + make_error_code(FileError::FolderNotSynced).message());
+    EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Categories().size(), 2u);
+}
+
+int folderSyncs = 0;
+
+TEST_F(DataStoreTest, ASaveWithALinkedBackupSyncsTheFolderOnce) {
+    test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
+    auto vault = test::LoadDesktopVault(File(), u"pw");
+    vault->model.Categories().push_back({u"B", 1, {}});
+    folderSyncs = 0;
+    const FolderSyncCall previous = SetFolderSyncForTests([](int fd) {
+        ++folderSyncs;
+        return ::fsync(fd);
+    });
+    const bool saved = vault->store.SaveData(vault->model);
+    SetFolderSyncForTests(previous);
+
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(folderSyncs, 1);
+    EXPECT_EQ(std::filesystem::hard_link_count(File()), 1u);
     EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Categories().size(), 2u);
 }
 
@@ -468,7 +486,7 @@ TEST_F(DataStoreTest, ANoteLengthOf0x8000OrMoreReadsAlikeInBothEnginesAndResaves
         device::DeviceStore store(dir.path());
         device::ListDeviceTree tree;
         EXPECT_TRUE(store.OpenDataFile());
-        EXPECT_EQ(store.InitCrypto(u"pw"), device::kSuccess);
+        EXPECT_FALSE(store.InitCrypto(u"pw"));
         EXPECT_TRUE(store.Load(tree));
         for (int i = 0; i < tree.ItemCount(0); ++i) {
             const auto& item = tree.Item(0, i);
