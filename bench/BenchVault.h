@@ -72,7 +72,7 @@ struct DeviceVault {
 inline std::unique_ptr<DeviceVault> LoadDevice(const std::filesystem::path& folder) {
     auto vault = std::make_unique<DeviceVault>(folder);
     const auto typed = device::DeviceCipher::HashPassword(kPassword);
-    if (!vault->store.OpenDataFile() || vault->store.InitCrypto(kPassword) < 0 ||
+    if (!vault->store.OpenDataFile() || vault->store.InitCrypto(kPassword) ||
         !HashesEqual(*typed, vault->store.PwdHash()) || !vault->store.Load(vault->tree)) {
         return nullptr;
     }

@@ -224,7 +224,7 @@ int RunResave(const Arguments& given) {
             return Fail(*failure);
         }
         device::DeviceStore target(out, BackupPathFor(out));
-        if (target.InitCrypto(*password) < 0) {
+        if (target.InitCrypto(*password)) {
             return Fail({Describe(out, "cannot set up the cipher")});
         }
         target.InitNewFile();

@@ -1,6 +1,7 @@
 #include "cli/VaultOpen.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 
@@ -15,11 +16,11 @@ void RecordingErrorSink::ShowStoreError(const std::string& text, Severity severi
     // One line on the terminal.
     std::string line = text;
     std::replace(line.begin(), line.end(), '\n', ' ');
-    (severity == Severity::Error ? errors_ : warnings_).push_back(std::move(line));
+    (severity == Severity::Error ? m_errors : m_warnings).push_back(std::move(line));
 }
 
 void RecordingErrorSink::ReportFileCorrupt() {
-    errors_.push_back("the vault in memory is damaged; nothing was saved");
+    m_errors.push_back("the vault in memory is damaged; nothing was saved");
 }
 
 std::string Describe(const std::filesystem::path& file, const std::string& cause) {
@@ -87,19 +88,19 @@ std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view passwo
     auto& store = vault.store;
     if (!store.OpenDataFile()) {
         return Failure{
-            Describe(store.DataPath(), store.LastError() == device::kErrorEndOfData
+            Describe(store.DataPath(), store.LastError() == ENODATA
                                            ? "the file ends early"
                                            : std::strerror(static_cast<int>(store.LastError())))};
     }
     if (!store.AcceptsPassword(password)) {
         return Failure{Describe(store.DataPath(), "wrong password"), 2};
     }
-    if (store.InitCrypto(password) < 0) {
+    if (store.InitCrypto(password)) {
         return Failure{Describe(store.DataPath(), "cannot set up the cipher")};
     }
     if (!store.Load(vault.tree)) {
         return Failure{
-            Describe(store.DataPath(), store.LastError() == device::kErrorEndOfData
+            Describe(store.DataPath(), store.LastError() == ENODATA
                                            ? "the file ends early"
                                            : std::strerror(static_cast<int>(store.LastError())))};
     }

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace cofrix::device;
     WriteScratch(ScratchFolder() / kDataFileName, data, size);
     DeviceStore store(ScratchFolder());
-    if (!store.OpenDataFile() || store.InitCrypto(u"fuzz") < 0) {
+    if (!store.OpenDataFile() || store.InitCrypto(u"fuzz")) {
         return 0;
     }
     store.CheckOldPassword();

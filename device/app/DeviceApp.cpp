@@ -5,7 +5,6 @@
 
 #include "device/app/DeviceSettings.h"
 #include "device/app/MainFrame.h"
-#include "device/store/DeviceCipher.h"
 #include "platform/BringToFront.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -21,6 +20,8 @@ Q_LOGGING_CATEGORY(lcInstance, "cofrix.device.instance", QtWarningMsg)
 
 constexpr int kClosedExitCode = 1;
 constexpr int kNotCreatedExitCode = 0;
+// The exit status the program has always ended with when its instance cannot be set up.
+constexpr std::int32_t kNoInstanceExitCode = 5;
 
 }  // namespace
 
@@ -41,7 +42,7 @@ std::int32_t FindRunningInstance(platform::SingleInstance& instance,
         case platform::SingleInstance::Outcome::Failed:
             break;
     }
-    return kGeneralFailure;
+    return kNoInstanceExitCode;
 }
 
 int RunDevice(platform::SingleInstance& instance) {

@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -174,7 +175,7 @@ void MainView::OpenVault() {
         if (!UnlockExisting()) {
             return;
         }
-    } else if (store_.LastError() == kErrorFileNotFound) {
+    } else if (store_.LastError() == ENOENT) {
         if (!CreateNewVault()) {
             return;
         }
@@ -207,7 +208,7 @@ bool MainView::UnlockExisting() {
             ShowError(LoadDeviceString(ids::kWrongPassword));
             continue;
         }
-        if (store_.InitCrypto(prompt.Password()) < 0) {
+        if (store_.InitCrypto(prompt.Password())) {
             ShowError(LoadDeviceString(ids::kCryptoUnavailable));
             PostClose();
             return false;
@@ -288,7 +289,7 @@ bool MainView::CreateNewVault() {
         PostClose();
         return false;
     }
-    if (store_.InitCrypto(first.NewPassword()) < 0) {
+    if (store_.InitCrypto(first.NewPassword())) {
         ShowError(LoadDeviceString(ids::kCryptoUnavailable));
         PostClose();
         return false;

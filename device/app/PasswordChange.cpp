@@ -83,7 +83,7 @@ bool ChangeVaultPassword(QWidget* owner, QTreeWidget& tree, DeviceStore& store,
     platform::WaitCursor wait;
     // The new key in a store of its own; its file is never opened.
     DeviceStore keyed{std::filesystem::path(), std::filesystem::path()};
-    if (keyed.InitCrypto(dialog.NewPassword()) < 0) {
+    if (keyed.InitCrypto(dialog.NewPassword())) {
         // Nothing was re-encrypted: the vault stays under the current password.
         boxes.show(owner, caption, LoadDeviceString(ids::kCryptoUnavailable),
                    QMessageBox::Critical);
@@ -94,7 +94,7 @@ bool ChangeVaultPassword(QWidget* owner, QTreeWidget& tree, DeviceStore& store,
                    QMessageBox::Critical);
         return false;
     }
-    if (store.ChangePassword(dialog.NewPassword()) < 0) {
+    if (store.ChangePassword(dialog.NewPassword())) {
         boxes.show(owner, caption, LoadDeviceString(ids::kCryptoUnavailable),
                    QMessageBox::Critical);
         return false;

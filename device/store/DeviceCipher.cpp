@@ -4,28 +4,29 @@
 
 namespace cofrix::device {
 
-std::int32_t DeviceCipher::Open(std::u16string_view pwd) {
+std::error_code DeviceCipher::Open(std::u16string_view pwd) {
     Release();
-    if (const std::int32_t result = AcquireProvider(); result < 0) {
-        return result;
+    if (const std::error_code error = AcquireProvider()) {
+        return error;
     }
     try {
         key_ = std::make_unique<FieldCipher>(pwd);
     } catch (const std::bad_alloc&) {
-        return kOutOfMemory;
+        return std::make_error_code(std::errc::not_enough_memory);
     }
-    return kSuccess;
+    return {};
 }
 
-std::int32_t DeviceCipher::Encrypt(std::uint8_t* block, std::size_t size) const {
+std::error_code DeviceCipher::Encrypt(std::uint8_t* block, std::size_t size) const {
     if (!key_) {
-        return kGeneralFailure;
+        // Nothing to encrypt with before Open.
+        return std::make_error_code(std::errc::operation_not_permitted);
     }
     key_->Crypt({block, size});
-    return kSuccess;
+    return {};
 }
 
-std::int32_t DeviceCipher::Decrypt(std::uint8_t* block, std::size_t size) const {
+std::error_code DeviceCipher::Decrypt(std::uint8_t* block, std::size_t size) const {
     // RC4 is its own inverse.
     return Encrypt(block, size);
 }

@@ -4,17 +4,14 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "vault/FieldCipher.h"
 
 namespace cofrix::device {
 
-// Result codes in the handheld's convention: 0 success, negative failure.
-inline constexpr std::int32_t kSuccess = 0;
-inline constexpr std::int32_t kGeneralFailure = static_cast<std::int32_t>(0x80004005u);
-inline constexpr std::int32_t kOutOfMemory = static_cast<std::int32_t>(0x8007000Eu);
-
 // The handheld's key of one master password: the hash and the RC4 key derived from it.
+// Results are error codes, empty on success.
 class DeviceCipher {
 public:
     DeviceCipher() = default;
@@ -22,10 +19,10 @@ public:
     DeviceCipher(const DeviceCipher&) = delete;
     DeviceCipher& operator=(const DeviceCipher&) = delete;
 
-    std::int32_t Open(std::u16string_view pwd);
+    std::error_code Open(std::u16string_view pwd);
     // Transform a whole block in place from the start of the key stream.
-    std::int32_t Encrypt(std::uint8_t* block, std::size_t size) const;
-    std::int32_t Decrypt(std::uint8_t* block, std::size_t size) const;
+    std::error_code Encrypt(std::uint8_t* block, std::size_t size) const;
+    std::error_code Decrypt(std::uint8_t* block, std::size_t size) const;
     // MD5 of the password; all zero before Open.
     PasswordHash GetHashValue() const;
     void Release();
@@ -38,7 +35,7 @@ public:
 
 protected:
     // Standing in for acquiring the platform's cryptography provider; tests make it fail.
-    virtual std::int32_t AcquireProvider() { return kSuccess; }
+    virtual std::error_code AcquireProvider() { return {}; }
 
 private:
     std::unique_ptr<FieldCipher> key_;

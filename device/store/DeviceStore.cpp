@@ -108,7 +108,7 @@ public:
         return store_.host_ ? store_.host_->AskFilePassword(accepts) : std::nullopt;
     }
     void TakePassword(std::u16string_view password) override {
-        if (store_.ChangePassword(password) < 0) {
+        if (store_.ChangePassword(password)) {
             throw std::runtime_error("the cipher could not be set up");
         }
     }
@@ -158,35 +158,35 @@ bool DeviceStore::OpenDataFile() {
             in.ReadBytes(pwdHash_);
         }
     } catch (const EndOfData&) {
-        lastError_ = kErrorEndOfData;
+        lastError_ = ENODATA;
         file_.Close();
         return false;
     }
     return true;
 }
 
-std::int32_t DeviceStore::InitCrypto(std::u16string_view pwd) {
+std::error_code DeviceStore::InitCrypto(std::u16string_view pwd) {
     cipher_.reset();
     auto cipher = cipherFactory_();
     if (!cipher) {
-        return kOutOfMemory;
+        return std::make_error_code(std::errc::not_enough_memory);
     }
-    if (const std::int32_t result = cipher->Open(pwd); result < 0) {
-        return result;
+    if (const std::error_code error = cipher->Open(pwd)) {
+        return error;
     }
     cipher_ = std::move(cipher);
     if (iVersion < kCurrentVersion) {
         pwdHash_ = cipher_->GetHashValue();
     }
-    return kSuccess;
+    return {};
 }
 
-std::int32_t DeviceStore::ChangePassword(std::u16string_view newPwd) {
-    const std::int32_t result = InitCrypto(newPwd);
-    if (result >= 0) {
+std::error_code DeviceStore::ChangePassword(std::u16string_view newPwd) {
+    const std::error_code error = InitCrypto(newPwd);
+    if (!error) {
         pwdHash_ = cipher_->GetHashValue();
     }
-    return result;
+    return error;
 }
 
 bool DeviceStore::CheckOldPassword() const {
@@ -224,7 +224,7 @@ bool DeviceStore::Load(DeviceTree& tree) {
         TreeSink sink(tree, *key);
         fieldDescs_ = ReadVaultBody(file_.Reader(), iVersion, Engine::Device, *key, sink);
     } catch (const EndOfData&) {
-        lastError_ = kErrorEndOfData;
+        lastError_ = ENODATA;
         file_.Close();
         return false;
     }

@@ -18,9 +18,6 @@ namespace cofrix::device {
 inline constexpr char kDataFileName[] = "CXData3.pnd";
 inline constexpr char kBackupFileName[] = "CXData3.bak";
 
-// errno meaning the data file does not exist yet.
-inline constexpr std::uint32_t kErrorFileNotFound = 2;
-
 // The owner's part when the data file was changed elsewhere.
 class DeviceSyncHost {
 public:
@@ -50,8 +47,8 @@ public:
     void SetCipherFactory(CipherFactory factory) { cipherFactory_ = std::move(factory); }
 
     bool OpenDataFile();
-    std::int32_t InitCrypto(std::u16string_view pwd);
-    std::int32_t ChangePassword(std::u16string_view newPwd);
+    std::error_code InitCrypto(std::u16string_view pwd);
+    std::error_code ChangePassword(std::u16string_view newPwd);
     bool CheckOldPassword() const;
     // Whether a typed password is the vault's, for opening (called before InitCrypto), the
     // lock and the password change. Before the key is set up it is checked against the file's

@@ -53,7 +53,7 @@ bool StoreFile::Try(F&& read) {
         read(*reader_);
         return true;
     } catch (const EndOfData&) {
-        lastError_ = kErrorEndOfData;
+        lastError_ = ENODATA;
         return false;
     }
 }

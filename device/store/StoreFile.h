@@ -50,7 +50,4 @@ private:
     std::uint32_t lastError_ = 0;
 };
 
-// errno reported when a file ends before its contents do.
-inline constexpr std::uint32_t kErrorEndOfData = 61;  // ENODATA
-
 }  // namespace cofrix::device

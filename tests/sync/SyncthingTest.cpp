@@ -74,7 +74,7 @@ Lines Plain(const LoadedDesktopVault& desktop) {
 struct Handheld {
     explicit Handheld(const fs::path& folder) : store(folder) {
         loaded = store.OpenDataFile() && store.AcceptsPassword(kPassword) &&
-                 store.InitCrypto(kPassword) == device::kSuccess && store.Load(tree);
+                 !store.InitCrypto(kPassword) && store.Load(tree);
     }
 
     void Add(int category, const PlainItem& plain) {

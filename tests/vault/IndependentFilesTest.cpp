@@ -44,7 +44,7 @@ TEST(IndependentFiles, DeviceEngineLoadsEveryVersion) {
         std::filesystem::copy_file(kFixtures / name, dir / "CXData3.pnd");
         device::DeviceStore store(dir.path());
         ASSERT_TRUE(store.OpenDataFile()) << name;
-        ASSERT_EQ(store.InitCrypto(u"fuzz"), device::kSuccess);
+        ASSERT_FALSE(store.InitCrypto(u"fuzz"));
         if (store.Version() < kCurrentVersion) {
             EXPECT_TRUE(store.CheckOldPassword()) << name;
         }

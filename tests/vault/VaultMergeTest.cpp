@@ -481,7 +481,7 @@ TEST_F(StoreMergeTest, TheHandheldEngineMergesAtItsSaveAndLeavesAnotherPasswordA
     device::DeviceStore store(dir.path());
     device::ListDeviceTree tree;
     ASSERT_TRUE(store.OpenDataFile());
-    ASSERT_GE(store.InitCrypto(u"pw"), 0);
+    ASSERT_FALSE(store.InitCrypto(u"pw"));
     ASSERT_TRUE(store.Load(tree));
     tree.Categories()[1]->items.clear();
     Deliver(file,

@@ -383,7 +383,7 @@ TEST_F(CommandsTest, ChangePasswordAsksUntilTheCurrentOneIsRightAndReEncryptsEve
     DeviceStore reopened(documents.path());
     ASSERT_TRUE(reopened.OpenDataFile());
     EXPECT_TRUE(HashesEqual(*DeviceCipher::HashPassword(u"n3w"), reopened.PwdHash()));
-    ASSERT_EQ(reopened.InitCrypto(u"n3w"), kSuccess);
+    ASSERT_FALSE(reopened.InitCrypto(u"n3w"));
     ListDeviceTree loaded;
     ASSERT_TRUE(reopened.Load(loaded));
     ASSERT_EQ(loaded.CategoryCount(), 3);

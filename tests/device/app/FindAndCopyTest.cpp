@@ -217,7 +217,7 @@ TEST_F(FindAndCopyTest, WhatIsSavedAndTheLockIgnoreTheFilter) {
     ASSERT_TRUE(View().SaveVault());
     DeviceStore store(documents.path());
     ASSERT_TRUE(store.OpenDataFile());
-    ASSERT_EQ(store.InitCrypto(u"pw"), kSuccess);
+    ASSERT_FALSE(store.InitCrypto(u"pw"));
     ListDeviceTree saved;
     ASSERT_TRUE(store.Load(saved));
     ASSERT_EQ(saved.CategoryCount(), 4);

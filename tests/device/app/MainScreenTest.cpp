@@ -73,7 +73,7 @@ TEST_F(MainScreenTest, AFirstStartCreatesGeneralAndWritesTheFileOnlyAtTheClose) 
     ASSERT_TRUE(std::filesystem::exists(DataFile()));
     DeviceStore store(documents.path());
     ASSERT_TRUE(store.OpenDataFile());
-    ASSERT_EQ(store.InitCrypto(u"2580"), kSuccess);
+    ASSERT_FALSE(store.InitCrypto(u"2580"));
     EXPECT_TRUE(HashesEqual(*DeviceCipher::HashPassword(u"2580"), store.PwdHash()));
     ListDeviceTree saved;
     ASSERT_TRUE(store.Load(saved));
@@ -171,7 +171,9 @@ TEST_F(MainScreenTest, CancelAtThePromptClosesAtOnce) {
 
 class FailingProviderCipher : public DeviceCipher {
 protected:
-    std::int32_t AcquireProvider() override { return kGeneralFailure; }
+    std::error_code AcquireProvider() override {
+        return std::make_error_code(std::errc::not_supported);
+    }
 };
 
 TEST(MainScreen, CryptographyThatCannotBeSetUpClosesTheProgramOnBothPaths) {

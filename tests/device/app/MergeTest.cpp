@@ -41,7 +41,7 @@ PlainItem Item(std::u16string description, std::u16string user) {
 std::optional<Contents> ReadBack(const fs::path& file, std::u16string_view password) {
     DeviceStore store(file, file.parent_path() / "readback.bak");
     ListDeviceTree tree;
-    if (!store.OpenDataFile() || store.InitCrypto(password) < 0 || !store.Load(tree)) {
+    if (!store.OpenDataFile() || store.InitCrypto(password) || !store.Load(tree)) {
         return std::nullopt;
     }
     Contents contents;
@@ -79,7 +79,7 @@ protected:
             DeviceStore other(target, documents.path() / ".incoming.bak");
             ListDeviceTree tree;
             EXPECT_TRUE(other.OpenDataFile());
-            EXPECT_GE(other.InitCrypto(u"pw"), 0);
+            EXPECT_FALSE(other.InitCrypto(u"pw"));
             EXPECT_TRUE(other.Load(tree));
             auto record = std::make_unique<ItemRecord>();
             other.EncryptString(description, kDescLen, record->mDesc.data());

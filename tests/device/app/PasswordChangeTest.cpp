@@ -15,7 +15,7 @@ namespace {
 class ReEncryptItemsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_GE(from.InitCrypto(u"old"), 0);
+        ASSERT_FALSE(from.InitCrypto(u"old"));
         std::u16string_view names[] = {u"Mail", u"Bank"};
         QTreeWidgetItem* category = tree.InsertNode(nullptr, QStringLiteral("Web"), 0, nullptr);
         for (std::u16string_view name : names) {
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(ReEncryptItemsTest, PutsEveryItemUnderTheNewKey) {
     DeviceStore to{std::filesystem::path(), std::filesystem::path()};
-    ASSERT_GE(to.InitCrypto(u"new"), 0);
+    ASSERT_FALSE(to.InitCrypto(u"new"));
     ASSERT_TRUE(ReEncryptItems(tree, from, to));
     EXPECT_EQ(Description(0, to), u"Bank");
     EXPECT_EQ(Description(1, to), u"Mail");

@@ -17,7 +17,9 @@ using test::PlainItem;
 
 class FailingProviderCipher : public DeviceCipher {
 protected:
-    std::int32_t AcquireProvider() override { return kGeneralFailure; }
+    std::error_code AcquireProvider() override {
+        return std::make_error_code(std::errc::not_supported);
+    }
 };
 
 // Opens the documents folder's vault the way the unlock flow does.
@@ -37,7 +39,7 @@ std::unique_ptr<OpenedVault> Open(const std::filesystem::path& folder, std::u16s
         return vault;
     }
     vault->passwordRight = vault->store.AcceptsPassword(pwd);
-    if (vault->passwordRight && vault->store.InitCrypto(pwd) >= 0) {
+    if (vault->passwordRight && !vault->store.InitCrypto(pwd)) {
         vault->loaded = vault->store.Load(vault->tree);
     }
     return vault;
@@ -56,8 +58,8 @@ protected:
 TEST_F(DeviceStoreTest, ANewVaultIsWrittenOnlyAtTheFirstSaveWithoutABackup) {
     DeviceStore store(dir.path());
     EXPECT_FALSE(store.OpenDataFile());
-    EXPECT_EQ(store.LastError(), kErrorFileNotFound);
-    ASSERT_EQ(store.InitCrypto(u"first"), kSuccess);
+    EXPECT_EQ(store.LastError(), std::uint32_t{ENOENT});
+    ASSERT_FALSE(store.InitCrypto(u"first"));
     store.InitNewFile();
     ListDeviceTree tree;
     tree.InsertCategory(u"General", 0);
@@ -160,39 +162,39 @@ TEST_F(DeviceStoreTest, TruncatedFilesFailKeepThePartialTreeAndAreNeverOverwritt
         auto vault = Open(dir.path(), u"pw");
         ASSERT_FALSE(vault->loaded) << cut;
         if (vault->passwordRight) {
-            EXPECT_EQ(vault->store.LastError(), kErrorEndOfData);
+            EXPECT_EQ(vault->store.LastError(), std::uint32_t{ENODATA});
         }
         EXPECT_TRUE(vault->store.SaveData(vault->tree));
         ASSERT_EQ(test::ReadFile(File()), part) << cut;
     }
 }
 
-TEST_F(DeviceStoreTest, ProviderFailureIsANegativeResult) {
+TEST_F(DeviceStoreTest, ProviderFailureIsPassedOnAndLeavesNoCipher) {
     DeviceStore store(dir.path());
     store.SetCipherFactory([] { return std::make_unique<FailingProviderCipher>(); });
-    EXPECT_LT(store.InitCrypto(u"pw"), 0);
+    EXPECT_EQ(store.InitCrypto(u"pw"), std::errc::not_supported);
     EXPECT_EQ(store.Cipher(), nullptr);
 
     DeviceCipher never;
     never.Release();
     Bytes block(8, 0);
-    EXPECT_LT(never.Encrypt(block.data(), block.size()), 0);
+    EXPECT_EQ(never.Encrypt(block.data(), block.size()), std::errc::operation_not_permitted);
 }
 
 TEST_F(DeviceStoreTest, CipherContextMatchesTheDesktopCipher) {
     DeviceCipher cipher;
-    ASSERT_EQ(cipher.Open(u"Same"), kSuccess);
+    ASSERT_FALSE(cipher.Open(u"Same"));
     EXPECT_EQ(cipher.GetHashValue(), HashPassword(u"Same"));
     EXPECT_EQ(*DeviceCipher::HashPassword(u"Same"), HashPassword(u"Same"));
 
     const FieldCipher desktop(u"Same");
     Bytes a = ToUtf16Le(u"text"), b = a;
     a.resize(64, 0), b.resize(64, 0);
-    ASSERT_EQ(cipher.Encrypt(a.data(), a.size()), kSuccess);
+    ASSERT_FALSE(cipher.Encrypt(a.data(), a.size()));
     desktop.Crypt(b);
     EXPECT_EQ(a, b);
-    ASSERT_EQ(cipher.Decrypt(a.data(), a.size()), kSuccess);
-    ASSERT_EQ(cipher.Decrypt(b.data(), b.size()), kSuccess);
+    ASSERT_FALSE(cipher.Decrypt(a.data(), a.size()));
+    ASSERT_FALSE(cipher.Decrypt(b.data(), b.size()));
     EXPECT_EQ(a, b);
 }
 
@@ -203,7 +205,7 @@ TEST_F(DeviceStoreTest, ChangedPasswordIsTheOnlyOneAcceptedAfterwards) {
 
     // Re-encrypt every block with a store keyed for the new password, then switch.
     DeviceStore rekey(dir.path());
-    ASSERT_EQ(rekey.InitCrypto(u"new"), kSuccess);
+    ASSERT_FALSE(rekey.InitCrypto(u"new"));
     auto& record = *vault->tree.Categories()[0]->items[0].record;
     const std::u16string desc = Text(vault->store, record.mDesc);
     ASSERT_TRUE(rekey.EncryptString(desc, kDescLen, record.mDesc.data()));
@@ -211,7 +213,7 @@ TEST_F(DeviceStoreTest, ChangedPasswordIsTheOnlyOneAcceptedAfterwards) {
         const std::u16string text = Text(vault->store, info);
         ASSERT_TRUE(rekey.EncryptString(text, kInfoLen, info.data()));
     }
-    ASSERT_EQ(vault->store.ChangePassword(u"new"), kSuccess);
+    ASSERT_FALSE(vault->store.ChangePassword(u"new"));
     EXPECT_EQ(vault->store.PwdHash(), HashPassword(u"new"));
     EXPECT_TRUE(vault->store.AcceptsPassword(u"new"));
     EXPECT_FALSE(vault->store.AcceptsPassword(u"old"));
@@ -229,12 +231,12 @@ TEST_F(DeviceStoreTest, TheDataFileIsLockedWhileItIsRead) {
     ASSERT_TRUE(first.OpenDataFile());
     DeviceStore second(dir.path());
     EXPECT_FALSE(second.OpenDataFile());
-    EXPECT_NE(second.LastError(), kErrorFileNotFound);
+    EXPECT_NE(second.LastError(), std::uint32_t{ENOENT});
 }
 
 TEST_F(DeviceStoreTest, SaveFailuresAndABackupNotRefreshedNameTheirFile) {
     DeviceStore store(dir.path());
-    ASSERT_EQ(store.InitCrypto(u"pw"), kSuccess);
+    ASSERT_FALSE(store.InitCrypto(u"pw"));
     store.InitNewFile();
     ListDeviceTree tree;
     tree.InsertCategory(u"General", 0);
