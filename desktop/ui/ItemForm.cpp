@@ -22,8 +22,8 @@
 #include "desktop/ui/GeneratorForm.h"
 #include "desktop/ui/IconPicker.h"
 #include "desktop/ui/ItemTypes.h"
-#include "desktop/ui/LimitedTextEdit.h"
 #include "platform/Clock.h"
+#include "platform/NoteEdit.h"
 #include "platform/TextLimits.h"
 #include "vault/FileTime.h"
 #include "vault/PasswordGenerator.h"
@@ -133,9 +133,8 @@ void ItemForm::BuildWindow() {
     labels_[0]->setText(AppRes::Text(u"Gen0"));
     marker_ = new ErrorMarker(boxes_[0], AppRes::Text(u"NoDesc"), this);
 
-    note_ = new LimitedTextEdit(kMaxNote, this);
+    note_ = new platform::NoteEdit(kMaxNote, this);
     note_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    note_->setTabChangesFocus(true);
     note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 5 + 10);
     labels_[kNoteField] = new QLabel(QStringLiteral("&Note:"), this);
     labels_[kNoteField]->setBuddy(note_);

@@ -18,14 +18,14 @@ class QToolButton;
 
 namespace cofrix::platform {
 class Clock;
-}
+class NoteEdit;
+}  // namespace cofrix::platform
 
 namespace cofrix::desktop {
 
 class ErrorMarker;
 class Configs;
 class IconPicker;
-class LimitedTextEdit;
 
 // Edits one item: type, icon, description, the seven fields and the note. OK encrypts every
 // field with the store's key into the record given (or a new one); Cancel leaves the record
@@ -60,7 +60,7 @@ public:
     // Info1 to Info7 by number; for Info3 the date list's text box.
     QLineEdit* InfoBox(int number) const { return boxes_.at(static_cast<std::size_t>(number)); }
     QComboBox* DateList() const { return date_; }
-    LimitedTextEdit* NoteBox() const { return note_; }
+    platform::NoteEdit* NoteBox() const { return note_; }
     // The label of field 0 (Description) to 7 (Info7), or of the note (8).
     QLabel* Label(int field) const { return labels_.at(static_cast<std::size_t>(field)); }
     ErrorMarker* Marker() const { return marker_; }
@@ -93,7 +93,7 @@ private:
     std::array<QLineEdit*, 8> boxes_{};
     std::array<QLabel*, 9> labels_{};
     std::array<QToolButton*, 8> generators_{};
-    LimitedTextEdit* note_ = nullptr;
+    platform::NoteEdit* note_ = nullptr;
     ErrorMarker* marker_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;

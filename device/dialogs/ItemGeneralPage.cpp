@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "device/dialogs/DeviceTime.h"
-#include "device/dialogs/NoteEdit.h"
 #include "device/store/DeviceStore.h"
+#include "platform/NoteEdit.h"
 
 namespace cofrix::device {
 
@@ -28,7 +28,8 @@ ItemGeneralPage::ItemGeneralPage(ItemRecord& record, DeviceStore& store, bool is
 }
 
 void ItemGeneralPage::OnCreate() {
-    note_ = new NoteEdit(static_cast<int>(kNoteCharLen), this);
+    note_ = new platform::NoteEdit(static_cast<int>(kNoteCharLen), this);
+    note_->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     note_->setObjectName(QStringLiteral("box1018"));
     note_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lastUpdate_ = new QLabel(QStringLiteral("(New)"), this);

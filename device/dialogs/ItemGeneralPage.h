@@ -5,9 +5,11 @@
 
 class QLabel;
 
-namespace cofrix::device {
-
+namespace cofrix::platform {
 class NoteEdit;
+}
+
+namespace cofrix::device {
 
 // The text "Last Update:" shows for a modification time.
 QString LastUpdateText(FileTime modified);
@@ -21,14 +23,14 @@ public:
 
     void OnApply() override;
 
-    NoteEdit* Note() const { return note_; }
+    platform::NoteEdit* Note() const { return note_; }
     QLabel* LastUpdate() const { return lastUpdate_; }
 
 protected:
     void OnCreate() override;
 
 private:
-    NoteEdit* note_ = nullptr;
+    platform::NoteEdit* note_ = nullptr;
     QLabel* lastUpdate_ = nullptr;
 };
 

@@ -17,9 +17,9 @@
 #include "desktop/ui/FieldNameForm.h"
 #include "desktop/ui/IconPicker.h"
 #include "desktop/ui/ItemForm.h"
-#include "desktop/ui/LimitedTextEdit.h"
 #include "desktop/ui/WebPages.h"
 #include "platform/HelpWindow.h"
+#include "platform/NoteEdit.h"
 
 using namespace cofrix;
 using namespace cofrix::desktop;

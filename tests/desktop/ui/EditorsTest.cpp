@@ -24,8 +24,8 @@
 #include "desktop/ui/GeneratorForm.h"
 #include "desktop/ui/IconPicker.h"
 #include "desktop/ui/ItemForm.h"
-#include "desktop/ui/LimitedTextEdit.h"
 #include "platform/Clock.h"
+#include "platform/NoteEdit.h"
 #include "support/TempDir.h"
 #include "vault/FileTime.h"
 

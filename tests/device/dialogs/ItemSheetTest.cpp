@@ -23,8 +23,8 @@
 #include "device/dialogs/ItemGeneralPage.h"
 #include "device/dialogs/ItemMorePage.h"
 #include "device/dialogs/ItemSheet.h"
-#include "device/dialogs/NoteEdit.h"
 #include "platform/HelpWindow.h"
+#include "platform/NoteEdit.h"
 
 namespace cofrix::device {
 namespace {
@@ -297,7 +297,7 @@ TEST_F(ItemSheetTest, AnExistingItemShowsItsFieldsAndTakesEveryPageBackEncrypted
         }
         expiry->setCurrentIndex(2);
         ShowPage(dialog, 2);
-        auto* note = dialog->findChild<NoteEdit*>(QStringLiteral("box1018"));
+        auto* note = dialog->findChild<platform::NoteEdit*>(QStringLiteral("box1018"));
         noteShown = note->toPlainText();
         lastUpdate = LabelText(dialog, 1019);
         note->selectAll();
@@ -336,7 +336,7 @@ TEST_F(ItemSheetTest, EmptyingTheNoteZeroesItsBlockAndAnUnofferedIconIsKept) {
     driver.Then([&](QWidget* dialog) {
         iconPosition = dialog->findChild<IconButton*>()->Position();
         ShowPage(dialog, 2);
-        dialog->findChild<NoteEdit*>(QStringLiteral("box1018"))->clear();
+        dialog->findChild<platform::NoteEdit*>(QStringLiteral("box1018"))->clear();
         dialog->findChild<QLineEdit*>(QStringLiteral("box1006"))->clear();
         ClickButton(dialog, QStringLiteral("ok"));
     });

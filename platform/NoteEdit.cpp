@@ -1,22 +1,22 @@
-#include "device/dialogs/NoteEdit.h"
+#include "platform/NoteEdit.h"
 
 #include <QTextDocument>
 
-namespace cofrix::device {
+namespace cofrix::platform {
 
 NoteEdit::NoteEdit(int maxLength, QWidget* parent) : QPlainTextEdit(parent), maxLength_(maxLength) {
     setTabChangesFocus(true);
-    setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    // Every way text comes in ends in a change of the document, so the limit is kept there.
     connect(document(), &QTextDocument::contentsChange, this, &NoteEdit::OnContentsChange);
 }
 
 void NoteEdit::SetNote(const QString& stored) {
-    breaks_ = platform::LineBreaksOf(stored);
-    setPlainText(platform::NoteForEditing(stored));
+    breaks_ = LineBreaksOf(stored);
+    setPlainText(NoteForEditing(stored));
 }
 
 QString NoteEdit::NoteText() const {
-    return platform::NoteForStoring(toPlainText(), breaks_);
+    return NoteForStoring(toPlainText(), breaks_);
 }
 
 void NoteEdit::OnContentsChange(int position, int /*removed*/, int added) {
@@ -24,8 +24,8 @@ void NoteEdit::OnContentsChange(int position, int /*removed*/, int added) {
         return;
     }
     trimming_ = true;
-    platform::TrimInsertion(*this, position, added, maxLength_, breaks_);
+    TrimInsertion(*this, position, added, maxLength_, breaks_);
     trimming_ = false;
 }
 
-}  // namespace cofrix::device
+}  // namespace cofrix::platform
