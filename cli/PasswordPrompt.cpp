@@ -36,19 +36,19 @@ public:
         action.sa_handler = &RestoreAndEnd;
         sigemptyset(&action.sa_mask);
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-            ::sigaction(kEndingSignals[i], &action, &previous_[i]);
+            ::sigaction(kEndingSignals[i], &action, &m_previous[i]);
         }
     }
     ~EchoGuard() {
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-            ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
+            ::sigaction(kEndingSignals[i], &m_previous[i], nullptr);
         }
     }
     EchoGuard(const EchoGuard&) = delete;
     EchoGuard& operator=(const EchoGuard&) = delete;
 
 private:
-    struct sigaction previous_[std::size(kEndingSignals)]{};
+    struct sigaction m_previous[std::size(kEndingSignals)]{};
 };
 
 std::optional<std::string> ReadLine(int fd) {

@@ -16,11 +16,11 @@ void RecordingErrorSink::ShowStoreError(const std::string& text, Severity severi
     // One line on the terminal.
     std::string line = text;
     std::replace(line.begin(), line.end(), '\n', ' ');
-    (severity == Severity::Error ? errors_ : warnings_).push_back(std::move(line));
+    (severity == Severity::Error ? m_errors : m_warnings).push_back(std::move(line));
 }
 
 void RecordingErrorSink::ReportFileCorrupt() {
-    errors_.push_back("the vault in memory is damaged; nothing was saved");
+    m_errors.push_back("the vault in memory is damaged; nothing was saved");
 }
 
 std::string Describe(const std::filesystem::path& file, const std::string& cause) {

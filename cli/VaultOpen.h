@@ -26,13 +26,13 @@ public:
     void ShowStoreError(const std::string& text, Severity severity) override;
     void ReportFileCorrupt() override;
     std::optional<std::string> LastError() const {
-        return errors_.empty() ? std::nullopt : std::optional(errors_.back());
+        return m_errors.empty() ? std::nullopt : std::optional(m_errors.back());
     }
-    const std::vector<std::string>& Warnings() const { return warnings_; }
+    const std::vector<std::string>& Warnings() const { return m_warnings; }
 
 private:
-    std::vector<std::string> errors_;
-    std::vector<std::string> warnings_;
+    std::vector<std::string> m_errors;
+    std::vector<std::string> m_warnings;
 };
 
 // A vault opened with the desktop engine: the store and its items in file order.

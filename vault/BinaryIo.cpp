@@ -6,11 +6,11 @@ namespace cofrix {
 
 std::span<const std::uint8_t> BinaryReader::Take(std::size_t count) {
     if (count > Remaining()) {
-        position_ = data_.size();
+        m_position = m_data.size();
         throw EndOfData();
     }
-    auto part = data_.subspan(position_, count);
-    position_ += count;
+    auto part = m_data.subspan(m_position, count);
+    m_position += count;
     return part;
 }
 
@@ -47,26 +47,26 @@ void BinaryReader::ReadBytes(std::span<std::uint8_t> out) {
 }
 
 void BinaryWriter::WriteUInt16(std::uint16_t value) {
-    buffer_.push_back(static_cast<std::uint8_t>(value));
-    buffer_.push_back(static_cast<std::uint8_t>(value >> 8));
+    m_buffer.push_back(static_cast<std::uint8_t>(value));
+    m_buffer.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
 void BinaryWriter::WriteInt32(std::int32_t value) {
     auto v = static_cast<std::uint32_t>(value);
     for (int i = 0; i < 4; ++i) {
-        buffer_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        m_buffer.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
 }
 
 void BinaryWriter::WriteInt64(std::int64_t value) {
     auto v = static_cast<std::uint64_t>(value);
     for (int i = 0; i < 8; ++i) {
-        buffer_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        m_buffer.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
 }
 
 void BinaryWriter::WriteBytes(std::span<const std::uint8_t> bytes) {
-    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
 }
 
 }  // namespace cofrix

@@ -17,7 +17,7 @@ public:
 // Little-endian reader over bytes already in memory.
 class BinaryReader {
 public:
-    explicit BinaryReader(std::span<const std::uint8_t> data) : data_(data) {}
+    explicit BinaryReader(std::span<const std::uint8_t> data) : m_data(data) {}
 
     std::uint8_t ReadByte();
     std::int16_t ReadInt16() { return static_cast<std::int16_t>(ReadUInt16()); }
@@ -26,32 +26,32 @@ public:
     std::int64_t ReadInt64();
     void ReadBytes(std::span<std::uint8_t> out);
 
-    std::size_t Position() const { return position_; }
-    std::size_t Remaining() const { return data_.size() - position_; }
+    std::size_t Position() const { return m_position; }
+    std::size_t Remaining() const { return m_data.size() - m_position; }
 
 private:
     std::span<const std::uint8_t> Take(std::size_t count);
 
-    std::span<const std::uint8_t> data_;
-    std::size_t position_ = 0;
+    std::span<const std::uint8_t> m_data;
+    std::size_t m_position = 0;
 };
 
 // Little-endian writer that grows a byte buffer.
 class BinaryWriter {
 public:
-    void WriteByte(std::uint8_t value) { buffer_.push_back(value); }
+    void WriteByte(std::uint8_t value) { m_buffer.push_back(value); }
     void WriteInt16(std::int16_t value) { WriteUInt16(static_cast<std::uint16_t>(value)); }
     void WriteUInt16(std::uint16_t value);
     void WriteInt32(std::int32_t value);
     void WriteInt64(std::int64_t value);
     void WriteBytes(std::span<const std::uint8_t> bytes);
 
-    void Reserve(std::size_t size) { buffer_.reserve(size); }
-    const Bytes& Buffer() const { return buffer_; }
-    Bytes Take() { return std::move(buffer_); }
+    void Reserve(std::size_t size) { m_buffer.reserve(size); }
+    const Bytes& Buffer() const { return m_buffer; }
+    Bytes Take() { return std::move(m_buffer); }
 
 private:
-    Bytes buffer_;
+    Bytes m_buffer;
 };
 
 }  // namespace cofrix

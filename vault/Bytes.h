@@ -34,13 +34,13 @@ inline void SecureWipe(std::string& text) noexcept {
 // Wipes the string it guards when it goes out of scope.
 class WipeOnExit {
 public:
-    explicit WipeOnExit(std::u16string& text) : text_(text) {}
-    ~WipeOnExit() { SecureWipe(text_); }
+    explicit WipeOnExit(std::u16string& text) : m_text(text) {}
+    ~WipeOnExit() { SecureWipe(m_text); }
     WipeOnExit(const WipeOnExit&) = delete;
     WipeOnExit& operator=(const WipeOnExit&) = delete;
 
 private:
-    std::u16string& text_;
+    std::u16string& m_text;
 };
 
 }  // namespace cofrix

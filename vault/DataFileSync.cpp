@@ -63,16 +63,16 @@ fs::path FolderOf(const fs::path& file) {
 }  // namespace
 
 DataFileSync::DataFileSync(fs::path dataFile, fs::path backupFile, Engine engine)
-    : dataFile_(std::move(dataFile)), backupFile_(std::move(backupFile)), engine_(engine) {}
+    : m_dataFile(std::move(dataFile)), m_backupFile(std::move(backupFile)), m_engine(engine) {}
 
 DataFileSync::~DataFileSync() {
-    SecureWipe(base_);
+    SecureWipe(m_base);
 }
 
 void DataFileSync::SetBase(Bytes content, const PasswordHash& key) {
-    SecureWipe(base_);
-    base_ = std::move(content);
-    baseKey_ = std::make_unique<FieldCipher>(key);
+    SecureWipe(m_base);
+    m_base = std::move(content);
+    m_baseKey = std::make_unique<FieldCipher>(key);
 }
 
 fs::path DataFileSync::NotMergedPath() const {
@@ -81,9 +81,9 @@ fs::path DataFileSync::NotMergedPath() const {
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H%M%S", &local);
-    const std::string name =
-        dataFile_.stem().string() + " (not merged " + stamp + ")" + dataFile_.extension().string();
-    return FolderOf(dataFile_) / name;
+    const std::string name = m_dataFile.stem().string() + " (not merged " + stamp + ")" +
+                             m_dataFile.extension().string();
+    return FolderOf(m_dataFile) / name;
 }
 
 SyncResult DataFileSync::Save(SyncParty& party) {
@@ -96,26 +96,26 @@ SyncResult DataFileSync::Refresh(SyncParty& party) {
 
 SyncResult DataFileSync::Run(SyncParty& party, bool write) {
     SyncResult result;
-    FolderLock lock(FolderOf(dataFile_));
+    FolderLock lock(FolderOf(m_dataFile));
     if (lock.Error()) {
         result.outcome = SyncResult::Outcome::Failed;
         result.error = lock.Error();
-        result.errorFile = FolderOf(dataFile_);
+        result.errorFile = FolderOf(m_dataFile);
         return result;
     }
     Bytes disk;
     FileIdentity diskFile;
-    const std::error_code readError = ReadWholeFile(dataFile_, disk, &diskFile);
+    const std::error_code readError = ReadWholeFile(m_dataFile, disk, &diskFile);
     const bool vanished = readError == std::errc::no_such_file_or_directory;
     if (readError && !vanished) {
         result.outcome = SyncResult::Outcome::Failed;
         result.error = readError;
-        result.errorFile = dataFile_;
+        result.errorFile = m_dataFile;
         return result;
     }
     std::unique_ptr<FieldCipher> diskKey;
     Merge merge = Merge::None;
-    if (!vanished && (!HasBase() || disk != base_)) {
+    if (!vanished && (!HasBase() || disk != m_base)) {
         merge = MergeWith(disk, party, result, diskKey);
         if (merge == Merge::LeftAlone) {
             SecureWipe(disk);
@@ -135,20 +135,21 @@ SyncResult DataFileSync::Run(SyncParty& party, bool write) {
         // The backup takes what the data file held, as read under the lock: the file itself
         // where it can be linked, so that a save writes the vault once.
         result.backupError =
-            RefreshBackup(dataFile_, backupFile_, disk, diskFile, /*dataReplaceFollows=*/true);
+            RefreshBackup(m_dataFile, m_backupFile, disk, diskFile, /*dataReplaceFollows=*/true);
     }
     SecureWipe(disk);
-    const std::error_code error = ReplaceFileAtomically(dataFile_, content, {.keepReadOnly = true});
+    const std::error_code error =
+        ReplaceFileAtomically(m_dataFile, content, {.keepReadOnly = true});
     if (error == FileError::FolderNotSynced) {
         result.notSyncedError = error;  // written all the same
     } else if (error) {
         result.outcome = SyncResult::Outcome::Failed;
         result.error = error;
-        result.errorFile = dataFile_;
+        result.errorFile = m_dataFile;
         SecureWipe(content);
         return result;
     }
-    RemoveStaleTemporaries(dataFile_);
+    RemoveStaleTemporaries(m_dataFile);
     SetBase(std::move(content), party.OurKey().Hash());
     if (result.outcome != SyncResult::Outcome::Merged) {
         result.outcome = SyncResult::Outcome::Written;
@@ -169,7 +170,7 @@ DataFileSync::Merge DataFileSync::MergeWith(const Bytes& disk, SyncParty& party,
 
     // Our password changed since the base, not theirs: the base's key opens it, no need to ask.
     TypedPassword theirPassword;
-    diskKey = KeyFor(header, {&ourKey, baseKey_.get()}, party, theirPassword);
+    diskKey = KeyFor(header, {&ourKey, m_baseKey.get()}, party, theirPassword);
     if (!diskKey) {
         WriteNotMerged(party, result);
         return Merge::LeftAlone;
@@ -177,16 +178,16 @@ DataFileSync::Merge DataFileSync::MergeWith(const Bytes& disk, SyncParty& party,
 
     VaultContent theirs;
     try {
-        theirs = DecodeVault(disk, engine_, *diskKey);
+        theirs = DecodeVault(disk, m_engine, *diskKey);
     } catch (const EndOfData&) {
         return Merge::None;  // a damaged file: nothing to merge; a save's backup keeps it
     }
     VaultContent base;
     const FieldCipher* baseKey = &ourKey;
     if (HasBase()) {
-        baseKey = baseKey_.get();
+        baseKey = m_baseKey.get();
         try {
-            base = DecodeVault(base_, engine_, *baseKey_);
+            base = DecodeVault(m_base, m_engine, *m_baseKey);
         } catch (const EndOfData&) {
             base = VaultContent{};  // a base that never loaded whole: no common history
         }
@@ -240,7 +241,7 @@ SyncResult DataFileSync::MergeOther(const fs::path& other, SyncParty& party) {
             SecureWipe(bytes);
             return result;
         }
-        const VaultContent theirs = DecodeVault(bytes, engine_, *otherKey);
+        const VaultContent theirs = DecodeVault(bytes, m_engine, *otherKey);
         SecureWipe(bytes);
         // No common history; the merged vault keeps our password.
         Merge3(VaultContent{}, ourKey, theirs, *otherKey, std::nullopt, party, result);

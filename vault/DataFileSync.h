@@ -74,8 +74,8 @@ public:
 
     // The bytes of the data file as last read or written, and the key they open with.
     void SetBase(Bytes content, const PasswordHash& key);
-    bool HasBase() const { return baseKey_ != nullptr; }
-    const Bytes& Base() const { return base_; }
+    bool HasBase() const { return m_baseKey != nullptr; }
+    const Bytes& Base() const { return m_base; }
 
     // Writes the vault in memory, merging first what changed on disk since the base.
     SyncResult Save(SyncParty& party);
@@ -86,7 +86,7 @@ public:
     // Writes nothing; NotMerged when its password was not given, Failed when it cannot be read.
     SyncResult MergeOther(const std::filesystem::path& other, SyncParty& party);
 
-    const std::filesystem::path& DataFile() const { return dataFile_; }
+    const std::filesystem::path& DataFile() const { return m_dataFile; }
     // Where a vault that could not be merged goes: beside the data file, named by the time.
     std::filesystem::path NotMergedPath() const;
 
@@ -102,11 +102,11 @@ private:
                     std::unique_ptr<FieldCipher>& diskKey);
     void WriteNotMerged(SyncParty& party, SyncResult& result);
 
-    std::filesystem::path dataFile_;
-    std::filesystem::path backupFile_;
-    Engine engine_;
-    Bytes base_;
-    std::unique_ptr<FieldCipher> baseKey_;
+    std::filesystem::path m_dataFile;
+    std::filesystem::path m_backupFile;
+    Engine m_engine;
+    Bytes m_base;
+    std::unique_ptr<FieldCipher> m_baseKey;
 };
 
 // The sync services' copies of the data file made when both devices changed it, beside it:

@@ -43,12 +43,12 @@ DataItem::DataItem(RawItemRecord&& raw)
     : wType(static_cast<std::int16_t>(raw.type)),
       wIcon(static_cast<std::int16_t>(raw.icon)),
       ModifyDate(raw.modifyDate),
-      iNoteLength(static_cast<std::int16_t>(raw.noteLength)) {
-    mDesc = TakeBlock(raw.desc);
-    for (std::size_t i = 0; i < mInfo.size(); ++i) {
-        mInfo[i] = TakeBlock(raw.info[i]);
+      m_noteLength(static_cast<std::int16_t>(raw.noteLength)) {
+    m_desc = TakeBlock(raw.desc);
+    for (std::size_t i = 0; i < m_info.size(); ++i) {
+        m_info[i] = TakeBlock(raw.info[i]);
     }
-    mInfoNote = TakeBlock(raw.note);
+    m_infoNote = TakeBlock(raw.note);
     raw.Wipe();
 }
 
@@ -65,12 +65,12 @@ void DataItem::Replace(std::optional<Bytes>& field, std::optional<Bytes> block) 
 
 ItemRecordView DataItem::View() const {
     static const std::array<std::uint8_t, kNoteLen> kNoNote{};
-    return {Block<kDescLen>(mDesc),
-            {Block<kInfoLen>(mInfo[0]), Block<kInfoLen>(mInfo[1]), Block<kInfoLen>(mInfo[2]),
-             Block<kInfoLen>(mInfo[3]), Block<kInfoLen>(mInfo[4]), Block<kInfoLen>(mInfo[5]),
-             Block<kInfoLen>(mInfo[6])},
-            iNoteLength > 0 ? Block<kNoteLen>(mInfoNote) : std::span(kNoNote),
-            iNoteLength,
+    return {Block<kDescLen>(m_desc),
+            {Block<kInfoLen>(m_info[0]), Block<kInfoLen>(m_info[1]), Block<kInfoLen>(m_info[2]),
+             Block<kInfoLen>(m_info[3]), Block<kInfoLen>(m_info[4]), Block<kInfoLen>(m_info[5]),
+             Block<kInfoLen>(m_info[6])},
+            m_noteLength > 0 ? Block<kNoteLen>(m_infoNote) : std::span(kNoNote),
+            m_noteLength,
             static_cast<std::uint16_t>(wType),
             static_cast<std::uint16_t>(wIcon),
             ModifyDate};
@@ -82,24 +82,24 @@ void DataItem::Store(BinaryWriter& writer) const {
 
 void DataItem::SetInfoNote(std::optional<Bytes> value, std::int16_t length) {
     if (length > 0) {
-        Replace(mInfoNote, std::move(value));
+        Replace(m_infoNote, std::move(value));
     } else {
-        if (mInfoNote) {
-            SecureWipe(*mInfoNote);
+        if (m_infoNote) {
+            SecureWipe(*m_infoNote);
         }
         if (value) {
             SecureWipe(*value);
         }
     }
-    iNoteLength = length;
+    m_noteLength = length;
 }
 
 std::unique_ptr<DataItem> DataItem::Clone() const {
     auto copy = std::make_unique<DataItem>();
-    copy->mDesc = mDesc;
-    copy->mInfo = mInfo;
-    copy->mInfoNote = mInfoNote;
-    copy->iNoteLength = iNoteLength;
+    copy->m_desc = m_desc;
+    copy->m_info = m_info;
+    copy->m_infoNote = m_infoNote;
+    copy->m_noteLength = m_noteLength;
     copy->wType = wType;
     copy->wIcon = wIcon;
     return copy;
@@ -112,14 +112,14 @@ void DataItem::ClearField(Bytes* field) noexcept {
 }
 
 void DataItem::Clear() noexcept {
-    Replace(mDesc, std::nullopt);
-    for (auto& info : mInfo) {
+    Replace(m_desc, std::nullopt);
+    for (auto& info : m_info) {
         Replace(info, std::nullopt);
     }
-    if (mInfoNote) {
-        SecureWipe(*mInfoNote);
+    if (m_infoNote) {
+        SecureWipe(*m_infoNote);
     }
-    iNoteLength = 0;
+    m_noteLength = 0;
     wType = 0;
     wIcon = 0;
 }

@@ -40,19 +40,19 @@ public:
     ItemRecordView View() const;
 
     // The blocks themselves (not copies); nullptr when absent.
-    const Bytes* Desc() const { return Get(mDesc); }
+    const Bytes* Desc() const { return Get(m_desc); }
     // Info1 to Info7, by number 1 to 7.
     const Bytes* Info(int number) const {
-        return Get(mInfo.at(static_cast<std::size_t>(number - 1)));
+        return Get(m_info.at(static_cast<std::size_t>(number - 1)));
     }
     // Replacing wipes the block being replaced first.
-    void SetDesc(std::optional<Bytes> block) { Replace(mDesc, std::move(block)); }
+    void SetDesc(std::optional<Bytes> block) { Replace(m_desc, std::move(block)); }
     void SetInfo(int number, std::optional<Bytes> block) {
-        Replace(mInfo.at(static_cast<std::size_t>(number - 1)), std::move(block));
+        Replace(m_info.at(static_cast<std::size_t>(number - 1)), std::move(block));
     }
 
-    std::int32_t GetNoteLength() const { return iNoteLength; }
-    const Bytes* GetInfoNote() const { return Get(mInfoNote); }
+    std::int32_t GetNoteLength() const { return m_noteLength; }
+    const Bytes* GetInfoNote() const { return Get(m_infoNote); }
     // A length above 0 takes `value` as the note block; otherwise the note is wiped in place.
     void SetInfoNote(std::optional<Bytes> value, std::int16_t length);
 
@@ -73,10 +73,10 @@ private:
     static const Bytes* Get(const std::optional<Bytes>& block) { return block ? &*block : nullptr; }
     static void Replace(std::optional<Bytes>& field, std::optional<Bytes> block);
 
-    std::optional<Bytes> mDesc;
-    std::array<std::optional<Bytes>, kNumInfoFields> mInfo;
-    std::optional<Bytes> mInfoNote;
-    std::int16_t iNoteLength = 0;
+    std::optional<Bytes> m_desc;
+    std::array<std::optional<Bytes>, kNumInfoFields> m_info;
+    std::optional<Bytes> m_infoNote;
+    std::int16_t m_noteLength = 0;
 };
 
 }  // namespace cofrix

@@ -14,26 +14,26 @@ namespace {
 // Hands what the reader finds to the store's subscribers.
 class EventSink : public VaultBodySink {
 public:
-    explicit EventSink(DataStore& store) : store_(store) {}
+    explicit EventSink(DataStore& store) : m_store(store) {}
 
     void OnCategory(std::u16string name, std::int32_t icon) override {
         CategoryEventArgs args{std::move(name), icon};
-        store_.LoadCategory.Raise(store_, args);
+        m_store.LoadCategory.Raise(m_store, args);
     }
 
     void OnItem(RawItemRecord& item) override {
         ItemEventArgs args{std::make_shared<DataItem>(std::move(item))};
-        store_.LoadItem.Raise(store_, args);
+        m_store.LoadItem.Raise(m_store, args);
     }
 
 private:
-    DataStore& store_;
+    DataStore& m_store;
 };
 
 }  // namespace
 
 ItemRecordView NodesView::Item(int category, int index) const {
-    const DataItem* item = nodes_.Item(category, index);
+    const DataItem* item = m_nodes.Item(category, index);
     if (item == nullptr) {
         throw MissingRecord();
     }
@@ -42,62 +42,62 @@ ItemRecordView NodesView::Item(int category, int index) const {
 
 class DataStore::Party final : public SyncParty {
 public:
-    Party(DataStore& store, const CategoryNodes& nodes) : store_(store), view_(nodes) {}
+    Party(DataStore& store, const CategoryNodes& nodes) : m_store(store), m_view(nodes) {}
 
-    const VaultView& Ours() override { return view_; }
-    const FieldDescriptions& OurLabels() override { return store_.FieldDescs; }
-    const FieldCipher& OurKey() override { return store_.Cipher(); }
+    const VaultView& Ours() override { return m_view; }
+    const FieldDescriptions& OurLabels() override { return m_store.m_fieldDescs; }
+    const FieldCipher& OurKey() override { return m_store.Cipher(); }
     std::optional<std::u16string> AskFilePassword(
         const std::function<bool(std::u16string_view)>& accepts) override {
         FilePasswordEventArgs args{accepts, {}};
-        store_.FilePassword.Raise(store_, args);
+        m_store.FilePassword.Raise(m_store, args);
         if (args.Pwd.empty() || !accepts(args.Pwd)) {
             return std::nullopt;
         }
         return std::u16string(args.Pwd);
     }
-    void TakePassword(std::u16string_view password) override { store_.InitCrypto(password); }
+    void TakePassword(std::u16string_view password) override { m_store.InitCrypto(password); }
     void ApplyMerge(MergePlan& plan) override {
-        store_.FieldDescs = plan.fieldDescs;
+        m_store.m_fieldDescs = plan.fieldDescs;
         MergeEventArgs args{plan};
-        store_.MergeChanges.Raise(store_, args);
+        m_store.MergeChanges.Raise(m_store, args);
     }
-    Bytes Encode() override { return EncodeVault(view_, store_.FieldDescs, store_.Cipher()); }
+    Bytes Encode() override { return EncodeVault(m_view, m_store.m_fieldDescs, m_store.Cipher()); }
 
 private:
-    DataStore& store_;
-    NodesView view_;
+    DataStore& m_store;
+    NodesView m_view;
 };
 
 DataStore::DataStore(std::filesystem::path dataFile, StoreErrorSink& errors)
-    : dataFile_(std::move(dataFile)),
-      errors_(errors),
-      sync_(dataFile_, BackupPathFor(dataFile_), Engine::Desktop) {}
+    : m_dataFile(std::move(dataFile)),
+      m_errors(errors),
+      m_sync(m_dataFile, BackupPathFor(m_dataFile), Engine::Desktop) {}
 
 DataStore::~DataStore() {
     Close();
-    SecureWipe(PwdHash.data(), PwdHash.size());
+    SecureWipe(m_pwdHash.data(), m_pwdHash.size());
 }
 
 LoadResult DataStore::Fail(const std::string& text) {
-    errors_.ShowStoreError(text, StoreErrorSink::Severity::Error);
+    m_errors.ShowStoreError(text, StoreErrorSink::Severity::Error);
     return LoadResult::Failed;
 }
 
 LoadResult DataStore::Load() {
     Bytes content;
-    if (auto error = ReadWholeFile(dataFile_, content)) {
+    if (auto error = ReadWholeFile(m_dataFile, content)) {
         return Fail(error.message());
     }
     BinaryReader in(content);
     try {
-        iVersion = in.ReadInt32();
-        if (iVersion < kOldestDesktopVersion) {
+        m_version = in.ReadInt32();
+        if (m_version < kOldestDesktopVersion) {
             return LoadResult::VersionNotSupported;
         }
         CheckPasswordEventArgs check;
-        check.Version = iVersion;
-        check.Password.resize(iVersion < kCurrentVersion ? PwdLen : HashLen);
+        check.Version = m_version;
+        check.Password.resize(m_version < kCurrentVersion ? PwdLen : HashLen);
         in.ReadBytes(check.Password);
         CheckPassword.Raise(*this, check);
         if (!check.CheckPassed) {
@@ -107,18 +107,18 @@ LoadResult DataStore::Load() {
         SecureWipe(check.Pwd);
 
         EventSink sink(*this);
-        FieldDescs = ReadVaultBody(in, iVersion, Engine::Desktop, Cipher(), sink);
+        m_fieldDescs = ReadVaultBody(in, m_version, Engine::Desktop, Cipher(), sink);
     } catch (const EndOfData& error) {
         SecureWipe(content);
         return Fail(error.what());
     }
-    sync_.SetBase(std::move(content), PwdHash);
-    bLoadSuccess = true;
+    m_sync.SetBase(std::move(content), m_pwdHash);
+    m_loadSuccess = true;
     return LoadResult::Success;
 }
 
 bool DataStore::SaveData(const CategoryNodes& nodes) {
-    if (!bLoadSuccess) {
+    if (!m_loadSuccess) {
         return true;
     }
     // A damaged vault in memory was reported and ends the program: nothing more to say.
@@ -130,7 +130,7 @@ bool DataStore::SaveData(const CategoryNodes& nodes) {
 }
 
 SyncResult DataStore::RefreshFromDisk(const CategoryNodes& nodes) {
-    if (!bLoadSuccess) {
+    if (!m_loadSuccess) {
         return {};
     }
     return Sync(nodes, false);
@@ -139,16 +139,16 @@ SyncResult DataStore::RefreshFromDisk(const CategoryNodes& nodes) {
 SyncResult DataStore::MergeOtherFile(const CategoryNodes& nodes,
                                      const std::filesystem::path& other) {
     SyncResult result;
-    if (!bLoadSuccess) {
+    if (!m_loadSuccess) {
         result.outcome = SyncResult::Outcome::Failed;
         result.error = std::make_error_code(std::errc::operation_not_permitted);
         return result;
     }
     try {
         Party party(*this, nodes);
-        return sync_.MergeOther(other, party);
+        return m_sync.MergeOther(other, party);
     } catch (const MissingRecord&) {
-        errors_.ReportFileCorrupt();
+        m_errors.ReportFileCorrupt();
     } catch (const std::exception&) {
     }
     result.outcome = SyncResult::Outcome::Failed;
@@ -160,29 +160,30 @@ SyncResult DataStore::Sync(const CategoryNodes& nodes, bool write) {
     SyncResult result;
     try {
         Party party(*this, nodes);
-        result = write ? sync_.Save(party) : sync_.Refresh(party);
+        result = write ? m_sync.Save(party) : m_sync.Refresh(party);
     } catch (const MissingRecord&) {
-        errors_.ReportFileCorrupt();
+        m_errors.ReportFileCorrupt();
         result.outcome = SyncResult::Outcome::Unchanged;
         return result;
     } catch (const std::exception& error) {
         // A text too long for its block or a record without its blocks: nothing is written.
-        errors_.ShowStoreError(error.what(), StoreErrorSink::Severity::Error);
+        m_errors.ShowStoreError(error.what(), StoreErrorSink::Severity::Error);
         result.outcome = SyncResult::Outcome::Failed;
         return result;
     }
     if (result.backupError) {
-        errors_.ShowStoreError(BackupNotRefreshedText(BackupPathFor(dataFile_), result.backupError),
-                               StoreErrorSink::Severity::Warning);
+        m_errors.ShowStoreError(
+            BackupNotRefreshedText(BackupPathFor(m_dataFile), result.backupError),
+            StoreErrorSink::Severity::Warning);
     }
     if (result.notSyncedError) {
-        errors_.ShowStoreError(FileErrorText(dataFile_, result.notSyncedError),
-                               StoreErrorSink::Severity::Warning);
+        m_errors.ShowStoreError(FileErrorText(m_dataFile, result.notSyncedError),
+                                StoreErrorSink::Severity::Warning);
     }
     if (result.outcome == SyncResult::Outcome::Failed) {
         const std::string text = write ? NotSavedText(result.errorFile, result.error)
                                        : FileErrorText(result.errorFile, result.error);
-        errors_.ShowStoreError(text, StoreErrorSink::Severity::Error);
+        m_errors.ShowStoreError(text, StoreErrorSink::Severity::Error);
     }
     if (result.outcome == SyncResult::Outcome::Merged ||
         result.outcome == SyncResult::Outcome::NotMerged) {
@@ -193,21 +194,21 @@ SyncResult DataStore::Sync(const CategoryNodes& nodes, bool write) {
 }
 
 void DataStore::InitNewFile() {
-    bLoadSuccess = true;
-    iVersion = iDataVersion;
-    FieldDescs = {};
+    m_loadSuccess = true;
+    m_version = iDataVersion;
+    m_fieldDescs = {};
 }
 
 void DataStore::InitCrypto(std::u16string_view pwd) {
-    cipher_ = std::make_unique<FieldCipher>(pwd);
-    PwdHash = cipher_->Hash();
+    m_cipher = std::make_unique<FieldCipher>(pwd);
+    m_pwdHash = m_cipher->Hash();
 }
 
 const FieldCipher& DataStore::Cipher() const {
-    if (!cipher_) {
+    if (!m_cipher) {
         throw std::logic_error("the store has no key");
     }
-    return *cipher_;
+    return *m_cipher;
 }
 
 Bytes DataStore::EncryptString(std::u16string_view str, std::size_t size) const {
@@ -224,7 +225,7 @@ std::u16string DataStore::DecryptString(std::span<const std::uint8_t> textData,
 }
 
 void DataStore::Close() {
-    cipher_.reset();
+    m_cipher.reset();
 }
 
 }  // namespace cofrix

@@ -96,17 +96,19 @@ public:
 // The tree as the merge and the writer read it. Throws MissingRecord for a node without one.
 class NodesView final : public VaultView {
 public:
-    explicit NodesView(const CategoryNodes& nodes) : nodes_(nodes) {}
-    int CategoryCount() const override { return nodes_.CategoryCount(); }
+    explicit NodesView(const CategoryNodes& nodes) : m_nodes(nodes) {}
+    int CategoryCount() const override { return m_nodes.CategoryCount(); }
     std::u16string CategoryName(int category) const override {
-        return nodes_.CategoryName(category);
+        return m_nodes.CategoryName(category);
     }
-    std::int32_t CategoryIcon(int category) const override { return nodes_.CategoryIcon(category); }
-    int ItemCount(int category) const override { return nodes_.ItemCount(category); }
+    std::int32_t CategoryIcon(int category) const override {
+        return m_nodes.CategoryIcon(category);
+    }
+    int ItemCount(int category) const override { return m_nodes.ItemCount(category); }
     ItemRecordView Item(int category, int index) const override;
 
 private:
-    const CategoryNodes& nodes_;
+    const CategoryNodes& m_nodes;
 };
 
 // The desktop engine for the data file: loads it into its owner through events and writes
@@ -146,9 +148,9 @@ public:
     SyncResult MergeOtherFile(const CategoryNodes& nodes, const std::filesystem::path& other);
     void InitNewFile();
 
-    FieldDescriptions& GetFieldDescriptions() { return FieldDescs; }
-    const FieldDescriptions& GetFieldDescriptions() const { return FieldDescs; }
-    const PasswordHash& GetPasswordHash() const { return PwdHash; }
+    FieldDescriptions& GetFieldDescriptions() { return m_fieldDescs; }
+    const FieldDescriptions& GetFieldDescriptions() const { return m_fieldDescs; }
+    const PasswordHash& GetPasswordHash() const { return m_pwdHash; }
 
     void InitCrypto(std::u16string_view pwd);
     // Throws std::logic_error while the store has no key, std::invalid_argument for a text
@@ -161,10 +163,10 @@ public:
     }
     void Close();
 
-    bool IsKeyed() const { return cipher_ != nullptr; }
-    bool IsLoaded() const { return bLoadSuccess; }
-    std::int32_t Version() const { return iVersion; }
-    const std::filesystem::path& DataFile() const { return dataFile_; }
+    bool IsKeyed() const { return m_cipher != nullptr; }
+    bool IsLoaded() const { return m_loadSuccess; }
+    std::int32_t Version() const { return m_version; }
+    const std::filesystem::path& DataFile() const { return m_dataFile; }
 
 private:
     const FieldCipher& Cipher() const;
@@ -172,14 +174,14 @@ private:
     class Party;
     SyncResult Sync(const CategoryNodes& nodes, bool write);
 
-    std::filesystem::path dataFile_;
-    StoreErrorSink& errors_;
-    std::int32_t iVersion = 0;
-    bool bLoadSuccess = false;
-    PasswordHash PwdHash{};
-    FieldDescriptions FieldDescs;
-    std::unique_ptr<FieldCipher> cipher_;
-    DataFileSync sync_;
+    std::filesystem::path m_dataFile;
+    StoreErrorSink& m_errors;
+    std::int32_t m_version = 0;
+    bool m_loadSuccess = false;
+    PasswordHash m_pwdHash{};
+    FieldDescriptions m_fieldDescs;
+    std::unique_ptr<FieldCipher> m_cipher;
+    DataFileSync m_sync;
 };
 
 }  // namespace cofrix

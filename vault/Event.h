@@ -14,27 +14,27 @@ public:
     using Subscription = int;
 
     Subscription Add(Handler handler) {
-        handlers_.emplace_back(++lastId_, std::move(handler));
-        return lastId_;
+        m_handlers.emplace_back(++m_lastId, std::move(handler));
+        return m_lastId;
     }
 
     void Remove(Subscription id) {
-        std::erase_if(handlers_, [id](const auto& entry) { return entry.first == id; });
+        std::erase_if(m_handlers, [id](const auto& entry) { return entry.first == id; });
     }
 
     void Raise(Sender& sender, Args& args) const {
         // A handler may unsubscribe while it runs; call a snapshot.
-        const auto snapshot = handlers_;
+        const auto snapshot = m_handlers;
         for (const auto& [id, handler] : snapshot) {
             handler(sender, args);
         }
     }
 
-    bool Empty() const { return handlers_.empty(); }
+    bool Empty() const { return m_handlers.empty(); }
 
 private:
-    std::vector<std::pair<Subscription, Handler>> handlers_;
-    Subscription lastId_ = 0;
+    std::vector<std::pair<Subscription, Handler>> m_handlers;
+    Subscription m_lastId = 0;
 };
 
 }  // namespace cofrix

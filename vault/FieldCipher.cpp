@@ -53,25 +53,25 @@ bool HashesEqual(std::span<const std::uint8_t> a, std::span<const std::uint8_t> 
     return diff == 0;
 }
 
-FieldCipher::FieldCipher(std::u16string_view password) : hash_(HashPassword(password)) {
+FieldCipher::FieldCipher(std::u16string_view password) : m_hash(HashPassword(password)) {
     Key();
 }
 
-FieldCipher::FieldCipher(const PasswordHash& hash) : hash_(hash) {
+FieldCipher::FieldCipher(const PasswordHash& hash) : m_hash(hash) {
     Key();
 }
 
 FieldCipher::~FieldCipher() {
-    SecureWipe(&keyed_, sizeof keyed_);
-    SecureWipe(hash_.data(), hash_.size());
+    SecureWipe(&m_keyed, sizeof m_keyed);
+    SecureWipe(m_hash.data(), m_hash.size());
 }
 
 void FieldCipher::Key() {
-    arcfour128_set_key(&keyed_, hash_.data());
+    arcfour128_set_key(&m_keyed, m_hash.data());
 }
 
 void FieldCipher::Crypt(std::span<std::uint8_t> block) const {
-    arcfour_ctx state = keyed_;
+    arcfour_ctx state = m_keyed;
     arcfour_crypt(&state, block.size(), block.data(), block.data());
     SecureWipe(&state, sizeof state);
 }

@@ -33,7 +33,7 @@ public:
     FieldCipher(const FieldCipher&) = delete;
     FieldCipher& operator=(const FieldCipher&) = delete;
 
-    const PasswordHash& Hash() const { return hash_; }
+    const PasswordHash& Hash() const { return m_hash; }
 
     // Encrypts or decrypts bytes in place from the start of the key stream.
     void Crypt(std::span<std::uint8_t> block) const;
@@ -52,8 +52,8 @@ public:
 private:
     void Key();
 
-    PasswordHash hash_;
-    arcfour_ctx keyed_;
+    PasswordHash m_hash;
+    arcfour_ctx m_keyed;
 };
 
 // Length of the ciphertext in an old-encoding block.

@@ -11,14 +11,14 @@ namespace cofrix {
 
 FolderLock::FolderLock(const std::filesystem::path& folder, std::chrono::milliseconds wait) {
     const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
-    fd_ = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) {
-        error_ = {errno, std::system_category()};
+    m_fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0) {
+        m_error = {errno, std::system_category()};
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
             return;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
@@ -29,14 +29,14 @@ FolderLock::FolderLock(const std::filesystem::path& folder, std::chrono::millise
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    error_ = {errno, std::system_category()};
-    ::close(fd_);
-    fd_ = -1;
+    m_error = {errno, std::system_category()};
+    ::close(m_fd);
+    m_fd = -1;
 }
 
 FolderLock::~FolderLock() {
-    if (fd_ >= 0) {
-        ::close(fd_);  // releases the lock
+    if (m_fd >= 0) {
+        ::close(m_fd);  // releases the lock
     }
 }
 

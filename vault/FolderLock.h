@@ -17,11 +17,11 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    std::error_code Error() const { return error_; }
+    std::error_code Error() const { return m_error; }
 
 private:
-    int fd_ = -1;
-    std::error_code error_;
+    int m_fd = -1;
+    std::error_code m_error;
 };
 
 }  // namespace cofrix

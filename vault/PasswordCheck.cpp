@@ -6,11 +6,11 @@
 namespace cofrix {
 
 bool PasswordCheck::CheckPassword(std::u16string_view pwd) const {
-    if (!SrcPassword) {
+    if (!m_srcPassword) {
         return false;
     }
     PasswordHash hash = HashPassword(pwd);
-    const bool match = HashesEqual(hash, *SrcPassword);
+    const bool match = HashesEqual(hash, *m_srcPassword);
     SecureWipe(hash.data(), hash.size());
     return match;
 }

@@ -13,11 +13,11 @@ namespace cofrix {
 class PasswordCheck {
 public:
     explicit PasswordCheck(std::optional<Bytes> srcPassword)
-        : SrcPassword(std::move(srcPassword)) {}
+        : m_srcPassword(std::move(srcPassword)) {}
     // The stored hash is the key of the vault: no copy outlives the check.
     ~PasswordCheck() {
-        if (SrcPassword) {
-            SecureWipe(*SrcPassword);
+        if (m_srcPassword) {
+            SecureWipe(*m_srcPassword);
         }
     }
     PasswordCheck(const PasswordCheck&) = delete;
@@ -30,7 +30,7 @@ public:
                                     const std::optional<Bytes>& pwd2);
 
 private:
-    std::optional<Bytes> SrcPassword;
+    std::optional<Bytes> m_srcPassword;
 };
 
 // Whether `pwd` opens a file of this version with this header block: the stored hash from 3.50,

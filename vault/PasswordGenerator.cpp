@@ -25,8 +25,8 @@ constexpr std::u16string_view kLookAlikes = u"0Oo1lIi|!`'\",.;:";
 // Random numbers drawn from a source in batches; what was drawn is wiped.
 class RandomStream {
 public:
-    explicit RandomStream(const RandomSource& source) : source_(source) {}
-    ~RandomStream() { SecureWipe(buffer_); }
+    explicit RandomStream(const RandomSource& source) : m_source(source) {}
+    ~RandomStream() { SecureWipe(m_buffer); }
     RandomStream(const RandomStream&) = delete;
     RandomStream& operator=(const RandomStream&) = delete;
 
@@ -49,24 +49,24 @@ public:
 
 private:
     bool Next(std::uint32_t& value) {
-        if (used_ + 4 > buffer_.size()) {
-            if (!source_(buffer_)) {
+        if (m_used + 4 > m_buffer.size()) {
+            if (!m_source(m_buffer)) {
                 return false;
             }
-            used_ = 0;
+            m_used = 0;
         }
-        value = static_cast<std::uint32_t>(buffer_[used_]) |
-                static_cast<std::uint32_t>(buffer_[used_ + 1]) << 8 |
-                static_cast<std::uint32_t>(buffer_[used_ + 2]) << 16 |
-                static_cast<std::uint32_t>(buffer_[used_ + 3]) << 24;
-        SecureWipe(buffer_.data() + used_, 4);
-        used_ += 4;
+        value = static_cast<std::uint32_t>(m_buffer[m_used]) |
+                static_cast<std::uint32_t>(m_buffer[m_used + 1]) << 8 |
+                static_cast<std::uint32_t>(m_buffer[m_used + 2]) << 16 |
+                static_cast<std::uint32_t>(m_buffer[m_used + 3]) << 24;
+        SecureWipe(m_buffer.data() + m_used, 4);
+        m_used += 4;
         return true;
     }
 
-    const RandomSource& source_;
-    std::array<std::uint8_t, 256> buffer_{};
-    std::size_t used_ = buffer_.size();
+    const RandomSource& m_source;
+    std::array<std::uint8_t, 256> m_buffer{};
+    std::size_t m_used = m_buffer.size();
 };
 
 }  // namespace

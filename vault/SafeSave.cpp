@@ -21,23 +21,23 @@ std::error_code LastErrno() {
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
     ~FileDescriptor() { Close(); }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
     int Close() {
         int rc = 0;
-        if (fd_ >= 0) {
-            rc = ::close(fd_);
-            fd_ = -1;
+        if (m_fd >= 0) {
+            rc = ::close(m_fd);
+            m_fd = -1;
         }
         return rc;
     }
 
 private:
-    int fd_;
+    int m_fd;
 };
 
 std::error_code WriteAll(int fd, std::span<const std::uint8_t> content) {

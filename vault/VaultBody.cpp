@@ -81,39 +81,39 @@ std::size_t MaxFileSize(std::size_t categories, std::size_t items) {
 }
 
 VaultFileWriter::VaultFileWriter(const FieldCipher& cipher, std::size_t expectedSize)
-    : cipher_(cipher) {
-    out_.Reserve(expectedSize);
+    : m_cipher(cipher) {
+    m_out.Reserve(expectedSize);
 }
 
 void VaultFileWriter::WriteHeader(const PasswordHash& hash) {
-    out_.WriteInt32(kCurrentVersion);
-    out_.WriteBytes(hash);
+    m_out.WriteInt32(kCurrentVersion);
+    m_out.WriteBytes(hash);
 }
 
 void VaultFileWriter::WriteCategoryCount(std::int32_t count) {
-    out_.WriteInt32(count);
+    m_out.WriteInt32(count);
 }
 
 void VaultFileWriter::WriteCategory(std::u16string_view name, std::int32_t icon,
                                     std::int32_t itemCount) {
     std::array<std::uint8_t, kDescLen> block{};
-    cipher_.EncryptStringInto(name, block);
-    out_.WriteBytes(block);
-    out_.WriteInt32(icon);
-    out_.WriteInt32(itemCount);
+    m_cipher.EncryptStringInto(name, block);
+    m_out.WriteBytes(block);
+    m_out.WriteInt32(icon);
+    m_out.WriteInt32(itemCount);
 }
 
 void VaultFileWriter::WriteFieldDescriptions(const FieldDescriptions& descriptions) {
     std::array<std::uint8_t, kFieldNameLen> block{};
     for (const auto& entry : descriptions) {
         if (!entry) {
-            out_.WriteByte(1);
+            m_out.WriteByte(1);
             continue;
         }
-        out_.WriteByte(0);
+        m_out.WriteByte(0);
         for (const auto& label : *entry) {
-            cipher_.EncryptStringInto(label, block);
-            out_.WriteBytes(block);
+            m_cipher.EncryptStringInto(label, block);
+            m_out.WriteBytes(block);
         }
     }
 }

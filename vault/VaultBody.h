@@ -36,14 +36,14 @@ public:
     void WriteHeader(const PasswordHash& hash);
     void WriteCategoryCount(std::int32_t count);
     void WriteCategory(std::u16string_view name, std::int32_t icon, std::int32_t itemCount);
-    BinaryWriter& Out() { return out_; }
+    BinaryWriter& Out() { return m_out; }
     void WriteFieldDescriptions(const FieldDescriptions& descriptions);
 
-    Bytes Take() { return out_.Take(); }
+    Bytes Take() { return m_out.Take(); }
 
 private:
-    const FieldCipher& cipher_;
-    BinaryWriter out_;
+    const FieldCipher& m_cipher;
+    BinaryWriter m_out;
 };
 
 }  // namespace cofrix

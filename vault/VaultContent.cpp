@@ -12,20 +12,20 @@ namespace {
 
 class ContentSink : public VaultBodySink {
 public:
-    explicit ContentSink(VaultContent& content) : content_(content) {}
+    explicit ContentSink(VaultContent& content) : m_content(content) {}
 
     void OnCategory(std::u16string name, std::int32_t icon) override {
-        content_.categories.push_back({std::move(name), icon, {}});
+        m_content.categories.push_back({std::move(name), icon, {}});
     }
     void OnItem(RawItemRecord& item) override {
-        if (!content_.categories.empty()) {
-            content_.categories.back().items.push_back(item);
+        if (!m_content.categories.empty()) {
+            m_content.categories.back().items.push_back(item);
         }
         item.Wipe();
     }
 
 private:
-    VaultContent& content_;
+    VaultContent& m_content;
 };
 
 }  // namespace

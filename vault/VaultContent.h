@@ -60,8 +60,8 @@ public:
 
 class ContentView final : public VaultView {
 public:
-    explicit ContentView(const VaultContent& content) : content_(content) {}
-    int CategoryCount() const override { return static_cast<int>(content_.categories.size()); }
+    explicit ContentView(const VaultContent& content) : m_content(content) {}
+    int CategoryCount() const override { return static_cast<int>(m_content.categories.size()); }
     std::u16string CategoryName(int category) const override { return At(category).name; }
     std::int32_t CategoryIcon(int category) const override { return At(category).icon; }
     int ItemCount(int category) const override {
@@ -73,9 +73,9 @@ public:
 
 private:
     const VaultContent::Category& At(int category) const {
-        return content_.categories.at(static_cast<std::size_t>(category));
+        return m_content.categories.at(static_cast<std::size_t>(category));
     }
-    const VaultContent& content_;
+    const VaultContent& m_content;
 };
 
 // The file bytes of a vault, as the stores write them.

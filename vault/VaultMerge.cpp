@@ -153,12 +153,12 @@ class Merger {
 public:
     Merger(const VaultContent& base, const VaultContent& theirs, const VaultContent& ours,
            const FieldCipher& resultKey, MergePlan& plan)
-        : base_(base), theirs_(theirs), ours_(ours), key_(resultKey), plan_(plan) {}
+        : m_base(base), m_theirs(theirs), m_ours(ours), m_key(resultKey), m_plan(plan) {}
 
     void Run() {
-        const auto baseKeys = KeysOf(base_);
-        const auto theirKeys = KeysOf(theirs_);
-        const auto ourKeys = KeysOf(ours_);
+        const auto baseKeys = KeysOf(m_base);
+        const auto theirKeys = KeysOf(m_theirs);
+        const auto ourKeys = KeysOf(m_ours);
         std::map<CategoryKey, int> baseIndex;
         std::map<CategoryKey, int> theirIndex;
         for (std::size_t i = 0; i < baseKeys.size(); ++i) {
@@ -190,10 +190,10 @@ public:
         }
         for (const auto& key : baseKeys) {
             if (find(ourIndex, key) < 0) {
-                plan_.oursChanged = true;  // removed here
+                m_plan.oursChanged = true;  // removed here
             }
         }
-        plan_.oursCategories = static_cast<int>(ours_.categories.size());
+        m_plan.oursCategories = static_cast<int>(m_ours.categories.size());
         MergeLabels();
     }
 
@@ -203,12 +203,12 @@ private:
     }
 
     void MergeCategory(int b, int t, int o) {
-        const auto* base = At(base_, b);
-        const auto* theirs = At(theirs_, t);
-        const auto* ours = At(ours_, o);
+        const auto* base = At(m_base, b);
+        const auto* theirs = At(m_theirs, t);
+        const auto* ours = At(m_ours, o);
         const int present = MergedCount(base ? 1 : 0, theirs ? 1 : 0, ours ? 1 : 0);
         if (static_cast<bool>(base) != static_cast<bool>(ours)) {
-            plan_.oursChanged = true;
+            m_plan.oursChanged = true;
         }
 
         std::vector<int> keptOurs;
@@ -220,23 +220,23 @@ private:
         if (ours) {
             if (!survives) {
                 for (int i = 0; i < static_cast<int>(ours->items.size()); ++i) {
-                    plan_.removedItems.push_back({o, i});
+                    m_plan.removedItems.push_back({o, i});
                 }
-                plan_.removedCategories.push_back(o);
+                m_plan.removedCategories.push_back(o);
                 return;
             }
             RemoveUnkept(o, ours->items.size(), keptOurs);
             if (base && ours->icon != base->icon) {
-                plan_.oursChanged = true;
+                m_plan.oursChanged = true;
             }
             if (theirs && base && ours->icon == base->icon && theirs->icon != base->icon) {
-                plan_.changedIcons.emplace_back(o, theirs->icon);
+                m_plan.changedIcons.emplace_back(o, theirs->icon);
             }
             AddTheirs(o, theirs, addedTheirs);
         } else if (survives && theirs) {
             const int index =
-                static_cast<int>(ours_.categories.size() + plan_.addedCategories.size());
-            plan_.addedCategories.push_back({theirs->name, theirs->icon});
+                static_cast<int>(m_ours.categories.size() + m_plan.addedCategories.size());
+            m_plan.addedCategories.push_back({theirs->name, theirs->icon});
             AddTheirs(index, theirs, addedTheirs);
         }
         if (ours && theirs) {
@@ -309,7 +309,7 @@ private:
         const int t = counts[kTheirs];
         const int o = counts[kOurs];
         if (o != b) {
-            plan_.oursChanged = true;
+            m_plan.oursChanged = true;
         }
         const int merged = MergedCount(b, t, o);
         // Entries are sorted by side and index: ours in their order, theirs likewise.
@@ -335,7 +335,7 @@ private:
             if (next < kept.size() && kept[next] == i) {
                 ++next;
             } else {
-                plan_.removedItems.push_back({category, i});
+                m_plan.removedItems.push_back({category, i});
             }
         }
     }
@@ -344,7 +344,7 @@ private:
     void AddTheirs(int category, const VaultContent::Category* theirs,
                    const std::vector<int>& indices) {
         for (int i : indices) {
-            plan_.addedItems.push_back({category, theirs->items[static_cast<std::size_t>(i)]});
+            m_plan.addedItems.push_back({category, theirs->items[static_cast<std::size_t>(i)]});
         }
     }
 
@@ -357,20 +357,20 @@ private:
         std::vector<std::u16string> ourDescriptions;
         for (int i : newOurs) {
             ourDescriptions.push_back(
-                key_.DecryptString(ours.items[static_cast<std::size_t>(i)].desc));
+                m_key.DecryptString(ours.items[static_cast<std::size_t>(i)].desc));
         }
         for (int i : addedTheirs) {
             std::u16string description =
-                key_.DecryptString(theirs.items[static_cast<std::size_t>(i)].desc);
+                m_key.DecryptString(theirs.items[static_cast<std::size_t>(i)].desc);
             const bool both = std::find(ourDescriptions.begin(), ourDescriptions.end(),
                                         description) != ourDescriptions.end();
             const bool listed =
-                std::any_of(plan_.twoVersions.begin(), plan_.twoVersions.end(),
+                std::any_of(m_plan.twoVersions.begin(), m_plan.twoVersions.end(),
                             [&](const MergePlan::TwoVersions& v) {
                                 return v.category == ours.name && v.description == description;
                             });
             if (both && !listed) {
-                plan_.twoVersions.push_back({ours.name, description});
+                m_plan.twoVersions.push_back({ours.name, description});
             }
             SecureWipe(description);
         }
@@ -380,24 +380,24 @@ private:
     }
 
     void MergeLabels() {
-        plan_.fieldDescs = ours_.fieldDescs;
-        for (std::size_t type = 0; type < plan_.fieldDescs.size(); ++type) {
-            const auto& base = base_.fieldDescs[type];
-            const auto& theirs = theirs_.fieldDescs[type];
-            if (ours_.fieldDescs[type] != base) {
-                plan_.oursChanged = true;
+        m_plan.fieldDescs = m_ours.fieldDescs;
+        for (std::size_t type = 0; type < m_plan.fieldDescs.size(); ++type) {
+            const auto& base = m_base.fieldDescs[type];
+            const auto& theirs = m_theirs.fieldDescs[type];
+            if (m_ours.fieldDescs[type] != base) {
+                m_plan.oursChanged = true;
             } else if (theirs != base) {
-                plan_.fieldDescs[type] = theirs;
-                plan_.fieldDescsChanged = true;
+                m_plan.fieldDescs[type] = theirs;
+                m_plan.fieldDescsChanged = true;
             }
         }
     }
 
-    const VaultContent& base_;
-    const VaultContent& theirs_;
-    const VaultContent& ours_;
-    const FieldCipher& key_;
-    MergePlan& plan_;
+    const VaultContent& m_base;
+    const VaultContent& m_theirs;
+    const VaultContent& m_ours;
+    const FieldCipher& m_key;
+    MergePlan& m_plan;
 };
 
 }  // namespace

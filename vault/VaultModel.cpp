@@ -11,49 +11,49 @@ namespace {
 class ModelMergeTarget final : public MergeTarget {
 public:
     explicit ModelMergeTarget(std::vector<VaultModel::Category>& categories)
-        : categories_(categories) {}
+        : m_categories(categories) {}
 
     // Removed categories leave the list only now, so that numbers stay valid until then.
     ~ModelMergeTarget() override {
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < categories_.size(); ++i) {
-            if (!removed_[i]) {
+        for (std::size_t i = 0; i < m_categories.size(); ++i) {
+            if (!m_removed[i]) {
                 if (kept != i) {
-                    categories_[kept] = std::move(categories_[i]);
+                    m_categories[kept] = std::move(m_categories[i]);
                 }
                 ++kept;
             }
         }
-        categories_.resize(kept);
+        m_categories.resize(kept);
     }
 
     Node CategoryNode(int category) override { return ToNode(category); }
     Node ItemNode(int category, int index) override {
-        return categories_.at(static_cast<std::size_t>(category))
+        return m_categories.at(static_cast<std::size_t>(category))
             .items.at(static_cast<std::size_t>(index))
             .get();
     }
     void RemoveItem(Node item) override {
-        for (auto& category : categories_) {
+        for (auto& category : m_categories) {
             std::erase_if(category.items,
                           [item](const auto& record) { return record.get() == item; });
         }
     }
-    void RemoveCategory(Node category) override { removed_.at(FromNode(category)) = true; }
+    void RemoveCategory(Node category) override { m_removed.at(FromNode(category)) = true; }
     void SetCategoryIcon(Node category, std::int32_t icon) override {
-        categories_.at(FromNode(category)).icon = icon;
+        m_categories.at(FromNode(category)).icon = icon;
     }
     Node AddCategory(const std::u16string& name, std::int32_t icon) override {
-        categories_.push_back({name, icon, {}});
-        removed_.push_back(false);
-        return ToNode(static_cast<int>(categories_.size()) - 1);
+        m_categories.push_back({name, icon, {}});
+        m_removed.push_back(false);
+        return ToNode(static_cast<int>(m_categories.size()) - 1);
     }
     void AddItem(Node category, RawItemRecord& record) override {
-        categories_.at(FromNode(category))
+        m_categories.at(FromNode(category))
             .items.push_back(std::make_shared<DataItem>(std::move(record)));
     }
     void ReplaceRecord(Node item, RawItemRecord& record) override {
-        for (auto& category : categories_) {
+        for (auto& category : m_categories) {
             for (auto& held : category.items) {
                 if (held.get() == item) {
                     held = std::make_shared<DataItem>(std::move(record));
@@ -69,27 +69,27 @@ private:
     }
     static std::size_t FromNode(Node node) { return reinterpret_cast<std::uintptr_t>(node) - 1; }
 
-    std::vector<VaultModel::Category>& categories_;
-    std::vector<bool> removed_ = std::vector<bool>(categories_.size(), false);
+    std::vector<VaultModel::Category>& m_categories;
+    std::vector<bool> m_removed = std::vector<bool>(m_categories.size(), false);
 };
 
 }  // namespace
 
 void VaultModel::Attach(DataStore& store) {
     store.LoadCategory.Add([this](DataStore&, CategoryEventArgs& e) {
-        categories_.push_back(Category{e.Name, e.IconIndex, {}});
+        m_categories.push_back(Category{e.Name, e.IconIndex, {}});
     });
     store.LoadItem.Add([this](DataStore&, ItemEventArgs& e) {
         // Items before any category have nowhere to go; the file format cannot produce them.
-        if (!categories_.empty()) {
-            categories_.back().items.push_back(e.AItem);
+        if (!m_categories.empty()) {
+            m_categories.back().items.push_back(e.AItem);
         }
     });
     store.MergeChanges.Add([this](DataStore&, MergeEventArgs& e) { ApplyMerge(e.Plan); });
 }
 
 void VaultModel::ApplyMerge(MergePlan& plan) {
-    ModelMergeTarget target(categories_);
+    ModelMergeTarget target(m_categories);
     ApplyMergePlan(plan, target);
 }
 

@@ -23,10 +23,10 @@ public:
     void Attach(DataStore& store);
     void ApplyMerge(MergePlan& plan);
 
-    std::vector<Category>& Categories() { return categories_; }
-    const std::vector<Category>& Categories() const { return categories_; }
+    std::vector<Category>& Categories() { return m_categories; }
+    const std::vector<Category>& Categories() const { return m_categories; }
 
-    int CategoryCount() const override { return static_cast<int>(categories_.size()); }
+    int CategoryCount() const override { return static_cast<int>(m_categories.size()); }
     std::u16string CategoryName(int category) const override { return At(category).name; }
     std::int32_t CategoryIcon(int category) const override { return At(category).icon; }
     int ItemCount(int category) const override {
@@ -38,10 +38,10 @@ public:
 
 private:
     const Category& At(int category) const {
-        return categories_.at(static_cast<std::size_t>(category));
+        return m_categories.at(static_cast<std::size_t>(category));
     }
 
-    std::vector<Category> categories_;
+    std::vector<Category> m_categories;
 };
 
 }  // namespace cofrix

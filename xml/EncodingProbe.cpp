@@ -57,43 +57,43 @@ bool IsUnicodeForm(const std::string& name) {
 
 EncodingProbe::EncodingProbe(const std::string& name) {
     if (name.empty() || IsUnicodeForm(name)) {
-        holdsEverything_ = true;
+        m_holdsEverything = true;
         return;
     }
-    handler_ = xmlFindCharEncodingHandler(name.c_str());
-    if (handler_ == nullptr) {
+    m_handler = xmlFindCharEncodingHandler(name.c_str());
+    if (m_handler == nullptr) {
         throw std::invalid_argument("'" + name + "' is not a supported encoding name.");
     }
 }
 
 EncodingProbe::~EncodingProbe() {
-    if (handler_ != nullptr) {
-        xmlCharEncCloseFunc(handler_);
+    if (m_handler != nullptr) {
+        xmlCharEncCloseFunc(m_handler);
     }
 }
 
 bool EncodingProbe::CanHold(char32_t character) {
-    if (holdsEverything_) {
+    if (m_holdsEverything) {
         return true;
     }
-    const auto known = known_.find(character);
-    if (known != known_.end()) {
+    const auto known = m_known.find(character);
+    if (known != m_known.end()) {
         return known->second;
     }
     const bool holds = Convert(character);
-    known_.emplace(character, holds);
+    m_known.emplace(character, holds);
     return holds;
 }
 
 // A character the encoding lacks comes back as the converter's numeric reference instead.
 bool EncodingProbe::Convert(char32_t character) {
-    const std::string converted = Encode(handler_, Utf8Of(character));
+    const std::string converted = Encode(m_handler, Utf8Of(character));
     if (converted.empty()) {
         return false;
     }
     const std::string reference =
         "&#" + std::to_string(static_cast<unsigned long>(character)) + ";";
-    return converted != Encode(handler_, reference);
+    return converted != Encode(m_handler, reference);
 }
 
 }  // namespace cofrix::xml

@@ -23,9 +23,9 @@ public:
 private:
     bool Convert(char32_t character);
 
-    xmlCharEncodingHandlerPtr handler_ = nullptr;
-    bool holdsEverything_ = false;
-    std::unordered_map<char32_t, bool> known_;
+    xmlCharEncodingHandlerPtr m_handler = nullptr;
+    bool m_holdsEverything = false;
+    std::unordered_map<char32_t, bool> m_known;
 };
 
 }  // namespace cofrix::xml

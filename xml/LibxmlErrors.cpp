@@ -23,17 +23,17 @@ std::string FirstLine(std::string text) {
 }  // namespace
 
 ScopedErrorCapture::ScopedErrorCapture()
-    : savedStructured_(xmlStructuredError),
-      savedStructuredContext_(xmlStructuredErrorContext),
-      savedGeneric_(xmlGenericError),
-      savedGenericContext_(xmlGenericErrorContext) {
+    : m_savedStructured(xmlStructuredError),
+      m_savedStructuredContext(xmlStructuredErrorContext),
+      m_savedGeneric(xmlGenericError),
+      m_savedGenericContext(xmlGenericErrorContext) {
     xmlSetStructuredErrorFunc(this, &ScopedErrorCapture::OnStructured);
     xmlSetGenericErrorFunc(this, &ScopedErrorCapture::OnGeneric);
 }
 
 ScopedErrorCapture::~ScopedErrorCapture() {
-    xmlSetStructuredErrorFunc(savedStructuredContext_, savedStructured_);
-    xmlSetGenericErrorFunc(savedGenericContext_, savedGeneric_);
+    xmlSetStructuredErrorFunc(m_savedStructuredContext, m_savedStructured);
+    xmlSetGenericErrorFunc(m_savedGenericContext, m_savedGeneric);
 }
 
 void ScopedErrorCapture::OnStructured(void* self, xmlErrorPtr error) {
@@ -61,8 +61,8 @@ void ScopedErrorCapture::OnGeneric(void* self, const char* format, ...) {
 }
 
 void ScopedErrorCapture::Record(std::string text) {
-    if (first_.empty()) {
-        first_ = text.empty() ? "unknown XML error" : std::move(text);
+    if (m_first.empty()) {
+        m_first = text.empty() ? "unknown XML error" : std::move(text);
     }
 }
 

@@ -15,20 +15,20 @@ public:
     ScopedErrorCapture(const ScopedErrorCapture&) = delete;
     ScopedErrorCapture& operator=(const ScopedErrorCapture&) = delete;
 
-    bool HasError() const { return !first_.empty(); }
+    bool HasError() const { return !m_first.empty(); }
     // The first error, as libxml2 words it, with its position in the input when it has one.
-    const std::string& FirstError() const { return first_; }
+    const std::string& FirstError() const { return m_first; }
 
 private:
     static void OnStructured(void* self, xmlErrorPtr error);
     static void OnGeneric(void* self, const char* format, ...);
     void Record(std::string text);
 
-    xmlStructuredErrorFunc savedStructured_;
-    void* savedStructuredContext_;
-    xmlGenericErrorFunc savedGeneric_;
-    void* savedGenericContext_;
-    std::string first_;
+    xmlStructuredErrorFunc m_savedStructured;
+    void* m_savedStructuredContext;
+    xmlGenericErrorFunc m_savedGeneric;
+    void* m_savedGenericContext;
+    std::string m_first;
 };
 
 }  // namespace cofrix::xml

@@ -31,7 +31,7 @@ struct WriteFailure {
 class WipingBuffer {
 public:
     WipingBuffer() = default;
-    ~WipingBuffer() { SecureWipe(bytes_); }
+    ~WipingBuffer() { SecureWipe(m_bytes); }
     WipingBuffer(const WipingBuffer&) = delete;
     WipingBuffer& operator=(const WipingBuffer&) = delete;
 
@@ -45,22 +45,22 @@ public:
     }
     static int Close(void*) { return 0; }
 
-    Bytes Take() { return std::exchange(bytes_, {}); }
+    Bytes Take() { return std::exchange(m_bytes, {}); }
 
 private:
     void Append(const char* data, std::size_t size) {
-        if (bytes_.size() + size > bytes_.capacity()) {
+        if (m_bytes.size() + size > m_bytes.capacity()) {
             Bytes larger;
             larger.reserve(
-                std::max({bytes_.capacity() * 2, bytes_.size() + size, std::size_t{4096}}));
-            larger.assign(bytes_.begin(), bytes_.end());
-            SecureWipe(bytes_);
-            bytes_.swap(larger);
+                std::max({m_bytes.capacity() * 2, m_bytes.size() + size, std::size_t{4096}}));
+            larger.assign(m_bytes.begin(), m_bytes.end());
+            SecureWipe(m_bytes);
+            m_bytes.swap(larger);
         }
-        bytes_.insert(bytes_.end(), data, data + size);
+        m_bytes.insert(m_bytes.end(), data, data + size);
     }
 
-    Bytes bytes_;
+    Bytes m_bytes;
 };
 
 // libxml2's writer set up for the exchange format: two-space indentation, one element per
@@ -70,52 +70,52 @@ class DocumentWriter {
 public:
     DocumentWriter(WipingBuffer& sink, const std::string& declaredEncoding, EncodingProbe& probe,
                    const ScopedErrorCapture& errors)
-        : probe_(probe), errors_(errors) {
+        : m_probe(probe), m_errors(errors) {
         xmlOutputBufferPtr out =
             xmlOutputBufferCreateIO(&WipingBuffer::Write, &WipingBuffer::Close, &sink, nullptr);
         if (out == nullptr) {
             Fail();
         }
-        writer_ = xmlNewTextWriter(out);
-        if (writer_ == nullptr) {
+        m_writer = xmlNewTextWriter(out);
+        if (m_writer == nullptr) {
             xmlOutputBufferClose(out);
             Fail();
         }
-        Check(xmlTextWriterSetIndent(writer_, 1));
-        Check(xmlTextWriterSetIndentString(writer_, X("  ")));
+        Check(xmlTextWriterSetIndent(m_writer, 1));
+        Check(xmlTextWriterSetIndentString(m_writer, X("  ")));
         Check(xmlTextWriterStartDocument(
-            writer_, nullptr, declaredEncoding.empty() ? nullptr : declaredEncoding.c_str(),
+            m_writer, nullptr, declaredEncoding.empty() ? nullptr : declaredEncoding.c_str(),
             nullptr));
     }
     ~DocumentWriter() {
-        if (writer_ != nullptr) {
-            xmlFreeTextWriter(writer_);
+        if (m_writer != nullptr) {
+            xmlFreeTextWriter(m_writer);
         }
     }
     DocumentWriter(const DocumentWriter&) = delete;
     DocumentWriter& operator=(const DocumentWriter&) = delete;
 
-    void StartElement(const char* name) { Check(xmlTextWriterStartElement(writer_, X(name))); }
-    void EndElement() { Check(xmlTextWriterEndElement(writer_)); }
+    void StartElement(const char* name) { Check(xmlTextWriterStartElement(m_writer, X(name))); }
+    void EndElement() { Check(xmlTextWriterEndElement(m_writer)); }
 
     void NumberAttribute(const char* name, long value) {
-        Check(xmlTextWriterWriteAttribute(writer_, X(name), X(std::to_string(value).c_str())));
+        Check(xmlTextWriterWriteAttribute(m_writer, X(name), X(std::to_string(value).c_str())));
     }
 
     // The writer would turn every non-ASCII character of an attribute into a reference; this
     // leaves that to the encoding, so names stay readable where the encoding holds them.
     void TextAttribute(const char* name, std::u16string_view value) {
         std::string escaped = xml::EscapeAttribute(value);
-        Check(xmlTextWriterStartAttribute(writer_, X(name)));
-        const int written = xmlTextWriterWriteRaw(writer_, X(escaped.c_str()));
+        Check(xmlTextWriterStartAttribute(m_writer, X(name)));
+        const int written = xmlTextWriterWriteRaw(m_writer, X(escaped.c_str()));
         SecureWipe(escaped);
         Check(written);
-        Check(xmlTextWriterEndAttribute(writer_));
+        Check(xmlTextWriterEndAttribute(m_writer));
     }
 
     void TextElement(const char* name, std::u16string_view value) {
         std::string utf8 = ToUtf8(value);
-        const int written = xmlTextWriterWriteElement(writer_, X(name), X(utf8.c_str()));
+        const int written = xmlTextWriterWriteElement(m_writer, X(name), X(utf8.c_str()));
         SecureWipe(utf8);
         Check(written);
     }
@@ -130,18 +130,18 @@ public:
         std::string single;
         bool started = false;
         auto flush = [&] {
-            const int written = xmlTextWriterWriteCDATA(writer_, X(run.c_str()));
+            const int written = xmlTextWriterWriteCDATA(m_writer, X(run.c_str()));
             SecureWipe(run);
             Check(written);
             started = true;
         };
         xml::ForEachCodePoint(value, [&](char32_t c) {
-            if (c == U'\r' || !probe_.CanHold(c)) {
+            if (c == U'\r' || !m_probe.CanHold(c)) {
                 if (!started || !run.empty()) {
                     flush();
                 }
                 xml::AppendUtf8(single, c);
-                const int written = xmlTextWriterWriteString(writer_, X(single.c_str()));
+                const int written = xmlTextWriterWriteString(m_writer, X(single.c_str()));
                 SecureWipe(single);
                 Check(written);
                 return;
@@ -157,9 +157,9 @@ public:
 
     // Ends the document and flushes everything to the sink.
     void Finish() {
-        Check(xmlTextWriterEndDocument(writer_));
-        Check(xmlTextWriterFlush(writer_));
-        xmlFreeTextWriter(std::exchange(writer_, nullptr));
+        Check(xmlTextWriterEndDocument(m_writer));
+        Check(xmlTextWriterFlush(m_writer));
+        xmlFreeTextWriter(std::exchange(m_writer, nullptr));
     }
 
 private:
@@ -169,13 +169,13 @@ private:
         }
     }
     [[noreturn]] void Fail() const {
-        throw WriteFailure{errors_.HasError() ? errors_.FirstError()
-                                              : std::string("The XML writer failed.")};
+        throw WriteFailure{m_errors.HasError() ? m_errors.FirstError()
+                                               : std::string("The XML writer failed.")};
     }
 
-    EncodingProbe& probe_;
-    const ScopedErrorCapture& errors_;
-    xmlTextWriterPtr writer_ = nullptr;
+    EncodingProbe& m_probe;
+    const ScopedErrorCapture& m_errors;
+    xmlTextWriterPtr m_writer = nullptr;
 };
 
 constexpr const char* kInfoNames[] = {"Info1", "Info2", "Info3", "Info4",
@@ -248,14 +248,14 @@ void WriteVault(DocumentWriter& out, const CategoryNodes& nodes, const DataStore
 
 }  // namespace
 
-TextExport::TextExport(std::string_view encoding) : encoding_(encoding) {}
+TextExport::TextExport(std::string_view encoding) : m_encoding(encoding) {}
 
 TextExport TextExport::ForSetting(int index) {
     if (const auto entry = XmlEncoding::EntryAt(index)) {
         return TextExport(*entry);
     }
     TextExport unknown;
-    unknown.setupError_ =
+    unknown.m_setupError =
         "The XML encoding setting " + std::to_string(index) + " names no known encoding.";
     return unknown;
 }
@@ -264,14 +264,14 @@ ExportResult TextExport::ToBytes(const CategoryNodes& nodes, const DataStore& st
                                  Bytes& document) const {
     SecureWipe(document);
     document.clear();
-    if (!setupError_.empty()) {
-        return {setupError_};
+    if (!m_setupError.empty()) {
+        return {m_setupError};
     }
     ScopedErrorCapture errors;
     try {
-        const std::string declared = XmlEncoding::IsDefault(encoding_)
+        const std::string declared = XmlEncoding::IsDefault(m_encoding)
                                          ? std::string()
-                                         : XmlEncoding::DeclaredName(encoding_);
+                                         : XmlEncoding::DeclaredName(m_encoding);
         EncodingProbe probe(declared);
         WipingBuffer sink;
         DocumentWriter out(sink, declared, probe, errors);

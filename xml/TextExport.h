@@ -34,11 +34,11 @@ public:
     // The same document in memory. It holds the vault in clear: wipe it when done.
     ExportResult ToBytes(const CategoryNodes& nodes, const DataStore& store, Bytes& document) const;
 
-    const std::string& Encoding() const { return encoding_; }
+    const std::string& Encoding() const { return m_encoding; }
 
 private:
-    std::string encoding_;
-    std::string setupError_;
+    std::string m_encoding;
+    std::string m_setupError;
 };
 
 }  // namespace cofrix

@@ -275,7 +275,7 @@ struct StagedCategory {
 class DocumentReader {
 public:
     DocumentReader(std::int32_t iconCount, std::int32_t typeCount)
-        : iconCount_(iconCount), typeCount_(typeCount) {}
+        : m_iconCount(iconCount), m_typeCount(typeCount) {}
 
     std::vector<StagedCategory> ReadCategories(const xmlNode* root) const {
         std::vector<const xmlNode*> found;
@@ -298,7 +298,7 @@ private:
             throw Refusal{Line(element) + "the \"Category\" element has no \"Name\" attribute."};
         }
         category.name = ToField(AttributeText(name), DataItem::DescCharLen);
-        category.icon = InRange(RequireNumber(element, "Icon"), iconCount_);
+        category.icon = InRange(RequireNumber(element, "Icon"), m_iconCount);
         std::size_t count = 0;
         for (const xmlNode* child = element->children; child != nullptr; child = child->next) {
             count += child->type == XML_ELEMENT_NODE ? 1 : 0;
@@ -312,8 +312,8 @@ private:
     }
 
     void ReadItem(const xmlNode* element, StagedItem& item) const {
-        item.icon = static_cast<std::int16_t>(InRange(RequireNumber(element, "Icon"), iconCount_));
-        item.type = static_cast<std::int16_t>(InRange(RequireNumber(element, "Type"), typeCount_));
+        item.icon = static_cast<std::int16_t>(InRange(RequireNumber(element, "Icon"), m_iconCount));
+        item.type = static_cast<std::int16_t>(InRange(RequireNumber(element, "Type"), m_typeCount));
         for (std::size_t f = 0; f < kFieldNames.size(); ++f) {
             const xmlNode* field = FirstChildElement(element, kFieldNames[f]);
             if (field == nullptr) {
@@ -329,8 +329,8 @@ private:
         return value >= 0 && value < count ? value : 0;
     }
 
-    std::int32_t iconCount_;
-    std::int32_t typeCount_;
+    std::int32_t m_iconCount;
+    std::int32_t m_typeCount;
 };
 
 std::shared_ptr<DataItem> Encrypt(const StagedItem& staged, const DataStore& store) {
@@ -395,7 +395,7 @@ ImportResult Fail(Outcome outcome, std::string text = {}) {
 
 }  // namespace
 
-TextImport::TextImport(std::int32_t iMaxIconIndex) : iMaxIcon(iMaxIconIndex) {}
+TextImport::TextImport(std::int32_t iMaxIconIndex) : m_maxIcon(iMaxIconIndex) {}
 
 ImportResult TextImport::ImportData(const std::filesystem::path& file,
                                     const DataStore& store) const {
@@ -439,7 +439,7 @@ ImportResult TextImport::ImportDocument(std::span<const std::uint8_t> document,
     try {
         RequireNoEntityReferences(root);
         RequireNumber(root, "Version");
-        staged = DocumentReader(iMaxIcon, iMaxType).ReadCategories(root);
+        staged = DocumentReader(m_maxIcon, m_maxType).ReadCategories(root);
     } catch (const Refusal& refusal) {
         return Fail(Outcome::Invalid, refusal.text);
     }

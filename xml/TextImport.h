@@ -47,8 +47,8 @@ public:
                                 const DataStore& store) const;
 
 private:
-    std::int32_t iMaxIcon;
-    std::int32_t iMaxType = DataStore::NumTypes;
+    std::int32_t m_maxIcon;
+    std::int32_t m_maxType = DataStore::NumTypes;
 };
 
 }  // namespace cofrix
