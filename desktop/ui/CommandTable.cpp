@@ -15,6 +15,9 @@ QAction* CommandTable::Add(const Command& command) {
     if (actions_.contains(command.key)) {
         throw std::logic_error("command added twice: " + command.key.toStdString());
     }
+    if (!command.run) {
+        throw std::logic_error("command without a handler: " + command.key.toStdString());
+    }
     auto* action = new QAction(command.caption, owner_);
     action->setObjectName(command.key);
     action->setShortcut(command.shortcut);
@@ -29,7 +32,27 @@ QAction* CommandTable::Add(const Command& command) {
     owner_->addAction(action);
     connect(action, &QAction::triggered, this, [this, key = command.key] { emit Triggered(key); });
     actions_.insert(command.key, action);
+    handlers_.insert(command.key, command.run);
     order_.append(command.key);
+    return action;
+}
+
+bool CommandTable::Run(const QString& key) const {
+    const auto handler = handlers_.constFind(key);
+    if (handler == handlers_.cend()) {
+        return false;
+    }
+    // A copy: the command may close the window that owns this table.
+    const std::function<void()> run = *handler;
+    run();
+    return true;
+}
+
+QAction* CommandTable::Placed(const QString& key) const {
+    QAction* action = Action(key);
+    if (action == nullptr) {
+        throw std::logic_error("placed command not in the table: " + key.toStdString());
+    }
     return action;
 }
 
@@ -37,8 +60,8 @@ void CommandTable::Place(QMenu* menu, const QStringList& keys) const {
     for (const QString& key : keys) {
         if (key == QLatin1String(kSeparator)) {
             menu->addSeparator();
-        } else if (QAction* action = Action(key)) {
-            menu->addAction(action);
+        } else {
+            menu->addAction(Placed(key));
         }
     }
 }
@@ -47,8 +70,8 @@ void CommandTable::Place(QToolBar* bar, const QStringList& keys) const {
     for (const QString& key : keys) {
         if (key == QLatin1String(kSeparator)) {
             bar->addSeparator();
-        } else if (QAction* action = Action(key)) {
-            bar->addAction(action);
+        } else {
+            bar->addAction(Placed(key));
         }
     }
 }

@@ -7,14 +7,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QMenu;
 class QToolBar;
 class QWidget;
 
 namespace cofrix::desktop {
 
-// Everything the user can ask of the main window: one keyed action per command, placed in
-// as many menus and tool bars as needed. Triggering any of them reports its key.
+// Everything the user can ask of the main window: one keyed action per command, each with the
+// handler that carries it out, placed in as many menus and tool bars as needed. Triggering any
+// of them reports its key. A command without a handler, a second command under one key and a
+// placement of a key not in the table are faults of the program and throw std::logic_error.
 class CommandTable : public QObject {
     Q_OBJECT
 
@@ -22,9 +26,11 @@ public:
     struct Command {
         QString key;
         QString caption;
-        QKeySequence shortcut;
-        QString toolTip;
-        QString image;  // resource path of the small picture shown beside the caption
+        std::function<void()> run;
+        // Optional, so a table entry may end after its handler.
+        QKeySequence shortcut{};
+        QString image{};  // resource path of the small picture shown beside the caption
+        QString toolTip{};
     };
 
     // In a placement list, this entry starts a new group.
@@ -37,6 +43,9 @@ public:
     // nullptr for a key not in the table.
     QAction* Action(const QString& key) const { return actions_.value(key); }
     QStringList Keys() const { return order_; }
+    bool Handles(const QString& key) const { return handlers_.contains(key); }
+    // Runs the handler of `key`; false, running nothing, for a key not in the table.
+    bool Run(const QString& key) const;
 
     // Adds the actions of `keys` in order, a separator for each kSeparator entry.
     void Place(QMenu* menu, const QStringList& keys) const;
@@ -46,8 +55,11 @@ signals:
     void Triggered(const QString& key);
 
 private:
+    QAction* Placed(const QString& key) const;
+
     QWidget* owner_;
     QMap<QString, QAction*> actions_;
+    QMap<QString, std::function<void()>> handlers_;
     QStringList order_;
 };
 

@@ -73,8 +73,9 @@ public:
     void LoadItem(const VaultNode* node);
     void RefreshDetails();
 
-    // Runs the command under `key`, as a click on its menu entry would.
-    void Dispatch(const QString& key);
+    // Runs the command under `key`, as a click on its menu entry would. False for a key that
+    // is not in the command table.
+    bool Dispatch(const QString& key);
 
     State CurrentState() const { return state_; }
     // The data file could not be read completely: what was read is shown, nothing is saved.
@@ -125,11 +126,6 @@ private:
     // Layout and commands.
     void BuildWindow();
     void BuildCommands();
-    bool OnFileMenu(const QString& key);
-    bool OnViewMenu(const QString& key);
-    bool OnToolsMenu(const QString& key);
-    bool OnHelpMenu(const QString& key);
-    bool OnPopupMenu(const QString& key);
     void OnSelectionChanged();
     void OnTreeMenuRequested(const QPoint& position);
     void OnListMenuRequested(const QPoint& position);

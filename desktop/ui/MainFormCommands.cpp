@@ -26,33 +26,43 @@ QString Image(const char* name) {
 
 void MainForm::BuildCommands() {
     commands_ = new CommandTable(this);
+    // Each command: key, caption, what it runs, and its shortcut, picture and tool tip if any.
     const Command table[] = {
-        {"NewCate", "New &Category...", QKeySequence(Qt::CTRL | Qt::Key_F6), "New Category",
-         Image("newcate")},
-        {"NewItem", "&New Item...", QKeySequence(Qt::Key_F6), "New Item", Image("newitem")},
-        {"Modify", "&Modify Selection...", QKeySequence(Qt::Key_F7), "Modify Selection",
-         Image("modify")},
-        {"Del", "&Delete Selection", {}, {}, Image("delete")},
-        {"Import", "I&mport XML...", {}, {}, {}},
-        {"Export", "&Export XML...", {}, {}, {}},
-        {"Exit", "E&xit", {}, {}, {}},
-        {"Find", "&Find", QKeySequence(Qt::CTRL | Qt::Key_F), "Find", Image("find")},
-        {"ExpandAll", "&Expand All", QKeySequence(Qt::CTRL | Qt::Key_F9), {}, {}},
-        {"CollapseAll", "&Collapse All", QKeySequence(Qt::SHIFT | Qt::Key_F9), {}, {}},
-        {"PwdToggle", "&Toggle Password", QKeySequence(Qt::Key_F8), {}, Image("pwdtoggle")},
-        {"Lock", "Lock Cofrix", QKeySequence(Qt::Key_F11), {}, Image("lock")},
-        {"ChgPwd", "Change &Password...", {}, {}, {}},
-        {"FieldDesc", "Change Field Descriptions...", {}, {}, {}},
-        {"Options", "&Options...", {}, {}, {}},
-        {"HelpContent", "&Content", QKeySequence(Qt::Key_F1), {}, Image("help")},
-        {"HelpKeys", "&Keyboard Shortcuts", {}, {}, {}},
-        {"Website", "Tamsel Software &Website", {}, {}, {}},
-        {"SupportInfo", "&Support Information", {}, {}, {}},
-        {"About", "&About...", {}, {}, {}},
-        {"CopyValue", "Copy Value", {}, {}, Image("copy")},
-        {"MakeCopy", "Ma&ke Copy", {}, {}, {}},
-        {"Cut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X), {}, Image("cut")},
-        {"Paste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V), {}, Image("paste")},
+        {"NewCate", "New &Category...", [this] { NewCategory(); },
+         QKeySequence(Qt::CTRL | Qt::Key_F6), Image("newcate"), "New Category"},
+        {"NewItem", "&New Item...", [this] { NewItem(); }, QKeySequence(Qt::Key_F6),
+         Image("newitem"), "New Item"},
+        {"Modify", "&Modify Selection...", [this] { ModifySelection(); }, QKeySequence(Qt::Key_F7),
+         Image("modify"), "Modify Selection"},
+        {"Del", "&Delete Selection", [this] { DeleteSelection(); }, {}, Image("delete")},
+        {"Import", "I&mport XML...", [this] { ImportXml(); }},
+        {"Export", "&Export XML...", [this] { ExportXml(); }},
+        {"Exit", "E&xit", [this] { close(); }},
+        {"Find", "&Find", [this] { OpenFind(); }, QKeySequence(Qt::CTRL | Qt::Key_F), Image("find"),
+         "Find"},
+        {"ExpandAll", "&Expand All", [this] { MainTree->expandAll(); },
+         QKeySequence(Qt::CTRL | Qt::Key_F9)},
+        {"CollapseAll", "&Collapse All", [this] { MainTree->collapseAll(); },
+         QKeySequence(Qt::SHIFT | Qt::Key_F9)},
+        {"PwdToggle", "&Toggle Password", [this] { TogglePassword(); }, QKeySequence(Qt::Key_F8),
+         Image("pwdtoggle")},
+        {"Lock", "Lock Cofrix", [this] { LockVault(); }, QKeySequence(Qt::Key_F11), Image("lock")},
+        {"ChgPwd", "Change &Password...", [this] { ChangePassword(); }},
+        {"FieldDesc", "Change Field Descriptions...", [this] { EditFieldDescriptions(); }},
+        {"Options", "&Options...", [this] { ShowOptions(); }},
+        {"HelpContent", "&Content", [this] { ShowHelp(QStringLiteral("Overview.html")); },
+         QKeySequence(Qt::Key_F1), Image("help")},
+        {"HelpKeys", "&Keyboard Shortcuts", [this] { ShowHelp(QStringLiteral("Shortcuts.html")); }},
+        {"Website", "Tamsel Software &Website",
+         [this] { OpenWebPage(services_.configs.WebsiteAddress()); }},
+        {"SupportInfo", "&Support Information",
+         [this] { OpenWebPage(services_.configs.SupportAddress()); }},
+        {"About", "&About...", [this] { ShowAbout(); }},
+        {"CopyValue", "Copy Value", [this] { CopyValue(); }, {}, Image("copy")},
+        {"MakeCopy", "Ma&ke Copy", [this] { MakeCopy(); }},
+        {"Cut", "Cu&t", [this] { CutItem(); }, QKeySequence(Qt::CTRL | Qt::Key_X), Image("cut")},
+        {"Paste", "&Paste", [this] { PasteItem(); }, QKeySequence(Qt::CTRL | Qt::Key_V),
+         Image("paste")},
     };
     for (const Command& command : table) {
         commands_->Add(command);
@@ -88,22 +98,22 @@ void MainForm::BuildCommands() {
     commands_->Place(listPopup_, {"CopyValue"});
 }
 
-void MainForm::Dispatch(const QString& key) {
+bool MainForm::Dispatch(const QString& key) {
+    const QAction* action = commands_->Action(key);
+    if (action == nullptr) {
+        // Not a command: nothing runs and the caller hears of it.
+        return false;
+    }
     // A read-only run refuses the editing commands however they are asked for.
-    if (const QAction* action = commands_->Action(key);
-        readOnly_ && action != nullptr && !action->isEnabled()) {
-        return;
+    if (readOnly_ && !action->isEnabled()) {
+        return true;
     }
     // Time spent in a command, and in any dialog it opens, does not count as inactivity.
     StopSecuTimer();
     // The status line tells of the last thing that happened; a command starts afresh.
     readyPanel_->setText(QStringLiteral("Ready"));
     ++commandDepth_;
-    OnFileMenu(key);
-    OnViewMenu(key);
-    OnToolsMenu(key);
-    OnHelpMenu(key);
-    OnPopupMenu(key);
+    commands_->Run(key);
     --commandDepth_;
     if (key != u"Find") {
         // The command may have changed what the search looks at; the filter itself stays until
@@ -118,88 +128,6 @@ void MainForm::Dispatch(const QString& key) {
     }
     // A change made elsewhere while the command ran is merged now that it is done.
     RunPendingMerge();
-}
-
-bool MainForm::OnFileMenu(const QString& key) {
-    if (key == u"NewItem") {
-        NewItem();
-    } else if (key == u"Modify") {
-        ModifySelection();
-    } else if (key == u"NewCate") {
-        NewCategory();
-    } else if (key == u"Del") {
-        DeleteSelection();
-    } else if (key == u"Export") {
-        ExportXml();
-    } else if (key == u"Import") {
-        ImportXml();
-    } else if (key == u"Exit") {
-        close();
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool MainForm::OnViewMenu(const QString& key) {
-    if (key == u"Find") {
-        OpenFind();
-    } else if (key == u"ExpandAll") {
-        MainTree->expandAll();
-    } else if (key == u"CollapseAll") {
-        MainTree->collapseAll();
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool MainForm::OnToolsMenu(const QString& key) {
-    if (key == u"PwdToggle") {
-        TogglePassword();
-    } else if (key == u"Lock") {
-        LockVault();
-    } else if (key == u"ChgPwd") {
-        ChangePassword();
-    } else if (key == u"Options") {
-        ShowOptions();
-    } else if (key == u"FieldDesc") {
-        EditFieldDescriptions();
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool MainForm::OnHelpMenu(const QString& key) {
-    if (key == u"About") {
-        ShowAbout();
-    } else if (key == u"HelpContent") {
-        ShowHelp(QStringLiteral("Overview.html"));
-    } else if (key == u"HelpKeys") {
-        ShowHelp(QStringLiteral("Shortcuts.html"));
-    } else if (key == u"Website") {
-        OpenWebPage(services_.configs.WebsiteAddress());
-    } else if (key == u"SupportInfo") {
-        OpenWebPage(services_.configs.SupportAddress());
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool MainForm::OnPopupMenu(const QString& key) {
-    if (key == u"CopyValue") {
-        CopyValue();
-    } else if (key == u"MakeCopy") {
-        MakeCopy();
-    } else if (key == u"Cut") {
-        CutItem();
-    } else if (key == u"Paste") {
-        PasteItem();
-    } else {
-        return false;
-    }
     return true;
 }
 
