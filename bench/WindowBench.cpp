@@ -298,7 +298,7 @@ void BM_DeviceLockSave(benchmark::State& state) {
     for (auto _ : state) {
         NextModal unlock([&entered](QWidget* dialog) { EnterDevicePassword(dialog, entered); });
         const Moment start = Now();
-        frame->OnCommand(device::cmd::kLock);
+        frame->OnCommand(device::Command::Lock);
         if (!unlock.Answered() || frame->View()->IsLocked()) {
             state.SkipWithError("the lock did not come back");
             break;
@@ -333,7 +333,7 @@ void BM_DeviceFindKeystroke(benchmark::State& state) {
         state.SkipWithError("the window did not open");
         return;
     }
-    frame->OnCommand(device::cmd::kFind);
+    frame->OnCommand(device::Command::Find);
     TypeSearches(state, *frame->View()->Finder()->Box());
 }
 

@@ -1,26 +1,84 @@
 #pragma once
 
-namespace cofrix::device::cmd {
+#include "device/app/DeviceStrings.h"
 
-// Command numbers of the menu bar, the context menu and the accelerator. Where the string
-// table holds a text under the same number, that text is the command's label.
-inline constexpr int kExpandAll = 32782;
-inline constexpr int kCollapseAll = 32783;
-inline constexpr int kChangePassword = 32784;
-inline constexpr int kOptions = 32785;
-inline constexpr int kNewCategory = 32789;
-inline constexpr int kNewItem = 32791;
-inline constexpr int kModify = 32793;
-inline constexpr int kTogglePassword = 32797;
-inline constexpr int kLock = 32799;
-inline constexpr int kFieldDescriptions = 32803;
-inline constexpr int kAbout = 57664;
-inline constexpr int kExit = 57665;
-inline constexpr int kMoveTo = 306;
-inline constexpr int kCreateCopy = 307;
-inline constexpr int kDelete = 308;
-inline constexpr int kFind = 32806;
-// The detail pane's tap-and-hold menu.
-inline constexpr int kCopyValue = 32807;
+namespace cofrix::device {
 
-}  // namespace cofrix::device::cmd
+// The commands of the menu bar, the tap-and-hold menus and the keyboard.
+enum class Command {
+    ExpandAll,
+    CollapseAll,
+    ChangePassword,
+    Options,
+    NewCategory,
+    NewItem,
+    Modify,
+    TogglePassword,
+    Lock,
+    FieldDescriptions,
+    About,
+    Exit,
+    MoveTo,
+    CreateCopy,
+    Delete,
+    Find,
+    // The detail pane's tap-and-hold menu.
+    CopyValue,
+};
+
+// Every command, for walking them all.
+inline constexpr Command kAllCommands[] = {
+    Command::ExpandAll,      Command::CollapseAll,
+    Command::ChangePassword, Command::Options,
+    Command::NewCategory,    Command::NewItem,
+    Command::Modify,         Command::TogglePassword,
+    Command::Lock,           Command::FieldDescriptions,
+    Command::About,          Command::Exit,
+    Command::MoveTo,         Command::CreateCopy,
+    Command::Delete,         Command::Find,
+    Command::CopyValue,
+};
+
+// The string table's number of the command's label in menus and tooltips; 0 for Exit, which
+// is only a shortcut.
+constexpr int CommandLabelId(Command command) {
+    switch (command) {
+        case Command::ExpandAll:
+            return ids::kExpandAll;
+        case Command::CollapseAll:
+            return ids::kCollapseAll;
+        case Command::ChangePassword:
+            return ids::kChangePassword;
+        case Command::Options:
+            return ids::kOptions;
+        case Command::NewCategory:
+            return ids::kNewCategory;
+        case Command::NewItem:
+            return ids::kNewItem;
+        case Command::Modify:
+            return ids::kModify;
+        case Command::TogglePassword:
+            return ids::kTogglePassword;
+        case Command::Lock:
+            return ids::kLock;
+        case Command::FieldDescriptions:
+            return ids::kFieldDescriptions;
+        case Command::About:
+            return ids::kAbout;
+        case Command::Exit:
+            return 0;
+        case Command::MoveTo:
+            return ids::kMoveTo;
+        case Command::CreateCopy:
+            return ids::kCreateCopy;
+        case Command::Delete:
+            return ids::kDelete;
+        case Command::Find:
+            return ids::kFind;
+        case Command::CopyValue:
+            return ids::kCopy;
+    }
+    return 0;
+}
+
+}  // namespace cofrix::device

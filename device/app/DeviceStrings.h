@@ -25,6 +25,19 @@ inline constexpr int kTogglePasswordTip = 3505;
 inline constexpr int kLockTip = 3506;
 inline constexpr int kToolsMenu = 32777;
 inline constexpr int kViewMenu = 32780;
+inline constexpr int kExpandAll = 32782;
+inline constexpr int kCollapseAll = 32783;
+inline constexpr int kChangePassword = 32784;
+inline constexpr int kOptions = 32785;
+inline constexpr int kNewCategory = 32789;
+inline constexpr int kNewItem = 32791;
+inline constexpr int kModify = 32793;
+inline constexpr int kTogglePassword = 32797;
+inline constexpr int kLock = 32799;
+inline constexpr int kFieldDescriptions = 32803;
+inline constexpr int kFind = 32806;
+inline constexpr int kCopy = 32807;
+inline constexpr int kAbout = 57664;
 }  // namespace ids
 
 // The text of string number id; empty when the table has no such string.

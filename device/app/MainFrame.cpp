@@ -64,19 +64,20 @@ bool MainFrame::Create() {
         return false;
     }
     menuBar_ = CreateMenuBar(this);
-    AddImageButton(cmd::kNewCategory, QStringLiteral("209"), ids::kNewCategoryTip);
-    AddImageButton(cmd::kNewItem, QStringLiteral("210"), ids::kNewItemTip);
-    AddMenuButton(ids::kViewMenu, {cmd::kFind, 0, cmd::kExpandAll, cmd::kCollapseAll});
-    Action(cmd::kFind)->setShortcut(QKeySequence::Find);
-    Action(cmd::kFind)->setShortcutContext(Qt::WindowShortcut);
-    addAction(Action(cmd::kFind));
-    AddMenuButton(ids::kToolsMenu,
-                  {cmd::kChangePassword, cmd::kFieldDescriptions, cmd::kOptions, 0, cmd::kAbout});
-    AddImageButton(cmd::kModify, QStringLiteral("211"), ids::kModifyTip);
-    AddImageButton(cmd::kTogglePassword, QStringLiteral("212"), ids::kTogglePasswordTip);
-    AddImageButton(cmd::kLock, QStringLiteral("720"), ids::kLockTip);
+    AddImageButton(Command::NewCategory, QStringLiteral("209"), ids::kNewCategoryTip);
+    AddImageButton(Command::NewItem, QStringLiteral("210"), ids::kNewItemTip);
+    AddMenuButton(ids::kViewMenu,
+                  {Command::Find, std::nullopt, Command::ExpandAll, Command::CollapseAll});
+    Action(Command::Find)->setShortcut(QKeySequence::Find);
+    Action(Command::Find)->setShortcutContext(Qt::WindowShortcut);
+    addAction(Action(Command::Find));
+    AddMenuButton(ids::kToolsMenu, {Command::ChangePassword, Command::FieldDescriptions,
+                                    Command::Options, std::nullopt, Command::About});
+    AddImageButton(Command::Modify, QStringLiteral("211"), ids::kModifyTip);
+    AddImageButton(Command::TogglePassword, QStringLiteral("212"), ids::kTogglePasswordTip);
+    AddImageButton(Command::Lock, QStringLiteral("720"), ids::kLockTip);
 
-    QAction* exit = AddCommand(cmd::kExit, QString());
+    QAction* exit = AddCommand(Command::Exit, QString());
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     exit->setShortcutContext(Qt::WindowShortcut);
     addAction(exit);
@@ -85,37 +86,38 @@ bool MainFrame::Create() {
     setCentralWidget(view_);
     connect(view_, &MainView::vaultOpened, this, [this] {
         // A vault that was not read completely takes no edits: their buttons say so.
-        for (const int command : {cmd::kNewCategory, cmd::kNewItem, cmd::kModify,
-                                  cmd::kChangePassword, cmd::kFieldDescriptions}) {
+        for (const Command command : {Command::NewCategory, Command::NewItem, Command::Modify,
+                                      Command::ChangePassword, Command::FieldDescriptions}) {
             Action(command)->setEnabled(!view_->IsReadOnly());
         }
     });
     return true;
 }
 
-QAction* MainFrame::AddCommand(int command, const QString& label) {
+QAction* MainFrame::AddCommand(Command command, const QString& label) {
     auto* action = new QAction(label, this);
-    action->setObjectName(QStringLiteral("command%1").arg(command));
+    action->setObjectName(QStringLiteral("command%1").arg(static_cast<int>(command)));
     connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
     actions_[command] = action;
     return action;
 }
 
-QToolButton* MainFrame::AddImageButton(int command, const QString& icon, int tooltip) {
-    QAction* action = AddCommand(command, LoadDeviceString(command));
+QToolButton* MainFrame::AddImageButton(Command command, const QString& icon, int tooltip) {
+    QAction* action = AddCommand(command, LoadDeviceString(CommandLabelId(command)));
     action->setIcon(ToolIcon(icon));
     action->setToolTip(LoadDeviceString(tooltip));
     menuBar_->addAction(action);
     return qobject_cast<QToolButton*>(menuBar_->widgetForAction(action));
 }
 
-QToolButton* MainFrame::AddMenuButton(int caption, const std::initializer_list<int>& commands) {
+QToolButton* MainFrame::AddMenuButton(
+    int caption, const std::initializer_list<std::optional<Command>>& commands) {
     auto* menu = new QMenu(LoadDeviceString(caption), this);
-    for (const int command : commands) {
-        if (command == 0) {
+    for (const std::optional<Command>& command : commands) {
+        if (!command) {
             menu->addSeparator();
         } else {
-            menu->addAction(AddCommand(command, LoadDeviceString(command)));
+            menu->addAction(AddCommand(*command, LoadDeviceString(CommandLabelId(*command))));
         }
     }
     auto* button = new QToolButton(menuBar_);
@@ -130,7 +132,7 @@ QToolButton* MainFrame::AddMenuButton(int caption, const std::initializer_list<i
     return button;
 }
 
-QAction* MainFrame::Action(int command) const {
+QAction* MainFrame::Action(Command command) const {
     const auto found = actions_.find(command);
     return found == actions_.end() ? nullptr : found->second;
 }
@@ -140,12 +142,12 @@ QToolButton* MainFrame::MenuButton(int caption) const {
     return found == menuButtons_.end() ? nullptr : found->second;
 }
 
-void MainFrame::OnCommand(int command) {
+void MainFrame::OnCommand(Command command) {
     switch (command) {
-        case cmd::kExit:
+        case Command::Exit:
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
             break;
-        case cmd::kAbout: {
+        case Command::About: {
             DeviceAboutDlg about;
             about.DoModal(this);
             break;
@@ -188,7 +190,7 @@ void MainFrame::LockOnSwitch() {
         return;
     }
     // Run once the activation change is through, rather than inside it.
-    view_->PostCommand(cmd::kLock);
+    view_->PostCommand(Command::Lock);
 }
 
 void MainFrame::keyPressEvent(QKeyEvent* event) {

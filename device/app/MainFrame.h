@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -18,6 +19,7 @@ class MessageBoxPresenter;
 namespace cofrix::device {
 
 class MainView;
+enum class Command;
 struct DeviceSettings;
 
 // The handheld program's main window: the main screen over the menu bar at the bottom.
@@ -38,12 +40,12 @@ public:
 
     MainView* View() const { return view_; }
     QToolBar* MenuBar() const { return menuBar_; }
-    QAction* Action(int command) const;
+    QAction* Action(Command command) const;
     QToolButton* MenuButton(int caption) const;
     bool IsClosing() const { return bClosing_; }
 
     // A command from the menu bar or the accelerator.
-    void OnCommand(int command);
+    void OnCommand(Command command);
 
 signals:
     // The window has closed and the vault was written; the program ends.
@@ -55,9 +57,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QAction* AddCommand(int command, const QString& label);
-    QToolButton* AddImageButton(int command, const QString& icon, int tooltip);
-    QToolButton* AddMenuButton(int caption, const std::initializer_list<int>& commands);
+    QAction* AddCommand(Command command, const QString& label);
+    QToolButton* AddImageButton(Command command, const QString& icon, int tooltip);
+    // A command missing from the list is a separator.
+    QToolButton* AddMenuButton(int caption,
+                               const std::initializer_list<std::optional<Command>>& commands);
 
     void LockOnSwitch();
 
@@ -67,7 +71,7 @@ private:
     std::filesystem::path documents_;
     QToolBar* menuBar_ = nullptr;
     MainView* view_ = nullptr;
-    std::map<int, QAction*> actions_;
+    std::map<Command, QAction*> actions_;
     std::map<int, QToolButton*> menuButtons_;
     bool bClosing_ = false;
 };

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "device/app/ActivityWatch.h"
@@ -49,16 +50,16 @@ constexpr int kPasswordAttempts = 3;
 constexpr int kTreeShare = 60;  // percent of the height
 
 // The commands that change the vault: refused while nothing would be saved.
-bool IsEditingCommand(int id) {
+bool IsEditingCommand(Command id) {
     switch (id) {
-        case cmd::kNewCategory:
-        case cmd::kNewItem:
-        case cmd::kModify:
-        case cmd::kMoveTo:
-        case cmd::kCreateCopy:
-        case cmd::kDelete:
-        case cmd::kChangePassword:
-        case cmd::kFieldDescriptions:
+        case Command::NewCategory:
+        case Command::NewItem:
+        case Command::Modify:
+        case Command::MoveTo:
+        case Command::CreateCopy:
+        case Command::Delete:
+        case Command::ChangePassword:
+        case Command::FieldDescriptions:
             return true;
         default:
             return false;
@@ -66,8 +67,8 @@ bool IsEditingCommand(int id) {
 }
 
 // The commands that add a node and select it.
-bool IsAddingCommand(int id) {
-    return id == cmd::kNewCategory || id == cmd::kNewItem || id == cmd::kCreateCopy;
+bool IsAddingCommand(Command id) {
+    return id == Command::NewCategory || id == Command::NewItem || id == Command::CreateCopy;
 }
 
 // Wipes the text's buffer when this string is its only holder.
@@ -97,7 +98,7 @@ MainView::MainView(DeviceSettings& settings, platform::MessageBoxPresenter& boxe
             // Not while a modal dialog holds the program, nor while already locked.
             return isEnabled() && !IsLocked() && QApplication::activeModalWidget() == nullptr;
         },
-        [this] { OnCommand(cmd::kLock); });
+        [this] { OnCommand(Command::Lock); });
     tree_ = new CategoryTree(this);
     treeFont_ = CreateViewFont(settings_);
     tree_->setFont(treeFont_);
@@ -107,7 +108,7 @@ MainView::MainView(DeviceSettings& settings, platform::MessageBoxPresenter& boxe
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, &MainView::OnSelectionChanged);
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (tree_->Selection() != nullptr) {
-            PostCommand(cmd::kModify);
+            PostCommand(Command::Modify);
         }
     });
     auto* hold = new TapAndHold(tree_->viewport());
@@ -322,12 +323,12 @@ void MainView::OnSelectionChanged() {
     lockTimer_->Reset();
 }
 
-bool MainView::OnCommand(int id) {
+bool MainView::OnCommand(Command id) {
     if (destroyed_ || !bVaultShown_) {
         return false;
     }
     // While the screen is locked only the lock itself is asked for again.
-    if (IsLocked() && id != cmd::kLock) {
+    if (IsLocked() && id != Command::Lock) {
         return false;
     }
     if (readOnly_ && IsEditingCommand(id)) {
@@ -343,47 +344,47 @@ bool MainView::OnCommand(int id) {
         sync_->MergeWhenFree();
     });
     switch (id) {
-        case cmd::kNewCategory:
+        case Command::NewCategory:
             commands_->NewCategory();
             return true;
-        case cmd::kNewItem:
+        case Command::NewItem:
             commands_->NewItem();
             return true;
-        case cmd::kModify:
+        case Command::Modify:
             commands_->Modify();
             return true;
-        case cmd::kMoveTo:
+        case Command::MoveTo:
             commands_->MoveTo();
             return true;
-        case cmd::kCreateCopy:
+        case Command::CreateCopy:
             commands_->CreateCopy();
             return true;
-        case cmd::kDelete:
+        case Command::Delete:
             commands_->Delete();
             return true;
-        case cmd::kTogglePassword:
+        case Command::TogglePassword:
             pane_->ShowPasswords(pane_->HidesPasswords());
             return true;
-        case cmd::kExpandAll:
-        case cmd::kCollapseAll:
-            ExpandAll(id == cmd::kExpandAll);
+        case Command::ExpandAll:
+        case Command::CollapseAll:
+            ExpandAll(id == Command::ExpandAll);
             return true;
-        case cmd::kChangePassword:
+        case Command::ChangePassword:
             ChangeVaultPassword(window(), *tree_, store_, boxes_);
             return true;
-        case cmd::kFieldDescriptions: {
+        case Command::FieldDescriptions: {
             FieldNameDlg dialog(store_);
             dialog.DoModal(window());
             pane_->update();
             return true;
         }
-        case cmd::kOptions:
+        case Command::Options:
             Options();
             return true;
-        case cmd::kLock:
+        case Command::Lock:
             Lock();
             return true;
-        case cmd::kFind:
+        case Command::Find:
             ShowFind();
             return true;
         default:
@@ -391,7 +392,7 @@ bool MainView::OnCommand(int id) {
     }
 }
 
-void MainView::PostCommand(int id) {
+void MainView::PostCommand(Command id) {
     QMetaObject::invokeMethod(
         this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
 }
@@ -406,11 +407,11 @@ void MainView::OnContextMenu(const QPoint& globalPos) {
     }
     tree_->Select(node);
     lockTimer_->EnterMenuLoop();
-    const int command = RunTreeContextMenu(node, globalPos, this);
+    const std::optional<Command> command = RunTreeContextMenu(node, globalPos, this);
     lockTimer_->ExitMenuLoop();
-    if (command != 0) {
+    if (command) {
         PauseLockTimer();
-        PostCommand(command);
+        PostCommand(*command);
     }
 }
 
@@ -513,7 +514,7 @@ void MainView::SelectFirstMatch() {
     }
 }
 
-void MainView::FollowFind(int id, const QTreeWidgetItem* selectedBefore) {
+void MainView::FollowFind(Command id, const QTreeWidgetItem* selectedBefore) {
     if (IsAddingCommand(id)) {
         QTreeWidgetItem* selected = tree_->Selection();
         if (selected != nullptr && selected != selectedBefore) {

@@ -30,6 +30,7 @@ class FindBar;
 class LockTimer;
 class TreeFilter;
 class VaultCommands;
+enum class Command;
 class VaultLock;
 struct DeviceSettings;
 
@@ -90,9 +91,9 @@ public:
 
     // A command of the menu bar, the context menu or the lock timer; false when the view has
     // none of that number.
-    bool OnCommand(int id);
+    bool OnCommand(Command id);
     // The command runs once the current event is done.
-    void PostCommand(int id);
+    void PostCommand(Command id);
 
     // The tap-and-hold menu of the node at a screen position.
     void OnContextMenu(const QPoint& globalPos);
@@ -135,7 +136,7 @@ private:
     void SelectFirstMatch();
     // After a command while searching: an addition ends the search so the new node is seen;
     // an edit searches the changed tree again.
-    void FollowFind(int id, const QTreeWidgetItem* selectedBefore);
+    void FollowFind(Command id, const QTreeWidgetItem* selectedBefore);
     void Refilter();
     // A node the filter hides is never acted on: the selection leaves it.
     void DropHiddenSelection();

@@ -9,34 +9,38 @@
 
 namespace cofrix::device {
 
-int RunTreeContextMenu(const QTreeWidgetItem* node, QPoint globalPos, QWidget* parent) {
+std::optional<Command> RunTreeContextMenu(const QTreeWidgetItem* node, QPoint globalPos,
+                                          QWidget* parent) {
     QMenu menu(parent);
     menu.setObjectName(QStringLiteral("treeMenu"));
-    const auto add = [&menu](int command) {
-        QAction* action = menu.addAction(LoadDeviceString(command));
-        action->setObjectName(QStringLiteral("command%1").arg(command));
-        action->setData(command);
+    const auto add = [&menu](Command command) {
+        QAction* action = menu.addAction(LoadDeviceString(CommandLabelId(command)));
+        action->setObjectName(QStringLiteral("command%1").arg(static_cast<int>(command)));
+        action->setData(static_cast<int>(command));
         return action;
     };
-    add(cmd::kNewCategory);
-    add(cmd::kNewItem);
+    add(Command::NewCategory);
+    add(Command::NewItem);
     menu.addSeparator();
-    add(cmd::kModify);
-    add(cmd::kMoveTo)->setEnabled(CategoryTree::IsItem(node));
-    add(cmd::kCreateCopy);
+    add(Command::Modify);
+    add(Command::MoveTo)->setEnabled(CategoryTree::IsItem(node));
+    add(Command::CreateCopy);
     menu.addSeparator();
-    add(cmd::kDelete);
+    add(Command::Delete);
 
     const QAction* chosen = menu.exec(globalPos);
-    return chosen != nullptr ? chosen->data().toInt() : 0;
+    if (chosen == nullptr) {
+        return std::nullopt;
+    }
+    return static_cast<Command>(chosen->data().toInt());
 }
 
 bool RunValueMenu(bool hasValue, QPoint globalPos, QWidget* parent) {
     QMenu menu(parent);
     menu.setObjectName(QStringLiteral("valueMenu"));
-    QAction* copy = menu.addAction(LoadDeviceString(cmd::kCopyValue));
-    copy->setObjectName(QStringLiteral("command%1").arg(cmd::kCopyValue));
-    copy->setData(cmd::kCopyValue);
+    QAction* copy = menu.addAction(LoadDeviceString(CommandLabelId(Command::CopyValue)));
+    copy->setObjectName(QStringLiteral("command%1").arg(static_cast<int>(Command::CopyValue)));
+    copy->setData(static_cast<int>(Command::CopyValue));
     copy->setEnabled(hasValue);
     return menu.exec(globalPos) == copy;
 }

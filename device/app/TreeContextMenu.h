@@ -2,14 +2,19 @@
 
 #include <QPoint>
 
+#include <optional>
+
 class QTreeWidgetItem;
 class QWidget;
 
 namespace cofrix::device {
 
-// The tap-and-hold menu of a tree node, run at a screen position: the command chosen, or 0
+enum class Command;
+
+// The tap-and-hold menu of a tree node, run at a screen position: the command chosen, or none
 // when the menu was dismissed. "Move To..." is offered for items only.
-int RunTreeContextMenu(const QTreeWidgetItem* node, QPoint globalPos, QWidget* parent);
+std::optional<Command> RunTreeContextMenu(const QTreeWidgetItem* node, QPoint globalPos,
+                                          QWidget* parent);
 
 // The tap-and-hold menu of a value in the detail pane: true when "Copy" was chosen. An empty
 // value has nothing to copy.

@@ -144,7 +144,7 @@ void VaultCommands::CreateCopy() {
     if (!CategoryTree::IsItem(node)) {
         // An empty category of the same name and icon, opened for editing at once.
         SelectAndShow(tree.InsertNode(nullptr, node->text(0), CategoryTree::Icon(node), nullptr));
-        view_.PostCommand(cmd::kModify);
+        view_.PostCommand(Command::Modify);
         return;
     }
     auto copy = std::make_unique<ItemRecord>();

@@ -73,25 +73,25 @@ protected:
 };
 
 TEST_F(CommandsTest, TapAndHoldOffersTheNodeMenuAndMoveToOnlyForItems) {
-    const MenuSeen onCategory = HoldOn(Tree().viewport(), Place(Node("Cards")), 0);
+    const MenuSeen onCategory = HoldOn(Tree().viewport(), Place(Node("Cards")), std::nullopt);
     ASSERT_TRUE(onCategory.shown);
     EXPECT_EQ(onCategory.texts, (QStringList{"New Category...", "New Item...", "-", "Modify...",
                                              "Move To...", "Create Copy", "-", "Delete"}));
-    EXPECT_FALSE(onCategory.enabled.value(cmd::kMoveTo));
+    EXPECT_FALSE(onCategory.enabled.value(Command::MoveTo));
     EXPECT_EQ(Tree().Selection(), Node("Cards"));
 
-    const MenuSeen onItem = HoldOn(Tree().viewport(), Place(Node("Cards", "Visa")), 0);
-    EXPECT_TRUE(onItem.enabled.value(cmd::kMoveTo));
+    const MenuSeen onItem = HoldOn(Tree().viewport(), Place(Node("Cards", "Visa")), std::nullopt);
+    EXPECT_TRUE(onItem.enabled.value(Command::MoveTo));
     EXPECT_EQ(Tree().Selection(), Node("Cards", "Visa"));
 
     const QPoint empty(5, Tree().viewport()->height() - 3);
     ASSERT_EQ(Tree().itemAt(empty), nullptr);
-    EXPECT_FALSE(HoldOn(Tree().viewport(), empty, 0).shown);
+    EXPECT_FALSE(HoldOn(Tree().viewport(), empty, std::nullopt).shown);
 }
 
 TEST_F(CommandsTest, AChosenMenuCommandRunsAfterTheMenu) {
     boxes.queueAnswer(QMessageBox::No);
-    HoldOn(Tree().viewport(), Place(Node("Web", "Mail")), cmd::kDelete);
+    HoldOn(Tree().viewport(), Place(Node("Web", "Mail")), Command::Delete);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.shown().empty(); }, 5000));
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Do you want to delete this item?"));
     EXPECT_NE(Node("Web", "Mail"), nullptr);
@@ -100,7 +100,7 @@ TEST_F(CommandsTest, AChosenMenuCommandRunsAfterTheMenu) {
 TEST_F(CommandsTest, DeleteAsksAndOnlyNoKeepsTheNode) {
     Tree().Select(Node("Cards"));
     boxes.queueAnswer(QMessageBox::No);
-    Command(cmd::kDelete);
+    RunCommand(Command::Delete);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0],
               (platform::MessageBoxRequest{
@@ -112,10 +112,10 @@ TEST_F(CommandsTest, DeleteAsksAndOnlyNoKeepsTheNode) {
     Tree().Select(Node("Cards", "Visa"));
     boxes.queueAnswer(QMessageBox::Escape);
     boxes.queueAnswer(QMessageBox::Yes);
-    Command(cmd::kDelete);
+    RunCommand(Command::Delete);
     EXPECT_EQ(Node("Cards", "Visa"), nullptr);
     Tree().Select(Node("Cards"));
-    Command(cmd::kDelete);
+    RunCommand(Command::Delete);
     EXPECT_EQ(Node("Cards"), nullptr);
     EXPECT_EQ(Tree().topLevelItemCount(), 2);
     frame->View()->RefreshDetailPane();
@@ -126,7 +126,7 @@ TEST_F(CommandsTest, DeleteAsksAndOnlyNoKeepsTheNode) {
 
 TEST_F(CommandsTest, NewCategoryAddsANamedCategorySelectedAndNothingForAnEmptyName) {
     driver.Then(Ok());
-    Command(cmd::kNewCategory);
+    RunCommand(Command::NewCategory);
     EXPECT_EQ(Tree().topLevelItemCount(), 3);
 
     driver.Then([](QWidget* dialog) {
@@ -135,7 +135,7 @@ TEST_F(CommandsTest, NewCategoryAddsANamedCategorySelectedAndNothingForAnEmptyNa
         QTest::mouseClick(icon->Part(IconButton::kDownId), Qt::LeftButton);
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    Command(cmd::kNewCategory);
+    RunCommand(Command::NewCategory);
     QTreeWidgetItem* added = Node("Insurance");
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(Tree().indexOfTopLevelItem(added), 2);
@@ -153,7 +153,7 @@ TEST_F(CommandsTest, NewItemGoesToTheSelectedItemsCategoryStampedWithTheClock) {
         dialog->findChild<QComboBox*>(QStringLiteral("box1009"))->setCurrentIndex(1);
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    Command(cmd::kNewItem);
+    RunCommand(Command::NewItem);
     QTreeWidgetItem* added = Node("Cards", "Diners");
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(Tree().Selection(), added);
@@ -167,12 +167,12 @@ TEST_F(CommandsTest, NewItemGoesToTheSelectedItemsCategoryStampedWithTheClock) {
     // Cancelled, or confirmed without a description: nothing is added.
     Tree().Select(Node("Banking"));
     driver.Then(Ok());
-    Command(cmd::kNewItem);
+    RunCommand(Command::NewItem);
     driver.Then([](QWidget* dialog) {
         TypeInto(dialog, QStringLiteral("box1006"), QStringLiteral("Never"));
         static_cast<QDialog*>(dialog)->done(IDCANCEL);
     });
-    Command(cmd::kNewItem);
+    RunCommand(Command::NewItem);
     EXPECT_EQ(Node("Banking")->childCount(), 0);
 }
 
@@ -189,7 +189,7 @@ TEST_F(CommandsTest, ModifyEditsInPlaceAndLeavesTheNodeWhereItIs) {
         QTest::mouseClick(icon->Part(IconButton::kUpId), Qt::LeftButton);
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    Command(cmd::kModify);
+    RunCommand(Command::Modify);
     EXPECT_EQ(visa->text(0), QStringLiteral("Zebra card"));
     EXPECT_EQ(CategoryTree::Record(visa), record);
     EXPECT_EQ(Node("Cards")->indexOfChild(visa), 1);
@@ -207,7 +207,7 @@ TEST_F(CommandsTest, ModifyEditsInPlaceAndLeavesTheNodeWhereItIs) {
         box->setText(QStringLiteral("Accounts"));
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    Command(cmd::kModify);
+    RunCommand(Command::Modify);
     EXPECT_EQ(shown, QStringLiteral("Web"));
     EXPECT_EQ(web->text(0), QStringLiteral("Accounts"));
     EXPECT_EQ(CategoryTree::Icon(web), 5);
@@ -230,7 +230,7 @@ TEST_F(CommandsTest, MoveToMovesTheSameRecordAndNoChoiceLeavesTheItem) {
     const FileTime stamped = record->ModifyDate;
     Tree().Select(visa);
     driver.Then([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("ok")); });
-    Command(cmd::kMoveTo);
+    RunCommand(Command::MoveTo);
     ASSERT_NE(Node("Cards", "Visa"), nullptr);
 
     Tree().Select(Node("Cards", "Visa"));
@@ -243,7 +243,7 @@ TEST_F(CommandsTest, MoveToMovesTheSameRecordAndNoChoiceLeavesTheItem) {
         move->List()->setCurrentRow(1);
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    Command(cmd::kMoveTo);
+    RunCommand(Command::MoveTo);
     EXPECT_EQ(offered, (QStringList{"Banking", "Web"}));
     EXPECT_EQ(Node("Cards", "Visa"), nullptr);
     QTreeWidgetItem* moved = Node("Web", "Visa");
@@ -255,7 +255,7 @@ TEST_F(CommandsTest, MoveToMovesTheSameRecordAndNoChoiceLeavesTheItem) {
 
     Tree().Select(Node("Web", "Visa"));
     driver.Then([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("cancel")); });
-    Command(cmd::kMoveTo);
+    RunCommand(Command::MoveTo);
     EXPECT_NE(Node("Web", "Visa"), nullptr);
 }
 
@@ -264,7 +264,7 @@ TEST_F(CommandsTest, CreateCopyAddsTheCopyEvenWhenItsEditorIsCancelled) {
     const ItemRecord* original = CategoryTree::Record(amex);
     Tree().Select(amex);
     driver.Then([](QWidget* dialog) { static_cast<QDialog*>(dialog)->done(IDCANCEL); });
-    Command(cmd::kCreateCopy);
+    RunCommand(Command::CreateCopy);
     QTreeWidgetItem* cards = Node("Cards");
     ASSERT_EQ(cards->childCount(), 3);
     QTreeWidgetItem* copy = Tree().Selection();
@@ -283,7 +283,7 @@ TEST_F(CommandsTest, CreateCopyAddsTheCopyEvenWhenItsEditorIsCancelled) {
         dialogName = dialog->findChild<QLineEdit*>(QStringLiteral("box1006"))->text();
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    Command(cmd::kCreateCopy);
+    RunCommand(Command::CreateCopy);
     ASSERT_TRUE(QTest::qWaitFor([this] { return driver.Pending() == 0; }, 5000));
     EXPECT_EQ(dialogName, QStringLiteral("Cards"));
     EXPECT_EQ(Tree().topLevelItemCount(), 4);
@@ -295,19 +295,19 @@ TEST_F(CommandsTest, CreateCopyAddsTheCopyEvenWhenItsEditorIsCancelled) {
 TEST_F(CommandsTest, TogglePasswordFlipsTheMaskUntilTheOptionsResetIt) {
     Tree().Select(Node("Cards", "Visa"));
     EXPECT_EQ(frame->View()->Pane()->Lines()[1], QStringLiteral("PIN: ****************"));
-    Command(cmd::kTogglePassword);
+    RunCommand(Command::TogglePassword);
     EXPECT_EQ(frame->View()->Pane()->Lines()[1], QStringLiteral("PIN: 1234"));
-    Command(cmd::kTogglePassword);
+    RunCommand(Command::TogglePassword);
     EXPECT_EQ(frame->View()->Pane()->Lines()[1], QStringLiteral("PIN: ****************"));
 }
 
 TEST_F(CommandsTest, CollapseAllKeepsTheSelectedItemsCategoryOpen) {
     Tree().Select(Node("Cards", "Amex"));
-    Command(cmd::kExpandAll);
+    RunCommand(Command::ExpandAll);
     for (int i = 0; i < Tree().topLevelItemCount(); ++i) {
         EXPECT_TRUE(Tree().topLevelItem(i)->isExpanded()) << i;
     }
-    Command(cmd::kCollapseAll);
+    RunCommand(Command::CollapseAll);
     EXPECT_TRUE(Node("Cards")->isExpanded());
     EXPECT_FALSE(Node("Web")->isExpanded());
     EXPECT_FALSE(Node("Banking")->isExpanded());
@@ -317,10 +317,10 @@ TEST_F(CommandsTest, NewItemWithoutAnyCategoryAddsNothingAtTheTopLevel) {
     for (const char* name : {"Banking", "Cards", "Web"}) {
         Tree().Select(Node(name));
         boxes.queueAnswer(QMessageBox::Yes);
-        Command(cmd::kDelete);
+        RunCommand(Command::Delete);
     }
     ASSERT_EQ(Tree().topLevelItemCount(), 0);
-    Command(cmd::kNewItem);
+    RunCommand(Command::NewItem);
     EXPECT_EQ(Tree().topLevelItemCount(), 0);
     EXPECT_TRUE(driver.Seen().isEmpty() || driver.Seen().last() == QStringLiteral("UnlockDlg"));
     // Deleting everything is a change the close writes.
@@ -336,7 +336,7 @@ TEST_F(CommandsTest, FieldDescriptionsChangeThePanesLabels) {
         first->setText(QStringLiteral("Number:"));
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    Command(cmd::kFieldDescriptions);
+    RunCommand(Command::FieldDescriptions);
     EXPECT_EQ(frame->View()->Pane()->Lines()[0], QStringLiteral("Number: 4111"));
     EXPECT_EQ(frame->View()->Pane()->Lines()[1], QStringLiteral("PIN: ****************"));
 }
@@ -356,7 +356,7 @@ TEST_F(CommandsTest, ChangePasswordAsksUntilTheCurrentOneIsRightAndReEncryptsEve
     boxes.queueAnswer(QMessageBox::Ok);
     driver.Then(change(QStringLiteral("wrong"), QStringLiteral("n3w")));
     driver.Then(change(QStringLiteral("pw"), QStringLiteral("n3w")));
-    Command(cmd::kChangePassword);
+    RunCommand(Command::ChangePassword);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
               QStringLiteral("The password is incorrect. Please try again."));
@@ -374,7 +374,7 @@ TEST_F(CommandsTest, ChangePasswordAsksUntilTheCurrentOneIsRightAndReEncryptsEve
 
     // Cancel changes nothing.
     driver.Then([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("cancel")); });
-    Command(cmd::kChangePassword);
+    RunCommand(Command::ChangePassword);
 
     // The close writes the vault under the new password only.
     frame->close();

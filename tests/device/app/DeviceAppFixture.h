@@ -11,9 +11,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "ModalDriver.h"
 #include "device/app/CategoryTree.h"
+#include "device/app/DeviceCommands.h"
 #include "device/app/DeviceSettings.h"
 #include "device/app/MainFrame.h"
 #include "device/app/MainView.h"
@@ -34,12 +36,12 @@ using cofrix::test::TypeInto;
 struct MenuSeen {
     bool shown = false;
     QStringList texts;
-    QMap<int, bool> enabled;
+    QMap<Command, bool> enabled;
 };
 
 // Holds the finger on a point of the widget (a right click does the same) and answers the
-// menu with command, or dismisses it for 0.
-inline MenuSeen HoldOn(QWidget* target, QPoint at, int command) {
+// menu with command, or dismisses it for none.
+inline MenuSeen HoldOn(QWidget* target, QPoint at, std::optional<Command> command) {
     MenuSeen seen;
     QTimer poll;
     poll.setInterval(5);
@@ -54,9 +56,10 @@ inline MenuSeen HoldOn(QWidget* target, QPoint at, int command) {
         for (QAction* action : menu->actions()) {
             seen.texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
             if (!action->isSeparator()) {
-                seen.enabled.insert(action->data().toInt(), action->isEnabled());
+                seen.enabled.insert(static_cast<Command>(action->data().toInt()),
+                                    action->isEnabled());
             }
-            if (command != 0 && action->data().toInt() == command) {
+            if (command && action->data().toInt() == static_cast<int>(*command)) {
                 chosen = action;
             }
         }
@@ -124,7 +127,7 @@ public:
     }
 
     // A command as the menu bar sends it; the dialogs it opens are answered by the driver.
-    void Command(int command) {
+    void RunCommand(Command command) {
         frame->OnCommand(command);
         QCoreApplication::processEvents();
     }

@@ -185,13 +185,13 @@ int RunMain(const QString& mode, const QString& out) {
                 }
                 view.OnValueMenu(pane->mapToGlobal(QPoint(60, y + 4)));
             } else if (mode == QStringLiteral("main-find")) {
-                view.OnCommand(cmd::kFind);
+                view.OnCommand(Command::Find);
                 QTest::keyClicks(view.Finder()->Box(), QStringLiteral("card"));
                 QTimer::singleShot(300,
                                    [&] { QApplication::primaryScreen()->grabWindow(0).save(out); });
             } else if (mode == QStringLiteral("main-locked")) {
                 ShootNextModal(out);
-                view.OnCommand(cmd::kLock);
+                view.OnCommand(Command::Lock);
             } else {
                 QApplication::primaryScreen()->grabWindow(0).save(out);
             }

@@ -60,7 +60,7 @@ protected:
 
     // Opens Find and types the text over what the box holds.
     void Find(const QString& text) {
-        Command(cmd::kFind);
+        RunCommand(Command::Find);
         QTest::keyClick(Box(), Qt::Key_A, Qt::ControlModifier);
         if (text.isEmpty()) {
             QTest::keyClick(Box(), Qt::Key_Backspace);
@@ -105,7 +105,7 @@ protected:
     // Holds on a field's value and chooses Copy.
     void CopyField(const QString& category, const QString& item, int field) {
         Tree().Select(Node(category, item));
-        const test::MenuSeen seen = HoldOn(View().Pane(), FieldPoint(field), cmd::kCopyValue);
+        const test::MenuSeen seen = HoldOn(View().Pane(), FieldPoint(field), Command::CopyValue);
         ASSERT_EQ(seen.texts, QStringList{QStringLiteral("Copy")});
     }
 
@@ -187,7 +187,7 @@ TEST_F(FindAndCopyTest, AddingWhileSearchingEndsTheSearchSoTheNewItemIsSeen) {
         TypeInto(dialog, QStringLiteral("box1006"), QStringLiteral("Diners"));
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    Command(cmd::kNewItem);
+    RunCommand(Command::NewItem);
     ASSERT_NE(Node("Cards", "Diners"), nullptr);
     EXPECT_FALSE(View().IsFinding());
     EXPECT_EQ(Tree().Selection(), Node("Cards", "Diners"));
@@ -203,12 +203,12 @@ TEST_F(FindAndCopyTest, AnEditWhileSearchingSearchesTheChangedTreeAgain) {
         QTest::keyClicks(box, QStringLiteral("Visa Gold"));
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    Command(cmd::kModify);
+    RunCommand(Command::Modify);
     EXPECT_TRUE(View().IsFinding());
     EXPECT_EQ(Shown(), (QStringList{"Cards+", "Cards/Visa Gold"}));
 
     boxes.queueAnswer(QMessageBox::Yes);
-    Command(cmd::kDelete);
+    RunCommand(Command::Delete);
     EXPECT_EQ(Shown(), QStringList());
 }
 
@@ -225,7 +225,7 @@ TEST_F(FindAndCopyTest, WhatIsSavedAndTheLockIgnoreTheFilter) {
 
     // The lock ends the search.
     driver.Then(EnterPassword(QStringLiteral("pw")));
-    Command(cmd::kLock);
+    RunCommand(Command::Lock);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !View().IsLocked(); }, 5000));
     EXPECT_FALSE(View().IsFinding());
     EXPECT_EQ(Shown().filter(QStringLiteral("/")).size(), 4);
@@ -253,15 +253,16 @@ TEST_F(FindAndCopyTest, CopyPutsTheValueMarkedSecretAndTakesItOffAfterTheDelay) 
 
     // An empty value has nothing to copy; below the lines there is no menu.
     Tree().Select(Node("Web", "Mail"));
-    EXPECT_FALSE(HoldOn(View().Pane(), FieldPoint(2), 0).enabled.value(cmd::kCopyValue, true));
-    EXPECT_FALSE(HoldOn(View().Pane(), QPoint(5, View().Pane()->height() - 2), 0).shown);
+    EXPECT_FALSE(
+        HoldOn(View().Pane(), FieldPoint(2), std::nullopt).enabled.value(Command::CopyValue, true));
+    EXPECT_FALSE(HoldOn(View().Pane(), QPoint(5, View().Pane()->height() - 2), std::nullopt).shown);
 }
 
 TEST_F(FindAndCopyTest, TheLockAndTheExitTakeACopiedValueOff) {
     CopyField("Cards", "Visa", 0);
     EXPECT_EQ(ClipboardText(), QStringLiteral("4111"));
     driver.Then(EnterPassword(QStringLiteral("pw")));
-    Command(cmd::kLock);
+    RunCommand(Command::Lock);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !View().IsLocked(); }, 5000));
     EXPECT_EQ(ClipboardText(), QString());
 

@@ -75,7 +75,7 @@ TEST_F(LockTest, InactivityLocksSavesFirstAndTheRightPasswordShowsTheVaultAgain)
     Tree().Select(Node("Web"));
     boxes.queueAnswer(QMessageBox::Yes);
     Tree().Select(Node("Web", "Mail"));
-    frame->OnCommand(cmd::kDelete);
+    frame->OnCommand(Command::Delete);
     ASSERT_EQ(Node("Web")->childCount(), 0);
 
     AtPrompt seen;
@@ -102,7 +102,7 @@ TEST_F(LockTest, ThreeWrongPasswordsCloseTheProgram) {
         boxes.queueAnswer(QMessageBox::Ok);
         driver.Then(EnterPassword(QStringLiteral("nope")));
     }
-    frame->Action(cmd::kLock)->trigger();
+    frame->Action(Command::Lock)->trigger();
     EXPECT_TRUE(QTest::qWaitFor([this] { return Closed(); }, 5000));
     EXPECT_EQ(boxes.shown().size(), 3u);
     EXPECT_FALSE(frame->View()->isVisible());
@@ -110,7 +110,7 @@ TEST_F(LockTest, ThreeWrongPasswordsCloseTheProgram) {
 
 TEST_F(LockTest, CancelAtTheLockClosesTheProgram) {
     driver.Then(Cancel());
-    frame->OnCommand(cmd::kLock);
+    frame->OnCommand(Command::Lock);
     EXPECT_TRUE(QTest::qWaitFor([this] { return Closed(); }, 5000));
     EXPECT_TRUE(boxes.shown().empty());
 }
@@ -122,7 +122,7 @@ TEST_F(LockTest, AModalDialogPausesTheCountAndTheReturnOfFocusResumesIt) {
         lockedDuringDialog = frame->View()->IsLocked();
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    frame->OnCommand(cmd::kFieldDescriptions);
+    frame->OnCommand(Command::FieldDescriptions);
     EXPECT_FALSE(lockedDuringDialog);
     EXPECT_TRUE(frame->View()->Timer().IsPaused());
 
@@ -167,7 +167,7 @@ TEST_F(LockTest, AnEditorLeftOpenIsCoveredWhileLocked) {
     AtPrompt seen;
     driver.Then([this](QWidget*) {
         // The person switches away with the editor open.
-        frame->View()->PostCommand(cmd::kLock);
+        frame->View()->PostCommand(Command::Lock);
     });
     driver.Then(Prompt(QStringLiteral("pw"), seen));
     bool coverGone = false;
@@ -176,7 +176,7 @@ TEST_F(LockTest, AnEditorLeftOpenIsCoveredWhileLocked) {
         coverGone = cover == nullptr;
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    frame->OnCommand(cmd::kModify);
+    frame->OnCommand(Command::Modify);
     EXPECT_TRUE(seen.seen);
     EXPECT_FALSE(seen.viewVisible);
     EXPECT_EQ(seen.coveredWindows, QStringList{QStringLiteral("ItemSheet")});
@@ -202,7 +202,7 @@ TEST_F(LockTest, TheHelpWindowInFrontDoesNotHoldTheLockOffAndIsCovered) {
 }
 
 TEST_F(LockTest, TheOptionsApplyAtOnceAndAreStored) {
-    frame->OnCommand(cmd::kTogglePassword);
+    frame->OnCommand(Command::TogglePassword);
     ASSERT_EQ(frame->View()->Pane()->Lines()[1], QStringLiteral("Password: s3cret"));
     clock.advance(seconds(40));
     driver.Then([](QWidget* dialog) {
@@ -211,7 +211,7 @@ TEST_F(LockTest, TheOptionsApplyAtOnceAndAreStored) {
                           Qt::LeftButton, {}, QPoint(5, 5));
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    frame->Action(cmd::kOptions)->trigger();
+    frame->Action(Command::Options)->trigger();
     EXPECT_EQ(settings.iLockTime, 300000);
     EXPECT_EQ(settings.bLockOnSwitch, 1);
     EXPECT_EQ(frame->View()->Timer().LockTime(), 300000);
@@ -233,7 +233,7 @@ TEST_F(LockTest, ClearingLockIfInactiveKeepsTheCountPausedThroughLaterResumes) {
                           Qt::LeftButton, {}, QPoint(5, 5));
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    frame->OnCommand(cmd::kOptions);
+    frame->OnCommand(Command::Options);
     ASSERT_EQ(settings.bLockIfInactive, 0);
     QApplication::setActiveWindow(frame.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
@@ -244,7 +244,7 @@ TEST_F(LockTest, ClearingLockIfInactiveKeepsTheCountPausedThroughLaterResumes) {
     // The lock on command still works.
     AtPrompt seen;
     driver.Then(Prompt(QStringLiteral("pw"), seen));
-    frame->OnCommand(cmd::kLock);
+    frame->OnCommand(Command::Lock);
     EXPECT_TRUE(seen.seen);
 }
 

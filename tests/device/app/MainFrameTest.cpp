@@ -67,11 +67,18 @@ TEST_F(MainFrameTest, TheMenuBarAtTheBottomHoldsSevenButtonsInOrder) {
                            "About..."}));
 }
 
+TEST(DeviceCommands, EveryCommandButExitHasALabelInTheStringTable) {
+    for (const Command command : kAllCommands) {
+        SCOPED_TRACE(static_cast<int>(command));
+        EXPECT_EQ(LoadDeviceString(CommandLabelId(command)).isEmpty(), command == Command::Exit);
+    }
+}
+
 TEST_F(MainFrameTest, AboutComesFromTheToolsMenuAndClosesWithOk) {
     driver.Then(ChooseFirstPassword(QStringLiteral("pw")));
     ASSERT_TRUE(Open());
     driver.Then([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("ok")); });
-    frame->Action(cmd::kAbout)->trigger();
+    frame->Action(Command::About)->trigger();
     EXPECT_EQ(driver.Seen().last(), QStringLiteral("DeviceAboutDlg"));
     EXPECT_TRUE(frame->View()->isVisible());
     EXPECT_FALSE(Closed());

@@ -142,7 +142,7 @@ TEST_F(MergeTest, AChangeDeliveredElsewhereShowsOnceSettledAndTheLockSaveKeepsBo
         TypeInto(dialog, QStringLiteral("box1006"), QStringLiteral("Ours"));
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    Command(cmd::kNewCategory);
+    RunCommand(Command::NewCategory);
     ASSERT_NE(Node("Ours"), nullptr);
     Node("Web")->setExpanded(true);
     QTreeWidgetItem* mail = Node("Web", "Mail");
@@ -166,7 +166,7 @@ TEST_F(MergeTest, AChangeDeliveredElsewhereShowsOnceSettledAndTheLockSaveKeepsBo
     EXPECT_FALSE(Note()->isVisible());
 
     driver.Then(EnterPassword(QStringLiteral("pw")));
-    Command(cmd::kLock);
+    RunCommand(Command::Lock);
     ASSERT_FALSE(frame->View()->IsLocked());
     const Contents expected{{u"Bank", {}}, {u"Ours", {}}, {u"Web", {u"Forum", u"Mail"}}};
     EXPECT_EQ(ReadBack(DataFile(), u"pw"), expected);
@@ -184,7 +184,7 @@ TEST_F(MergeTest, AChangeArrivingWhileTheEditorIsOpenIsMergedAfterItClosesWithNo
         box->setText(QStringLiteral("Webmail"));
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    Command(cmd::kModify);
+    RunCommand(Command::Modify);
     EXPECT_FALSE(mergedWhileOpen);
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return Node("Web", "Forum") != nullptr; }, 5000));
@@ -204,7 +204,7 @@ TEST_F(MergeTest, AChangeArrivingWhileLockedIsMergedOnceUnlocked) {
         mergedWhileLocked = Node("Bank", "Savings") != nullptr;
         EnterPassword(QStringLiteral("pw"))(dialog);
     });
-    Command(cmd::kLock);
+    RunCommand(Command::Lock);
     EXPECT_FALSE(mergedWhileLocked);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Node("Bank", "Savings") != nullptr; }, 5000));
 }
@@ -227,7 +227,7 @@ TEST_F(MergeTest, AFileWithAnotherPasswordMergesWithThatPasswordWhichTheVaultThe
 
     // The merged vault has the other device's password from now on.
     driver.Then(EnterPassword(QStringLiteral("new")));
-    Command(cmd::kLock);
+    RunCommand(Command::Lock);
     ASSERT_FALSE(frame->View()->IsLocked());
     EXPECT_TRUE(ReadBack(DataFile(), u"new").has_value());
 }
@@ -237,7 +237,7 @@ TEST_F(MergeTest, CancellingTheOtherPasswordLeavesTheirFileAndWritesOursBesideIt
         TypeInto(dialog, QStringLiteral("box1006"), QStringLiteral("Ours"));
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    Command(cmd::kNewCategory);
+    RunCommand(Command::NewCategory);
     driver.Then(Cancel());
     boxes.queueAnswer(QMessageBox::Ok);
     const Bytes theirs = DeliverWithPassword(u"new");
