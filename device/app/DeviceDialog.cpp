@@ -82,32 +82,34 @@ DeviceDialog::DeviceDialog(const QString& caption, bool hasCancel) : QDialog(nul
     column->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
-int DeviceDialog::DoModal(QWidget* owner) {
-    QWidget* frame = owner != nullptr ? owner->window() : nullptr;
-    setParent(frame, Qt::Dialog);
-    SetDialogFont(this);
-    OnInitDialog();
-    SetupFullScreenDialog(this, frame);
-    QFont bold = caption_->font();
-    bold.setBold(true);
-    caption_->setFont(bold);
-
+int DeviceDialog::exec(QWidget* owner) {
+    setParent(owner != nullptr ? owner->window() : nullptr, Qt::Dialog);
     const int result = exec();
     // The object may outlive its owner's window.
     setParent(nullptr, Qt::Dialog);
-    return result == IDOK ? IDOK : IDCANCEL;
+    return result;
+}
+
+int DeviceDialog::exec() {
+    SetDialogFont(this);
+    OnInitDialog();
+    SetupFullScreenDialog(this, parentWidget());
+    QFont bold = caption_->font();
+    bold.setBold(true);
+    caption_->setFont(bold);
+    return QDialog::exec() == Accepted ? Accepted : Rejected;
 }
 
 void DeviceDialog::accept() {
     if (OnOK()) {
-        done(IDOK);
+        QDialog::accept();
     }
 }
 
 void DeviceDialog::reject() {
     // Dialogs without "Cancel" close only with OK.
     if (cancelButton_ != nullptr) {
-        done(IDCANCEL);
+        QDialog::reject();
     }
 }
 

@@ -8,10 +8,6 @@ class QPushButton;
 
 namespace cofrix::device {
 
-// End codes of the handheld's dialogs.
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-
 // What every dialog of the handheld program has in common: it covers the main window, shows
 // its caption with an "ok" button (and "Cancel" where it offers one) in a header row, an
 // empty menu bar at the bottom, the dialog font on every control, and help where it offers
@@ -20,8 +16,11 @@ class DeviceDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // Runs the dialog modally over owner's window; IDOK or IDCANCEL.
-    int DoModal(QWidget* owner);
+    // Runs the dialog modally over owner's window, or on its own for none; QDialog::Accepted
+    // or QDialog::Rejected.
+    int exec(QWidget* owner);
+    // Runs over the window the dialog's parent is in, fitted to it as above.
+    int exec() override;
 
     QPushButton* OkButton() const { return okButton_; }
     QPushButton* CancelButton() const { return cancelButton_; }
@@ -39,7 +38,7 @@ protected:
 
     // The dialog's own set-up at every opening, after the font is set.
     virtual void OnInitDialog() {}
-    // OK pressed: true closes the dialog with IDOK.
+    // OK pressed: true closes the dialog as accepted.
     virtual bool OnOK() { return true; }
     // The help page and anchor this dialog offers, or empty for none.
     virtual QString HelpTopic() const { return {}; }

@@ -161,7 +161,7 @@ std::optional<std::u16string> DiskSync::AskFilePassword(
     UnlockDlg prompt;
     prompt.SetPrompt(texts::OtherFilePassword());
     for (int attempt = 0; attempt < kPasswordAttempts; ++attempt) {
-        if (prompt.DoModal(view_.window()) != IDOK) {
+        if (prompt.exec(view_.window()) != QDialog::Accepted) {
             return std::nullopt;
         }
         if (accepts(prompt.Password())) {

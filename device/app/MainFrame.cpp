@@ -149,7 +149,7 @@ void MainFrame::OnCommand(Command command) {
             break;
         case Command::About: {
             DeviceAboutDlg about;
-            about.DoModal(this);
+            about.exec(this);
             break;
         }
         default:

@@ -201,7 +201,7 @@ bool MainView::UnlockExisting() {
     UnlockDlg prompt;
     bool unlocked = false;
     for (int attempt = 0; attempt < kPasswordAttempts && !unlocked; ++attempt) {
-        if (prompt.DoModal(window()) != IDOK) {
+        if (prompt.exec(window()) != QDialog::Accepted) {
             PostClose();
             return false;
         }
@@ -286,7 +286,7 @@ void MainView::Relayout() {
 bool MainView::CreateNewVault() {
     ChgPwdDlg first(boxes_);
     first.SetFirstPassword(true);
-    if (first.DoModal(window()) != IDOK) {
+    if (first.exec(window()) != QDialog::Accepted) {
         PostClose();
         return false;
     }
@@ -374,7 +374,7 @@ bool MainView::OnCommand(Command id) {
             return true;
         case Command::FieldDescriptions: {
             FieldNameDlg dialog(store_);
-            dialog.DoModal(window());
+            dialog.exec(window());
             pane_->update();
             return true;
         }
@@ -575,7 +575,7 @@ void MainView::Lock() {
 
 void MainView::Options() {
     OptionDlg dialog(settings_);
-    dialog.DoModal(window());
+    dialog.exec(window());
     lockTimer_->SetLockTime(settings_.iLockTime);
     lockTimer_->Reset();
     // The lock-if-inactive switch holds from now on, not only from the next start.

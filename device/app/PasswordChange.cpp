@@ -71,7 +71,7 @@ bool ChangeVaultPassword(QWidget* owner, QTreeWidget& tree, DeviceStore& store,
     const QString caption = LoadDeviceString(ids::kAppName);
     ChgPwdDlg dialog(boxes);
     for (;;) {
-        if (dialog.DoModal(owner) != IDOK) {
+        if (dialog.exec(owner) != QDialog::Accepted) {
             return false;
         }
         if (store.AcceptsPassword(dialog.CurrentPassword())) {

@@ -44,7 +44,7 @@ void VaultCommands::NewCategory() {
     CateDlg dialog(tree.Images());
     dialog.SetName(QString());
     dialog.SetIcon(0);
-    dialog.DoModal(view_.window());
+    dialog.exec(view_.window());
     if (dialog.Name().isEmpty()) {
         return;
     }
@@ -62,7 +62,7 @@ void VaultCommands::NewItem() {
     const QDateTime now = view_.Clock().now();
     ItemSheet sheet;
     sheet.SetItem(tree.Images(), view_.Store(), nullptr, now.date());
-    sheet.DoModal(view_.window());
+    sheet.exec(view_.window());
     std::unique_ptr<ItemRecord> record = sheet.TakeNewItem();
     if (!record) {
         return;
@@ -91,7 +91,7 @@ void VaultCommands::ModifyItem(QTreeWidgetItem* node) {
     ItemSheet sheet;
     sheet.SetItem(tree.Images(), view_.Store(), &record, view_.Clock().now().date());
     // Only a confirmed edit counts as a change of the item.
-    if (sheet.DoModal(view_.window()) == IDOK) {
+    if (sheet.exec(view_.window()) == QDialog::Accepted) {
         record.ModifyDate = WallClockToFileTime(view_.Clock().now());
     }
     node->setText(0, Description(view_.Store(), record));
@@ -105,7 +105,7 @@ void VaultCommands::ModifyCategory(QTreeWidgetItem* node) {
     // The whole name: a name of the longest length keeps its last character.
     dialog.SetName(node->text(0));
     dialog.SetIcon(static_cast<std::uint16_t>(CategoryTree::Icon(node)));
-    dialog.DoModal(view_.window());
+    dialog.exec(view_.window());
     node->setText(0, dialog.Name());
     tree.SetIcon(node, dialog.Icon());
     view_.RefreshDetailPane();
@@ -118,7 +118,7 @@ void VaultCommands::MoveTo() {
         return;
     }
     MoveToDlg dialog(tree, tree.Images(), &CategoryTree::Icon);
-    if (dialog.DoModal(view_.window()) != IDOK) {
+    if (dialog.exec(view_.window()) != QDialog::Accepted) {
         return;
     }
     QTreeWidgetItem* category = dialog.Chosen();
@@ -152,7 +152,7 @@ void VaultCommands::CreateCopy() {
     ItemSheet sheet;
     sheet.SetItem(tree.Images(), view_.Store(), copy.get(), view_.Clock().now().date());
     // The copy is added whether or not its editor was confirmed.
-    sheet.DoModal(view_.window());
+    sheet.exec(view_.window());
     QTreeWidgetItem* category = node->parent();
     const QString label = Description(view_.Store(), *copy);
     const int icon = copy->wIcon;

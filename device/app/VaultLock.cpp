@@ -68,7 +68,7 @@ bool VaultLock::Run() {
 
     UnlockDlg prompt;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (prompt.DoModal(frame) != IDOK) {
+        if (prompt.exec(frame) != QDialog::Accepted) {
             view_.PostClose();
             return false;
         }

@@ -219,7 +219,7 @@ void IconButton::StepDown() {
 
 void IconButton::Browse() {
     IconPickerDlg picker(icons_, images_, position_);
-    picker.DoModal(this);
+    picker.exec(this);
     position_ = picker.Position();
     Changed();
 }

@@ -46,7 +46,7 @@ bool IconPickerDlg::OnOK() {
 
 void IconPickerDlg::OnIconChosen(int position) {
     position_ = position;
-    done(IDOK);
+    done(QDialog::Accepted);
 }
 
 }  // namespace cofrix::device

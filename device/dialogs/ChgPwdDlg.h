@@ -25,7 +25,7 @@ public:
     explicit ChgPwdDlg(platform::MessageBoxPresenter& boxes);
     ~ChgPwdDlg() override;
 
-    // Set before DoModal when a new data file is being created: Current is greyed.
+    // Set before exec when a new data file is being created: Current is greyed.
     void SetFirstPassword(bool first) { bFirstPassword_ = first; }
     bool FirstPassword() const { return bFirstPassword_; }
 

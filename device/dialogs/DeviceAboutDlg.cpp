@@ -31,7 +31,7 @@ DeviceAboutDlg::DeviceAboutDlg() : DeviceDialog(LoadDeviceString(ids::kAppName),
 }
 
 void DeviceAboutDlg::reject() {
-    done(IDCANCEL);
+    done(QDialog::Rejected);
 }
 
 }  // namespace cofrix::device

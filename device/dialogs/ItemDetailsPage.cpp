@@ -150,7 +150,7 @@ bool ItemDetailsPage::GenerateInto(int field) {
 void ItemDetailsPage::EditGeneratorOptions() {
     DeviceSettings& settings = Settings();
     GeneratorDlg dialog(settings.generator);
-    if (dialog.DoModal(window()) == IDOK) {
+    if (dialog.exec(window()) == QDialog::Accepted) {
         settings.SaveSettings();
     }
 }

@@ -170,7 +170,7 @@ TEST_F(CommandsTest, NewItemGoesToTheSelectedItemsCategoryStampedWithTheClock) {
     RunCommand(Command::NewItem);
     driver.Then([](QWidget* dialog) {
         TypeInto(dialog, QStringLiteral("box1006"), QStringLiteral("Never"));
-        static_cast<QDialog*>(dialog)->done(IDCANCEL);
+        static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
     });
     RunCommand(Command::NewItem);
     EXPECT_EQ(Node("Banking")->childCount(), 0);
@@ -263,7 +263,7 @@ TEST_F(CommandsTest, CreateCopyAddsTheCopyEvenWhenItsEditorIsCancelled) {
     QTreeWidgetItem* amex = Node("Cards", "Amex");
     const ItemRecord* original = CategoryTree::Record(amex);
     Tree().Select(amex);
-    driver.Then([](QWidget* dialog) { static_cast<QDialog*>(dialog)->done(IDCANCEL); });
+    driver.Then([](QWidget* dialog) { static_cast<QDialog*>(dialog)->done(QDialog::Rejected); });
     RunCommand(Command::CreateCopy);
     QTreeWidgetItem* cards = Node("Cards");
     ASSERT_EQ(cards->childCount(), 3);

@@ -50,7 +50,7 @@ void ShootNextModal(const QString& out) {
         QWidget* modal = QApplication::activeModalWidget();
         QApplication::primaryScreen()->grabWindow(0).save(out);
         if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            dialog->done(IDOK);
+            dialog->done(QDialog::Accepted);
         }
     });
 }
@@ -108,7 +108,7 @@ void RunSheet(QWidget& frame, const ImageList& images, int page, bool longest = 
     ItemSheet sheet;
     sheet.SetItem(images, store, record.get());
     sheet.Tabs()->setCurrentIndex(page);
-    sheet.DoModal(&frame);
+    sheet.exec(&frame);
 }
 
 // The main window over a small vault: "main" as it is, "main-menu" with the tap-and-hold menu
@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
         {"picker",
          [&] {
              IconPickerDlg picker(icons, images, 12);
-             picker.DoModal(&frame);
+             picker.exec(&frame);
          }},
         {"item", [&] { RunSheet(frame, images, 0); }},
         {"item-more", [&] { RunSheet(frame, images, 1); }},
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
          [&] {
              CateDlg dialog(images);
              dialog.SetName(Widest(kDescCharLen));
-             dialog.DoModal(&frame);
+             dialog.exec(&frame);
          }},
         {"moveto-long",
          [&] {
@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
                  new QTreeWidgetItem(&tree, QStringList{Widest(kDescCharLen)});
              }
              MoveToDlg dialog(tree, images, [](const QTreeWidgetItem*) { return 3; });
-             dialog.DoModal(&frame);
+             dialog.exec(&frame);
          }},
         {"fields-long",
          [&] {
@@ -259,14 +259,14 @@ int main(int argc, char** argv) {
                  labels->fill(Widest(kInfoCharLen).toStdU16String());
              }
              FieldNameDlg dialog(store);
-             dialog.DoModal(&frame);
+             dialog.exec(&frame);
          }},
         {"category",
          [&] {
              CateDlg dialog(images);
              dialog.SetName(QStringLiteral("Banking"));
              dialog.SetIcon(5);
-             dialog.DoModal(&frame);
+             dialog.exec(&frame);
          }},
         {"moveto",
          [&] {
@@ -281,30 +281,30 @@ int main(int argc, char** argv) {
              tree.setCurrentItem(new QTreeWidgetItem(tree.topLevelItem(1), QStringList{"Visa"}));
              MoveToDlg dialog(tree, images,
                               [&icons](const QTreeWidgetItem* node) { return icons.at(node); });
-             dialog.DoModal(&frame);
+             dialog.exec(&frame);
          }},
         {"fields",
          [&] {
              QTemporaryDir dir;
              DeviceStore store(dir.path().toStdString());
              FieldNameDlg dialog(store);
-             dialog.DoModal(&frame);
+             dialog.exec(&frame);
          }},
         {"options",
          [&] {
              DeviceSettings settings;
              OptionDlg dialog(settings);
-             dialog.DoModal(&frame);
+             dialog.exec(&frame);
          }},
         {"about",
          [&] {
              DeviceAboutDlg dialog;
-             dialog.DoModal(&frame);
+             dialog.exec(&frame);
          }},
         {"iconbutton",
          [&] {
              IconButtonPreview dialog(images);
-             dialog.DoModal(&frame);
+             dialog.exec(&frame);
          }},
     };
     const auto found = previews.find(name);

@@ -34,7 +34,7 @@ TEST(IconPickerDlg, OkWithoutASelectionSelectsTheFirstIconAndStaysOpen) {
         stillOpen = dialog->isVisible();
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    EXPECT_EQ(picker.DoModal(nullptr), IDOK);
+    EXPECT_EQ(picker.exec(nullptr), QDialog::Accepted);
     EXPECT_EQ(afterFirstOk, 0);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(picker.Position(), 0);
@@ -58,7 +58,7 @@ TEST(IconPickerDlg, OpensOnThePositionAndEndsOnlyWithAChoice) {
         QTest::keyClick(list, Qt::Key_Right);
         QTest::keyClick(list, Qt::Key_Return);
     });
-    EXPECT_EQ(picker.DoModal(nullptr), IDOK);
+    EXPECT_EQ(picker.exec(nullptr), QDialog::Accepted);
     EXPECT_TRUE(listHadFocus);
     EXPECT_FALSE(escapeClosed);
     EXPECT_EQ(picker.Position(), 21);
@@ -70,7 +70,7 @@ TEST(IconPickerDlg, AnEmptyListStillCloses) {
     IconPickerDlg picker(none, images, -1);
     ModalDriver driver;
     driver.Then([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("ok")); });
-    EXPECT_EQ(picker.DoModal(nullptr), IDOK);
+    EXPECT_EQ(picker.exec(nullptr), QDialog::Accepted);
     EXPECT_EQ(picker.Position(), -1);
 }
 

@@ -66,7 +66,7 @@ TEST(CateDlg, ReturnsTheNameAndTheChosenIconUnchecked) {
             }
             ClickButton(d, QStringLiteral("ok"));
         });
-        EXPECT_EQ(dialog.DoModal(nullptr), IDOK);
+        EXPECT_EQ(dialog.exec(nullptr), QDialog::Accepted);
         EXPECT_TRUE(openAfterEscape);
         EXPECT_EQ(shownName, c.name);
         EXPECT_EQ(shownPosition, c.icon < 34 ? c.icon : -1);
@@ -83,7 +83,7 @@ TEST(CateDlg, TheNameBoxHoldsSixtyFourCharacters) {
         TypeInto(d, QStringLiteral("box1006"), QString(70, u'x'));
         ClickButton(d, QStringLiteral("ok"));
     });
-    dialog.DoModal(nullptr);
+    dialog.exec(nullptr);
     EXPECT_EQ(dialog.Name(), QString(64, u'x'));
 }
 
@@ -126,7 +126,7 @@ TEST_F(MoveToDlgTest, ListsEveryOtherCategoryInTreeOrderAndReturnsTheChosenOne) 
                           list->visualItemRect(list->item(1)).center());
         ClickButton(d, QStringLiteral("ok"));
     });
-    EXPECT_EQ(dialog.DoModal(nullptr), IDOK);
+    EXPECT_EQ(dialog.exec(nullptr), QDialog::Accepted);
     EXPECT_EQ(rows, (QStringList{"Banking", "Web"}));
     EXPECT_TRUE(iconsShown);
     EXPECT_EQ(dialog.Chosen(), web);
@@ -144,7 +144,7 @@ TEST_F(MoveToDlgTest, OkWithoutTappingARowChoosesNothing) {
         selectedRows = static_cast<int>(dialog.List()->selectedItems().size());
         ClickButton(d, QStringLiteral("ok"));
     });
-    EXPECT_EQ(dialog.DoModal(nullptr), IDOK);
+    EXPECT_EQ(dialog.exec(nullptr), QDialog::Accepted);
     EXPECT_EQ(selectedRows, 0);
     EXPECT_EQ(dialog.Chosen(), nullptr);
 }
@@ -160,7 +160,7 @@ TEST_F(MoveToDlgTest, TheOnlyCategoryLeavesNothingToChooseAndCancelIsReported) {
             rows = dialog.List()->count();
             ClickButton(d, confirm ? QStringLiteral("ok") : QStringLiteral("cancel"));
         });
-        EXPECT_EQ(dialog.DoModal(nullptr), confirm ? IDOK : IDCANCEL);
+        EXPECT_EQ(dialog.exec(nullptr), confirm ? QDialog::Accepted : QDialog::Rejected);
         EXPECT_EQ(rows, 0);
         EXPECT_EQ(dialog.Chosen(), nullptr);
     }
@@ -200,7 +200,7 @@ TEST(FieldNameDlg, AChangedNameIsKeptWhenSwitchingTypesAndAfterReopening) {
             back = BoxTexts(dialog);
             ClickButton(d, QStringLiteral("ok"));
         });
-        EXPECT_EQ(dialog.DoModal(nullptr), IDOK);
+        EXPECT_EQ(dialog.exec(nullptr), QDialog::Accepted);
         EXPECT_EQ(first, Defaults(0));
         QStringList expected = Defaults(3);
         expected[0] = QStringLiteral("Login");
@@ -222,7 +222,7 @@ TEST(FieldNameDlg, AChangedNameIsKeptWhenSwitchingTypesAndAfterReopening) {
         reopened = BoxTexts(again);
         ClickButton(d, QStringLiteral("ok"));
     });
-    again.DoModal(nullptr);
+    again.exec(nullptr);
     EXPECT_EQ(reopened.first(), QStringLiteral("Login"));
 }
 
@@ -245,7 +245,7 @@ TEST(FieldNameDlg, UseDefaultsRemovesATypesNamesAndEmptyNamesAreKept) {
         dialog.Box(6)->clear();
         ClickButton(d, QStringLiteral("ok"));
     });
-    dialog.DoModal(nullptr);
+    dialog.exec(nullptr);
     EXPECT_EQ(bar, QStringLiteral("Use Defaults"));
     EXPECT_EQ(caption, QStringLiteral("Dialog"));
     const FieldDescriptions& descs = vault.store.FieldDescs();
@@ -267,7 +267,7 @@ TEST(FieldNameDlg, LookingThroughTheTypesChangesNothing) {
         }
         ClickButton(d, QStringLiteral("ok"));
     });
-    dialog.DoModal(nullptr);
+    dialog.exec(nullptr);
     EXPECT_EQ(vault.store.FieldDescs(), before);
 }
 

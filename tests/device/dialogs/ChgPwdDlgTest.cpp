@@ -56,15 +56,15 @@ TEST(ChgPwdDlg, RefusesABlankOrMismatchedNewPasswordAndStaysOpen) {
                 ClickButton(d, QStringLiteral("cancel"));
             }
         });
-        const int result = dialog.DoModal(nullptr);
+        const int result = dialog.exec(nullptr);
         if (c.message.isEmpty()) {
-            EXPECT_EQ(result, IDOK);
+            EXPECT_EQ(result, QDialog::Accepted);
             EXPECT_FALSE(stayedOpen);
             EXPECT_TRUE(boxes.shown().empty());
             EXPECT_EQ(dialog.NewPassword(), u"secret");
             EXPECT_EQ(dialog.CurrentPassword(), u"old");
         } else {
-            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_EQ(result, QDialog::Rejected);
             EXPECT_TRUE(stayedOpen);
             EXPECT_TRUE(focusOnNew);
             EXPECT_EQ(keptConfirm, QString::fromLatin1(c.confirmText));
@@ -96,7 +96,7 @@ TEST(ChgPwdDlg, FirstPasswordModeGreysCurrentAndNeedsOnlyNewAndConfirm) {
         TypeInto(d, QStringLiteral("box1006"), QStringLiteral("first"));
         ClickButton(d, QStringLiteral("ok"));
     });
-    EXPECT_EQ(dialog.DoModal(nullptr), IDOK);
+    EXPECT_EQ(dialog.exec(nullptr), QDialog::Accepted);
     EXPECT_FALSE(currentEnabled);
     EXPECT_FALSE(labelEnabled);
     EXPECT_TRUE(currentVisible);
@@ -124,9 +124,9 @@ TEST(ChgPwdDlg, ReopeningShowsWhatWasTypedAndEveryBoxTakesSixteenCharacters) {
         confirm = Box(d, "box1006")->text();
         ClickButton(d, QStringLiteral("cancel"));
     });
-    ASSERT_EQ(dialog.DoModal(nullptr), IDOK);
+    ASSERT_EQ(dialog.exec(nullptr), QDialog::Accepted);
     EXPECT_EQ(dialog.CurrentPassword(), u"wrong-current-pa");
-    EXPECT_EQ(dialog.DoModal(nullptr), IDCANCEL);
+    EXPECT_EQ(dialog.exec(nullptr), QDialog::Rejected);
     EXPECT_EQ(current, QStringLiteral("wrong-current-pa"));
     EXPECT_EQ(newText, QStringLiteral("n3w"));
     EXPECT_EQ(confirm, QStringLiteral("n3w"));

@@ -90,7 +90,7 @@ TEST(DialogConventions, PasswordDialogsCoverTheirOwnerWithHeaderMenuBarAndDialog
             seen = Observe(d);
             ClickButton(d, QStringLiteral("cancel"));
         });
-        EXPECT_EQ(dialog->DoModal(&frame), IDCANCEL);
+        EXPECT_EQ(dialog->exec(&frame), QDialog::Rejected);
         EXPECT_EQ(seen.geometry, frame.geometry());
         EXPECT_EQ(seen.caption, QStringLiteral("Cofrix"));
         EXPECT_TRUE(seen.captionBold);
@@ -120,7 +120,7 @@ TEST(DialogConventions, ADialogWithoutCancelClosesOnlyWithOkAndOpensItsHelpTopic
         }
         ClickButton(d, QStringLiteral("ok"));
     });
-    EXPECT_EQ(dialog.DoModal(nullptr), IDOK);
+    EXPECT_EQ(dialog.exec(nullptr), QDialog::Accepted);
     EXPECT_TRUE(openAfterEscape);
     EXPECT_EQ(dialog.CancelButton(), nullptr);
     EXPECT_EQ(helpShown, QStringLiteral("addnew"));

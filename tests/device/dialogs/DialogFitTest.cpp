@@ -142,9 +142,9 @@ protected:
                     faults[tabs->tabText(page)] = Faults(d, frame.geometry());
                 }
             }
-            static_cast<QDialog*>(d)->done(IDCANCEL);
+            static_cast<QDialog*>(d)->done(QDialog::Rejected);
         });
-        dialog.DoModal(&frame);
+        dialog.exec(&frame);
         return faults;
     }
 
@@ -247,9 +247,9 @@ TEST_F(DialogFit, ADialogNeverGrowsPastItsFrameNorLosesItsHeaderButtons) {
         for (const QString& name : {QStringLiteral("ok"), QStringLiteral("cancel")}) {
             buttonsShown = buttonsShown && WhollyShown(d->findChild<QPushButton*>(name), d);
         }
-        static_cast<QDialog*>(d)->done(IDCANCEL);
+        static_cast<QDialog*>(d)->done(QDialog::Rejected);
     });
-    dialog.DoModal(&frame);
+    dialog.exec(&frame);
     EXPECT_EQ(shownAt, frame.geometry());
     EXPECT_TRUE(buttonsShown);
 }

@@ -72,10 +72,10 @@ TEST_F(ItemSheetTest, ANewItemWithoutADescriptionIsDropped) {
             if (confirmed) {
                 ClickButton(dialog, QStringLiteral("ok"));
             } else {
-                static_cast<QDialog*>(dialog)->done(IDCANCEL);
+                static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
             }
         });
-        sheet.DoModal(nullptr);
+        sheet.exec(nullptr);
         EXPECT_EQ(sheet.TakeNewItem(), nullptr);
     }
 }
@@ -96,7 +96,7 @@ TEST_F(ItemSheetTest, ANewItemSeenOnlyOnDetailsGetsEmptyFieldsAndNoNote) {
         QTest::mouseClick(icon->Part(IconButton::kUpId), Qt::LeftButton);
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    sheet.DoModal(nullptr);
+    sheet.exec(nullptr);
     EXPECT_FALSE(sheet.More()->IsCreated());
     EXPECT_FALSE(sheet.General()->IsCreated());
     const std::unique_ptr<ItemRecord> item = sheet.TakeNewItem();
@@ -116,7 +116,6 @@ TEST_F(ItemSheetTest, ANewItemSeenOnlyOnDetailsGetsEmptyFieldsAndNoNote) {
     EXPECT_EQ(item->ModifyDate, 0);
 }
 
-TEST_F(ItemSheetTest, LabelsFollowTheTypeOnBothPagesAndTheTypeStaysWithoutApplying) {
 TEST_F(ItemSheetTest, GenerateStandsBesideTheMaskedFieldAndFillsItInTheClear) {
     Settings() = DeviceSettings{};
     ItemSheet sheet;
@@ -141,7 +140,7 @@ TEST_F(ItemSheetTest, GenerateStandsBesideTheMaskedFieldAndFillsItInTheClear) {
         EXPECT_EQ(box->echoMode(), QLineEdit::Normal);
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    sheet.DoModal(nullptr);
+    sheet.exec(nullptr);
     ASSERT_EQ(made.size(), 2);
     EXPECT_EQ(made[0].size(), 16);
     EXPECT_NE(made[0], made[1]);
@@ -166,7 +165,7 @@ TEST_F(ItemSheetTest, GeneratorOptionsAreUsedAndRemembered) {
             entries[1]->trigger();
             QTest::mouseClick(generate, Qt::LeftButton);
             made = dialog->findChild<QLineEdit*>(QStringLiteral("box1021"))->text();
-            static_cast<QDialog*>(dialog)->done(IDCANCEL);
+            static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
         })
         .Then([&](QWidget* options) {
             optionsSize = options->size();
@@ -185,7 +184,7 @@ TEST_F(ItemSheetTest, GeneratorOptionsAreUsedAndRemembered) {
             click("upper");
             click("ok");
         });
-    sheet.DoModal(nullptr);
+    sheet.exec(nullptr);
     EXPECT_FALSE(okWithoutClasses);
     EXPECT_LE(optionsSize.width(), 240);
     EXPECT_LE(optionsSize.height(), 320);
@@ -198,6 +197,7 @@ TEST_F(ItemSheetTest, GeneratorOptionsAreUsedAndRemembered) {
     EXPECT_EQ(stored.generator.PackedFlags(), 0x12U);  // upper case, look-alikes avoided
 }
 
+TEST_F(ItemSheetTest, LabelsFollowTheTypeOnBothPagesAndTheTypeStaysWithoutApplying) {
     auto record = vault.Record(QStringLiteral("Mail"), {}, {}, 3);
     ItemSheet sheet;
     sheet.SetItem(images, vault.store, record.get());
@@ -210,9 +210,9 @@ TEST_F(ItemSheetTest, GeneratorOptionsAreUsedAndRemembered) {
         asAccount = Labels(dialog, {1012, 1013});
         ShowPage(dialog, 1);
         moreLabels = Labels(dialog, {1014, 1015, 1016, 1017, 1018});
-        static_cast<QDialog*>(dialog)->done(IDCANCEL);
+        static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
     });
-    sheet.DoModal(nullptr);
+    sheet.exec(nullptr);
     EXPECT_EQ(asLogin, (QStringList{"User ID:", "Password:"}));
     EXPECT_EQ(asAccount, (QStringList{"Account:", "PIN:"}));
     EXPECT_EQ(
@@ -243,7 +243,7 @@ TEST_F(ItemSheetTest, UserFieldDescriptionsReplaceTheDefaultsOfTheirTypeOnly) {
         generalMore = Labels(dialog, {1014, 1015, 1016, 1017, 1018});
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    sheet.DoModal(nullptr);
+    sheet.exec(nullptr);
     EXPECT_EQ(details, (QStringList{"Nummer", "Geheimzahl"}));
     EXPECT_EQ(more, (QStringList{"Bis", "Rahmen", "Netz", "Verlust", "Dienst"}));
     EXPECT_EQ(generalDetails, (QStringList{"Info 1:", "Info 2:"}));
@@ -308,7 +308,7 @@ TEST_F(ItemSheetTest, AnExistingItemShowsItsFieldsAndTakesEveryPageBackEncrypted
         QTest::keyClicks(description, QStringLiteral(" AG"));
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    sheet.DoModal(nullptr);
+    sheet.exec(nullptr);
     EXPECT_EQ(shown,
               (QStringList{"Bank", "DE00 1234", "4711", "1000", "bank.example", "call", "0800"}));
     EXPECT_EQ(expiryText, QStringLiteral("05/2027"));
@@ -340,7 +340,7 @@ TEST_F(ItemSheetTest, EmptyingTheNoteZeroesItsBlockAndAnUnofferedIconIsKept) {
         dialog->findChild<QLineEdit*>(QStringLiteral("box1006"))->clear();
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    sheet.DoModal(nullptr);
+    sheet.exec(nullptr);
     EXPECT_EQ(iconPosition, -1);
     EXPECT_EQ(record->wIcon, 40);
     EXPECT_EQ(record->iNoteLength, 0);
@@ -369,7 +369,7 @@ TEST_F(ItemSheetTest, ANewItemSaysNewAndHelpOpensAtAddingItems) {
         }
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    sheet.DoModal(nullptr);
+    sheet.exec(nullptr);
     EXPECT_EQ(lastUpdate, QStringLiteral("(New)"));
     EXPECT_TRUE(openAfterEscape);
     EXPECT_EQ(helpShown, QStringLiteral("addnew"));

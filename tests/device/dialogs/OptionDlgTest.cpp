@@ -75,7 +75,7 @@ TEST(OptionDlg, ShowsTheSettingsAndWritesThemOnOk) {
             c.edit(dialog);
             ClickButton(d, QStringLiteral("ok"));
         });
-        EXPECT_EQ(dialog.DoModal(nullptr), IDOK);
+        EXPECT_EQ(dialog.exec(nullptr), QDialog::Accepted);
         EXPECT_EQ(shown.bHidePwd, c.stored.bHidePwd);
         EXPECT_EQ(shown.bLockOnSwitch, c.stored.bLockOnSwitch);
         EXPECT_EQ(shown.bLockIfInactive, c.stored.bLockIfInactive);
@@ -110,7 +110,7 @@ TEST(OptionDlg, OffersTheSixTimesClosesOnlyWithOkAndOpensItsHelp) {
         }
         ClickButton(d, QStringLiteral("ok"));
     });
-    dialog.DoModal(nullptr);
+    dialog.exec(nullptr);
     EXPECT_EQ(times, (QStringList{"1", "2", "3", "5", "10", "20"}));
     EXPECT_TRUE(openAfterEscape);
     EXPECT_EQ(helpShown, QStringLiteral("options"));
@@ -131,7 +131,7 @@ TEST(DeviceAboutDlg, ShowsNameAndVersionAndClosesWithOkOrEscape) {
                 ClickButton(d, QStringLiteral("ok"));
             }
         });
-        EXPECT_EQ(dialog.DoModal(nullptr), escape ? IDCANCEL : IDOK);
+        EXPECT_EQ(dialog.exec(nullptr), escape ? QDialog::Rejected : QDialog::Accepted);
         EXPECT_EQ(name, QStringLiteral("Cofrix"));
         EXPECT_EQ(version, QStringLiteral("Version 3.50.229"));
     }

@@ -45,7 +45,7 @@ TEST(UnlockDlg, TappedDigitsLandAtTheCaretMaskedAndOkHandsThemBack) {
         shown = Box(dialog)->displayText();
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    EXPECT_EQ(prompt.DoModal(nullptr), IDOK);
+    EXPECT_EQ(prompt.exec(nullptr), QDialog::Accepted);
     EXPECT_EQ(afterThree, QStringLiteral("123"));
     EXPECT_EQ(afterFourth, QStringLiteral("4123"));
     EXPECT_FALSE(shown.contains(u'4'));
@@ -92,7 +92,7 @@ TEST(UnlockDlg, KeypadEditsFollowTheBoxRules) {
             focusInBox = dialog->focusWidget() == box;
             ClickButton(dialog, QStringLiteral("cancel"));
         });
-        EXPECT_EQ(prompt.DoModal(nullptr), IDCANCEL);
+        EXPECT_EQ(prompt.exec(nullptr), QDialog::Rejected);
         EXPECT_EQ(after, QString::fromUtf8(c.after));
         EXPECT_TRUE(focusInBox);
         // Cancel leaves the object's text alone.
@@ -111,9 +111,9 @@ TEST(UnlockDlg, TypedPasswordsStopAtSixteenCharactersAndOkOnAnEmptyBoxGivesAnEmp
         Box(dialog)->clear();
         QTest::keyClick(dialog, Qt::Key_Return);
     });
-    ASSERT_EQ(prompt.DoModal(nullptr), IDOK);
+    ASSERT_EQ(prompt.exec(nullptr), QDialog::Accepted);
     EXPECT_EQ(prompt.Password(), u"abcdefghijklmnop");
-    ASSERT_EQ(prompt.DoModal(nullptr), IDOK);
+    ASSERT_EQ(prompt.exec(nullptr), QDialog::Accepted);
     EXPECT_EQ(prompt.Password(), u"");
 }
 
@@ -132,8 +132,8 @@ TEST(UnlockDlg, ASecondRunOpensWithThePreviousEntryMasked) {
         TapDigits(dialog, QStringLiteral("0"));
         ClickButton(dialog, QStringLiteral("ok"));
     });
-    ASSERT_EQ(prompt.DoModal(nullptr), IDOK);
-    ASSERT_EQ(prompt.DoModal(nullptr), IDOK);
+    ASSERT_EQ(prompt.exec(nullptr), QDialog::Accepted);
+    ASSERT_EQ(prompt.exec(nullptr), QDialog::Accepted);
     EXPECT_EQ(secondRun, QStringLiteral("2468"));
     EXPECT_NE(secondDisplay, secondRun);
     EXPECT_EQ(prompt.Password(), u"24680");
