@@ -2,10 +2,10 @@
 
 #include <QPainter>
 
-#include "device/app/DeviceStrings.h"
 #include "device/dialogs/FieldLabels.h"
 #include "device/dialogs/GradientFill.h"
 #include "device/dialogs/SecretText.h"
+#include "device/shell/DeviceStrings.h"
 #include "device/store/DeviceStore.h"
 
 namespace cofrix::device {

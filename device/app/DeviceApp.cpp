@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QLoggingCategory>
 
-#include "device/app/DeviceSettings.h"
 #include "device/app/MainFrame.h"
+#include "device/shell/DeviceSettings.h"
 #include "platform/BringToFront.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"

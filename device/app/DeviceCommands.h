@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/app/DeviceStrings.h"
+#include "device/shell/DeviceStrings.h"
 
 namespace cofrix::device {
 

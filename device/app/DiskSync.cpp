@@ -9,9 +9,9 @@
 
 #include "device/app/CategoryTree.h"
 #include "device/app/DeviceCommands.h"
-#include "device/app/DeviceStrings.h"
 #include "device/app/MainView.h"
 #include "device/dialogs/UnlockDlg.h"
+#include "device/shell/DeviceStrings.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "vault/Bytes.h"

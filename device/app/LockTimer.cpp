@@ -1,6 +1,6 @@
 #include "device/app/LockTimer.h"
 
-#include "device/app/DeviceSettings.h"
+#include "device/shell/DeviceSettings.h"
 #include "platform/Clock.h"
 
 namespace cofrix::device {

@@ -15,11 +15,11 @@
 #include <system_error>
 
 #include "device/app/DeviceCommands.h"
-#include "device/app/DeviceSettings.h"
-#include "device/app/DeviceStrings.h"
 #include "device/app/MainView.h"
-#include "device/app/ShellCalls.h"
 #include "device/dialogs/DeviceAboutDlg.h"
+#include "device/shell/DeviceSettings.h"
+#include "device/shell/DeviceStrings.h"
+#include "device/shell/ShellCalls.h"
 #include "platform/MessageBoxes.h"
 
 namespace cofrix::device {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "device/app/CategoryTree.h"
-#include "device/app/DeviceStrings.h"
 #include "device/dialogs/ChgPwdDlg.h"
+#include "device/shell/DeviceStrings.h"
 #include "device/store/DeviceStore.h"
 #include "platform/MessageBoxes.h"
 #include "platform/WaitCursor.h"

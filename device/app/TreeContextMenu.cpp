@@ -5,7 +5,7 @@
 
 #include "device/app/CategoryTree.h"
 #include "device/app/DeviceCommands.h"
-#include "device/app/DeviceStrings.h"
+#include "device/shell/DeviceStrings.h"
 
 namespace cofrix::device {
 

@@ -4,13 +4,13 @@
 
 #include "device/app/CategoryTree.h"
 #include "device/app/DeviceCommands.h"
-#include "device/app/DeviceStrings.h"
 #include "device/app/MainView.h"
 #include "device/dialogs/CateDlg.h"
 #include "device/dialogs/DeviceTime.h"
 #include "device/dialogs/ItemSheet.h"
 #include "device/dialogs/MoveToDlg.h"
 #include "device/dialogs/SecretText.h"
+#include "device/shell/DeviceStrings.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "device/app/CategoryTree.h"
-#include "device/app/DeviceStrings.h"
 #include "device/app/LockTimer.h"
 #include "device/app/MainView.h"
-#include "device/app/ShellCalls.h"
 #include "device/dialogs/UnlockDlg.h"
+#include "device/shell/DeviceStrings.h"
+#include "device/shell/ShellCalls.h"
 #include "platform/MessageBoxes.h"
 
 namespace cofrix::device {

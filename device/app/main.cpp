@@ -3,7 +3,7 @@
 #include <QIcon>
 
 #include "device/app/DeviceApp.h"
-#include "device/app/DeviceStrings.h"
+#include "device/shell/DeviceStrings.h"
 #include "platform/CommandLine.h"
 #include "platform/SingleInstance.h"
 #include "vault/ProcessHardening.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "device/app/DeviceDialog.h"
+#include "device/shell/DeviceDialog.h"
 
 namespace cofrix::device {
 

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "device/app/DeviceStrings.h"
 #include "device/controls/IconButton.h"
+#include "device/shell/DeviceStrings.h"
 #include "platform/TextLimits.h"
 #include "vault/VaultFormat.h"
 

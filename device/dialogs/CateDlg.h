@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "device/app/DeviceDialog.h"
+#include "device/shell/DeviceDialog.h"
 
 class QLineEdit;
 

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "device/app/DeviceStrings.h"
 #include "device/dialogs/PasswordDialogParts.h"
 #include "device/dialogs/SecretText.h"
+#include "device/shell/DeviceStrings.h"
 #include "platform/MessageBoxes.h"
 #include "vault/Bytes.h"
 

@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QLabel>
 
-#include "device/app/DeviceStrings.h"
+#include "device/shell/DeviceStrings.h"
 
 namespace cofrix::device {
 

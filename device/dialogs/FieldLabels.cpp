@@ -1,6 +1,6 @@
 #include "device/dialogs/FieldLabels.h"
 
-#include "device/app/DeviceStrings.h"
+#include "device/shell/DeviceStrings.h"
 #include "device/store/DeviceStore.h"
 
 namespace cofrix::device {

@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "device/app/DeviceStrings.h"
+#include "device/shell/DeviceStrings.h"
 #include "device/store/DeviceStore.h"
 #include "platform/TextLimits.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "device/app/DeviceDialog.h"
+#include "device/shell/DeviceDialog.h"
 #include "vault/VaultFormat.h"
 
 class QComboBox;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/app/DeviceDialog.h"
+#include "device/shell/DeviceDialog.h"
 
 class QCheckBox;
 class QSpinBox;

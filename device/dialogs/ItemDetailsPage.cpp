@@ -9,13 +9,13 @@
 #include <QToolButton>
 #include <QToolTip>
 
-#include "device/app/DeviceSettings.h"
-#include "device/app/DeviceStrings.h"
-#include "device/app/ShellCalls.h"
 #include "device/controls/ElidedLabel.h"
 #include "device/controls/IconButton.h"
 #include "device/dialogs/FieldLabels.h"
 #include "device/dialogs/GeneratorDlg.h"
+#include "device/shell/DeviceSettings.h"
+#include "device/shell/DeviceStrings.h"
+#include "device/shell/ShellCalls.h"
 #include "device/store/DeviceStore.h"
 #include "vault/Bytes.h"
 #include "vault/PasswordGenerator.h"

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "device/app/DeviceFonts.h"
 #include "device/dialogs/SecretText.h"
+#include "device/shell/DeviceFonts.h"
 #include "device/store/DeviceStore.h"
 #include "platform/TextLimits.h"
 

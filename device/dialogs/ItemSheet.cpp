@@ -3,10 +3,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "device/app/DeviceStrings.h"
 #include "device/dialogs/ItemDetailsPage.h"
 #include "device/dialogs/ItemGeneralPage.h"
 #include "device/dialogs/ItemMorePage.h"
+#include "device/shell/DeviceStrings.h"
 #include "device/store/ItemRecord.h"
 
 namespace cofrix::device {

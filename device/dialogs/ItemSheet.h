@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "device/app/DeviceDialog.h"
+#include "device/shell/DeviceDialog.h"
 
 class QTabWidget;
 

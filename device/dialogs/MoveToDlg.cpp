@@ -5,8 +5,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "device/app/DeviceStrings.h"
 #include "device/controls/ImageList.h"
+#include "device/shell/DeviceStrings.h"
 
 namespace cofrix::device {
 

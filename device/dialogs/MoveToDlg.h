@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "device/app/DeviceDialog.h"
+#include "device/shell/DeviceDialog.h"
 
 class QListWidget;
 class QTreeWidget;

@@ -9,8 +9,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "device/app/DeviceSettings.h"
-#include "device/app/DeviceStrings.h"
+#include "device/shell/DeviceSettings.h"
+#include "device/shell/DeviceStrings.h"
 
 namespace cofrix::device {
 

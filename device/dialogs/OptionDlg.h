@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "device/app/DeviceDialog.h"
+#include "device/shell/DeviceDialog.h"
 
 class QCheckBox;
 class QComboBox;

@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "device/app/DeviceStrings.h"
 #include "device/dialogs/Keypad.h"
 #include "device/dialogs/PasswordDialogParts.h"
 #include "device/dialogs/SecretText.h"
+#include "device/shell/DeviceStrings.h"
 #include "vault/Bytes.h"
 
 namespace cofrix::device {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "device/app/DeviceDialog.h"
+#include "device/shell/DeviceDialog.h"
 
 class QLabel;
 class QLineEdit;

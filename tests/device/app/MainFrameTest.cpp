@@ -17,7 +17,7 @@
 #include "device/app/DetailPane.h"
 #include "device/app/DeviceApp.h"
 #include "device/app/DeviceCommands.h"
-#include "device/app/ShellCalls.h"
+#include "device/shell/ShellCalls.h"
 #include "platform/Folders.h"
 #include "platform/HelpWindow.h"
 #include "platform/SingleInstance.h"

@@ -9,7 +9,7 @@
 #include "DeviceAppFixture.h"
 #include "device/app/CategoryTree.h"
 #include "device/app/DetailPane.h"
-#include "device/app/DeviceStrings.h"
+#include "device/shell/DeviceStrings.h"
 #include "device/store/ListDeviceTree.h"
 #include "vault/PasswordCheck.h"
 

@@ -14,8 +14,8 @@
 #include "DeviceAppFixture.h"
 #include "device/app/DetailPane.h"
 #include "device/app/DeviceCommands.h"
-#include "device/app/DeviceStrings.h"
 #include "device/app/DiskSync.h"
+#include "device/shell/DeviceStrings.h"
 #include "device/store/ListDeviceTree.h"
 
 namespace cofrix::device {

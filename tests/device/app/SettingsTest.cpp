@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "device/app/DeviceFonts.h"
-#include "device/app/DeviceSettings.h"
-#include "device/app/DeviceStrings.h"
+#include "device/shell/DeviceFonts.h"
+#include "device/shell/DeviceSettings.h"
+#include "device/shell/DeviceStrings.h"
 #include "platform/Registry.h"
 #include "support/TempDir.h"
 

@@ -12,12 +12,12 @@
 
 #include "ModalDriver.h"
 #include "VaultRecords.h"
-#include "device/app/DeviceStrings.h"
 #include "device/controls/IconButton.h"
 #include "device/controls/ImageList.h"
 #include "device/dialogs/CateDlg.h"
 #include "device/dialogs/FieldNameDlg.h"
 #include "device/dialogs/MoveToDlg.h"
+#include "device/shell/DeviceStrings.h"
 
 namespace cofrix::device {
 namespace {

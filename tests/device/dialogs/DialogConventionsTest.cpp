@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "ModalDriver.h"
-#include "device/app/DeviceDialog.h"
-#include "device/app/DeviceFonts.h"
 #include "device/dialogs/ChgPwdDlg.h"
 #include "device/dialogs/UnlockDlg.h"
+#include "device/shell/DeviceDialog.h"
+#include "device/shell/DeviceFonts.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Registry.h"

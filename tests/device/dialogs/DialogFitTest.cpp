@@ -19,8 +19,6 @@
 
 #include "ModalDriver.h"
 #include "VaultRecords.h"
-#include "device/app/DeviceSettings.h"
-#include "device/app/DeviceStrings.h"
 #include "device/controls/IconButton.h"
 #include "device/controls/ImageList.h"
 #include "device/dialogs/CateDlg.h"
@@ -31,6 +29,8 @@
 #include "device/dialogs/MoveToDlg.h"
 #include "device/dialogs/OptionDlg.h"
 #include "device/dialogs/UnlockDlg.h"
+#include "device/shell/DeviceSettings.h"
+#include "device/shell/DeviceStrings.h"
 #include "platform/MessageBoxes.h"
 
 namespace cofrix::device {

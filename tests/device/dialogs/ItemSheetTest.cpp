@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "VaultRecords.h"
-#include "device/app/DeviceSettings.h"
 #include "device/controls/IconButton.h"
 #include "device/controls/ImageList.h"
 #include "device/dialogs/DeviceTime.h"
@@ -23,6 +22,7 @@
 #include "device/dialogs/ItemGeneralPage.h"
 #include "device/dialogs/ItemMorePage.h"
 #include "device/dialogs/ItemSheet.h"
+#include "device/shell/DeviceSettings.h"
 #include "platform/HelpWindow.h"
 #include "platform/NoteEdit.h"
 

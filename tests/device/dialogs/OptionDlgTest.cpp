@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "ModalDriver.h"
-#include "device/app/DeviceSettings.h"
 #include "device/dialogs/DeviceAboutDlg.h"
 #include "device/dialogs/OptionDlg.h"
+#include "device/shell/DeviceSettings.h"
 #include "platform/HelpWindow.h"
 
 namespace cofrix::device {

@@ -1,4 +1,4 @@
-#include "device/app/DeviceDialog.h"
+#include "device/shell/DeviceDialog.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "device/app/DeviceFonts.h"
-#include "device/app/ShellCalls.h"
+#include "device/shell/DeviceFonts.h"
+#include "device/shell/ShellCalls.h"
 
 namespace cofrix::device {
 

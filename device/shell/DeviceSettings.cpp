@@ -1,4 +1,4 @@
-#include "device/app/DeviceSettings.h"
+#include "device/shell/DeviceSettings.h"
 
 #include "platform/Folders.h"
 

@@ -1,4 +1,4 @@
-#include "device/app/DeviceStrings.h"
+#include "device/shell/DeviceStrings.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "device/app/DeviceFonts.h"
+#include "device/shell/DeviceFonts.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "device/app/DeviceSettings.h"
+#include "device/shell/DeviceSettings.h"
 
 namespace cofrix::device {
 

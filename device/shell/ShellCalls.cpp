@@ -1,4 +1,4 @@
-#include "device/app/ShellCalls.h"
+#include "device/shell/ShellCalls.h"
 
 #include <QApplication>
 #include <QDialog>
