@@ -27,7 +27,7 @@ void PrintUsage(std::ostream& out) {
 
 int main(int argc, char** argv) {
     // Before anything secret is in memory.
-    cofrix::HardenProcess();
+    cofrix::HardenProcessOrWarn("cofrix-cli");
     using namespace cofrix::cli;
     const std::map<std::string, std::function<int(const Arguments&)>> commands = {
         {"info", RunInfo},     {"dump", RunDump},     {"resave", RunResave},

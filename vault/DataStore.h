@@ -79,12 +79,19 @@ struct SyncEventArgs {
 class CategoryNodes {
 public:
     virtual ~CategoryNodes() = default;
-    virtual int CategoryCount() const = 0;
-    virtual std::u16string CategoryName(int category) const = 0;
-    virtual std::int32_t CategoryIcon(int category) const = 0;
-    virtual int ItemCount(int category) const = 0;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual int
+    CategoryCount() const = 0;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual std::
+        u16string
+        CategoryName(int category) const = 0;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual std::
+        int32_t
+        CategoryIcon(int category) const = 0;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual int
+    ItemCount(int category) const = 0;
     // nullptr stands for a node that lost its record.
-    virtual const DataItem* Item(int category, int index) const = 0;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual const DataItem*
+    Item(int category, int index) const = 0;
 };
 
 // A node of the tree lost its record: the vault in memory is damaged.
@@ -97,15 +104,26 @@ public:
 class NodesView final : public VaultView {
 public:
     explicit NodesView(const CategoryNodes& nodes) : m_nodes(nodes) {}
-    int CategoryCount() const override { return m_nodes.CategoryCount(); }
-    std::u16string CategoryName(int category) const override {
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] int
+    CategoryCount() const override {
+        return m_nodes.CategoryCount();
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
+        u16string
+        CategoryName(int category) const override {
         return m_nodes.CategoryName(category);
     }
-    std::int32_t CategoryIcon(int category) const override {
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
+        int32_t
+        CategoryIcon(int category) const override {
         return m_nodes.CategoryIcon(category);
     }
-    int ItemCount(int category) const override { return m_nodes.ItemCount(category); }
-    ItemRecordView Item(int category, int index) const override;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] int
+    ItemCount(int category) const override {
+        return m_nodes.ItemCount(category);
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] ItemRecordView
+    Item(int category, int index) const override;
 
 private:
     const CategoryNodes& m_nodes;
@@ -139,7 +157,7 @@ public:
     // it was last read or written. False after an input/output error, which was shown. A file
     // that could not be merged is left alone and the vault written beside it (told through
     // Synced); false only when that failed too.
-    bool SaveData(const CategoryNodes& nodes);
+    [[nodiscard]] bool SaveData(const CategoryNodes& nodes);
     // Merges into the tree what changed in the file on disk, writing nothing. Failures are shown.
     SyncResult RefreshFromDisk(const CategoryNodes& nodes);
     // Merges into the tree another file of this vault (a sync service's conflict copy), writing
@@ -149,27 +167,53 @@ public:
     void InitNewFile();
 
     FieldDescriptions& GetFieldDescriptions() { return m_fieldDescs; }
-    const FieldDescriptions& GetFieldDescriptions() const { return m_fieldDescs; }
-    const PasswordHash& GetPasswordHash() const { return m_pwdHash; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const FieldDescriptions&
+    GetFieldDescriptions() const {
+        return m_fieldDescs;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const PasswordHash&
+    GetPasswordHash() const {
+        return m_pwdHash;
+    }
 
     void InitCrypto(std::u16string_view pwd);
     // Throws std::logic_error while the store has no key, std::invalid_argument for a text
     // longer than the block.
-    Bytes EncryptString(std::u16string_view str, std::size_t size) const;
-    std::u16string DecryptString(std::span<const std::uint8_t> textData) const;
-    std::u16string DecryptString(std::span<const std::uint8_t> textData, std::size_t length) const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] Bytes
+    EncryptString(std::u16string_view str, std::size_t size) const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
+        u16string
+        DecryptString(std::span<const std::uint8_t> textData) const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
+        u16string
+        DecryptString(std::span<const std::uint8_t> textData, std::size_t length) const;
     static std::size_t GetCryptoStrByteCount(std::span<const std::uint8_t> textData) {
         return OldCiphertextLength(textData);
     }
     void Close();
 
-    bool IsKeyed() const { return m_cipher != nullptr; }
-    bool IsLoaded() const { return m_loadSuccess; }
-    std::int32_t Version() const { return m_version; }
-    const std::filesystem::path& DataFile() const { return m_dataFile; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
+    IsKeyed() const {
+        return m_cipher != nullptr;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
+    IsLoaded() const {
+        return m_loadSuccess;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
+        int32_t
+        Version() const {
+        return m_version;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::
+        filesystem::path&
+        DataFile() const {
+        return m_dataFile;
+    }
 
 private:
-    const FieldCipher& Cipher() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const FieldCipher&
+    Cipher() const;
     LoadResult Fail(const std::string& text);
     class Party;
     SyncResult Sync(const CategoryNodes& nodes, bool write);

@@ -30,7 +30,10 @@ public:
         }
     }
 
-    bool Empty() const { return m_handlers.empty(); }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
+    Empty() const {
+        return m_handlers.empty();
+    }
 
 private:
     std::vector<std::pair<Subscription, Handler>> m_handlers;

@@ -21,7 +21,7 @@ PasswordHash Md5(std::span<const std::uint8_t> bytes);
 PasswordHash HashPassword(std::u16string_view password);
 
 // Byte comparison of two hashes that runs in time independent of where they differ.
-bool HashesEqual(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+[[nodiscard]] bool HashesEqual(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
 
 // The field cipher: RC4 keyed with the password hash, every block starting at the beginning of
 // the key stream. The key schedule runs once; each block works on a copy of the keyed state.
@@ -33,21 +33,31 @@ public:
     FieldCipher(const FieldCipher&) = delete;
     FieldCipher& operator=(const FieldCipher&) = delete;
 
-    const PasswordHash& Hash() const { return m_hash; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const PasswordHash&
+    Hash() const {
+        return m_hash;
+    }
 
     // Encrypts or decrypts bytes in place from the start of the key stream.
     void Crypt(std::span<std::uint8_t> block) const;
 
     // The current block encoding: the text at the start of a zeroed block, the whole block
     // encrypted. Throws std::invalid_argument when the text does not fit.
-    Bytes EncryptString(std::u16string_view text, std::size_t blockSize) const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] Bytes
+    EncryptString(std::u16string_view text, std::size_t blockSize) const;
     void EncryptStringInto(std::u16string_view text, std::span<std::uint8_t> block) const;
     // Text of a current block: the units before the first zero unit.
-    std::u16string DecryptString(std::span<const std::uint8_t> block) const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
+        u16string
+        DecryptString(std::span<const std::uint8_t> block) const;
     // The first `length` bytes decrypted and decoded whole.
-    std::u16string DecryptString(std::span<const std::uint8_t> block, std::size_t length) const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
+        u16string
+        DecryptString(std::span<const std::uint8_t> block, std::size_t length) const;
     // Text of an old-encoding block: ciphertext up to the first zero pair at an even offset.
-    std::u16string DecryptOldString(std::span<const std::uint8_t> block) const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
+        u16string
+        DecryptOldString(std::span<const std::uint8_t> block) const;
 
 private:
     void Key();
@@ -63,7 +73,8 @@ std::size_t OldCiphertextLength(std::span<const std::uint8_t> block);
 inline constexpr std::u16string_view kCheckWord = u"Cofrix";
 
 // Whether `password` opens a file whose header holds this 32-byte check block.
-bool CheckBlockAccepts(std::span<const std::uint8_t> checkBlock, std::u16string_view password);
+[[nodiscard]] bool CheckBlockAccepts(std::span<const std::uint8_t> checkBlock,
+                                     std::u16string_view password);
 
 // UTF-16LE bytes of a text, and back.
 Bytes ToUtf16Le(std::u16string_view text);

@@ -34,7 +34,8 @@ struct RawItemRecord {
     FileTime modifyDate = 0;
 
     void Wipe() noexcept;
-    ItemRecordView View() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] ItemRecordView
+    View() const;
 };
 
 // How a record of a given file version is laid out, for the engine reading it.

@@ -23,7 +23,7 @@ public:
     PasswordCheck(const PasswordCheck&) = delete;
     PasswordCheck& operator=(const PasswordCheck&) = delete;
 
-    bool CheckPassword(std::u16string_view pwd) const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] bool CheckPassword(std::u16string_view pwd) const;
 
     // Both absent match; one absent, or different lengths, do not; else every byte must match.
     static bool ComparePasswordHash(const std::optional<Bytes>& pwd1,
@@ -35,7 +35,8 @@ private:
 
 // Whether `pwd` opens a file of this version with this header block: the stored hash from 3.50,
 // the check block of older files.
-bool HeaderAcceptsPassword(std::int32_t version, std::span<const std::uint8_t> headerBlock,
-                           std::u16string_view pwd);
+[[nodiscard]] bool HeaderAcceptsPassword(std::int32_t version,
+                                         std::span<const std::uint8_t> headerBlock,
+                                         std::u16string_view pwd);
 
 }  // namespace cofrix

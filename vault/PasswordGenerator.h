@@ -23,11 +23,11 @@ struct PasswordOptions {
     // Leaves out characters easily taken for one another, such as 0 and O or 1, l and I.
     bool avoidLookAlikes = true;
 
-    bool AnyClass() const { return lower || upper || digits || symbols; }
+    [[nodiscard]] bool AnyClass() const { return lower || upper || digits || symbols; }
 
     // The switches as one number for a settings hive, and back; a stored length out of
     // range is brought into it, and a stored set without a class reads as every class.
-    std::uint32_t PackedFlags() const;
+    [[nodiscard]] std::uint32_t PackedFlags() const;
     static PasswordOptions FromStored(std::uint32_t length, std::uint32_t flags);
     static constexpr std::uint32_t kDefaultFlags = 0x1F;
 
@@ -41,7 +41,7 @@ int ClampPasswordLength(int length);
 using RandomSource = std::function<bool(std::span<std::uint8_t> out)>;
 
 // The kernel's cryptographic source, getrandom(2).
-bool SystemRandom(std::span<std::uint8_t> out);
+[[nodiscard]] bool SystemRandom(std::span<std::uint8_t> out);
 
 enum class GenerateStatus { Ok, NoCharacterClass, RandomSourceFailed };
 

@@ -3,6 +3,8 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
+#include <cstdio>
+
 namespace cofrix {
 
 bool HardenProcess() {
@@ -12,6 +14,15 @@ bool HardenProcess() {
     // processes without CAP_SYS_PTRACE.
     const bool hidden = prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
     return noCore && hidden;
+}
+
+void HardenProcessOrWarn(const char* program) {
+    if (!HardenProcess()) {
+        std::fprintf(stderr,
+                     "%s: warning: the system would not keep this process out of core dumps "
+                     "and debuggers\n",
+                     program);
+    }
 }
 
 }  // namespace cofrix

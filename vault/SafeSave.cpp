@@ -25,8 +25,8 @@ public:
     ~FileDescriptor() { Close(); }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
+    [[nodiscard]] int get() const { return m_fd; }
+    [[nodiscard]] bool valid() const { return m_fd >= 0; }
     int Close() {
         int rc = 0;
         if (m_fd >= 0) {
@@ -188,8 +188,8 @@ void RemoveStaleIn(const fs::path& folder, std::chrono::seconds age) {
 
 class FileErrorCategoryImpl : public std::error_category {
 public:
-    const char* name() const noexcept override { return "cofrix file"; }
-    std::string message(int value) const override {
+    [[nodiscard]] const char* name() const noexcept override { return "cofrix file"; }
+    [[nodiscard]] std::string message(int value) const override {
         switch (static_cast<FileError>(value)) {
             case FileError::ReadOnly:
                 return "The file is read-only; allow its owner to write it and save again";
@@ -202,7 +202,7 @@ public:
         }
         return "Unknown file error";
     }
-    std::error_condition default_error_condition(int value) const noexcept override {
+    [[nodiscard]] std::error_condition default_error_condition(int value) const noexcept override {
         switch (static_cast<FileError>(value)) {
             case FileError::ReadOnly:
                 return std::errc::permission_denied;

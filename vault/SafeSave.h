@@ -35,8 +35,8 @@ struct FileIdentity {
 
 // Reads a whole regular file of at most kMaxFileSize bytes; on failure `content` is empty and
 // the error tells why. `identity`, when given, receives the file that was read.
-std::error_code ReadWholeFile(const std::filesystem::path& file, Bytes& content,
-                              FileIdentity* identity = nullptr);
+[[nodiscard]] std::error_code ReadWholeFile(const std::filesystem::path& file, Bytes& content,
+                                            FileIdentity* identity = nullptr);
 
 struct ReplaceRules {
     // A target that is a symbolic link: false writes through to what it names, true replaces
@@ -50,14 +50,14 @@ struct ReplaceRules {
 // synced and renamed over the target. The new file has the mode of the file it replaces, or is
 // owner-only. Any failure leaves the target as it was and removes the new file, except
 // FileError::FolderNotSynced, which comes after the target was replaced.
-std::error_code ReplaceFileAtomically(const std::filesystem::path& target,
-                                      std::span<const std::uint8_t> content,
-                                      ReplaceRules rules = {});
+[[nodiscard]] std::error_code ReplaceFileAtomically(const std::filesystem::path& target,
+                                                    std::span<const std::uint8_t> content,
+                                                    ReplaceRules rules = {});
 
 // Copies the data file over its backup, the same atomic way. A missing data file gives
 // std::errc::no_such_file_or_directory and touches nothing.
-std::error_code RefreshBackup(const std::filesystem::path& dataFile,
-                              const std::filesystem::path& backupFile);
+[[nodiscard]] std::error_code RefreshBackup(const std::filesystem::path& dataFile,
+                                            const std::filesystem::path& backupFile);
 // Makes the backup hold `content`, the bytes just read from the data file as `read`: a hard
 // link to the data file, renamed over the backup, so nothing is copied and the backup keeps
 // those bytes once the data file is replaced. A copy of `content` where no link can be made
@@ -65,10 +65,11 @@ std::error_code RefreshBackup(const std::filesystem::path& dataFile,
 // (a backup is never wider than 0600). With `dataReplaceFollows`, a linked backup in the data
 // file's own folder leaves the folder's sync to the data file's replacement that comes next:
 // one folder sync per save.
-std::error_code RefreshBackup(const std::filesystem::path& dataFile,
-                              const std::filesystem::path& backupFile,
-                              std::span<const std::uint8_t> content, const FileIdentity& read,
-                              bool dataReplaceFollows = false);
+[[nodiscard]] std::error_code RefreshBackup(const std::filesystem::path& dataFile,
+                                            const std::filesystem::path& backupFile,
+                                            std::span<const std::uint8_t> content,
+                                            const FileIdentity& read,
+                                            bool dataReplaceFollows = false);
 
 // Removes the new files of saves that never finished (killed mid-save) from the data file's
 // folder and from its link target's: only ours by name, regular, of this user, older than

@@ -39,9 +39,11 @@ struct VaultHeader {
 
     static VaultHeader Read(std::span<const std::uint8_t> file);
     // Whether `password` opens the file.
-    bool Accepts(std::u16string_view password) const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
+    Accepts(std::u16string_view password) const;
     // Whether a file of a current version was written with this key.
-    bool HasHash(const PasswordHash& hash) const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
+    HasHash(const PasswordHash& hash) const;
 };
 
 // Reads a whole data file with the given key (already known to open it). Throws EndOfData.
@@ -51,28 +53,50 @@ VaultContent DecodeVault(std::span<const std::uint8_t> file, Engine engine, cons
 class VaultView {
 public:
     virtual ~VaultView() = default;
-    virtual int CategoryCount() const = 0;
-    virtual std::u16string CategoryName(int category) const = 0;
-    virtual std::int32_t CategoryIcon(int category) const = 0;
-    virtual int ItemCount(int category) const = 0;
-    virtual ItemRecordView Item(int category, int index) const = 0;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual int
+    CategoryCount() const = 0;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual std::
+        u16string
+        CategoryName(int category) const = 0;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual std::
+        int32_t
+        CategoryIcon(int category) const = 0;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual int
+    ItemCount(int category) const = 0;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual ItemRecordView
+    Item(int category, int index) const = 0;
 };
 
 class ContentView final : public VaultView {
 public:
     explicit ContentView(const VaultContent& content) : m_content(content) {}
-    int CategoryCount() const override { return static_cast<int>(m_content.categories.size()); }
-    std::u16string CategoryName(int category) const override { return At(category).name; }
-    std::int32_t CategoryIcon(int category) const override { return At(category).icon; }
-    int ItemCount(int category) const override {
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] int
+    CategoryCount() const override {
+        return static_cast<int>(m_content.categories.size());
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
+        u16string
+        CategoryName(int category) const override {
+        return At(category).name;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
+        int32_t
+        CategoryIcon(int category) const override {
+        return At(category).icon;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] int
+    ItemCount(int category) const override {
         return static_cast<int>(At(category).items.size());
     }
-    ItemRecordView Item(int category, int index) const override {
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] ItemRecordView
+    Item(int category, int index) const override {
         return At(category).items.at(static_cast<std::size_t>(index)).View();
     }
 
 private:
-    const VaultContent::Category& At(int category) const {
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const VaultContent::
+        Category&
+        At(int category) const {
         return m_content.categories.at(static_cast<std::size_t>(category));
     }
     const VaultContent& m_content;

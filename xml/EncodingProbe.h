@@ -18,10 +18,10 @@ public:
     EncodingProbe(const EncodingProbe&) = delete;
     EncodingProbe& operator=(const EncodingProbe&) = delete;
 
-    bool CanHold(char32_t character);
+    [[nodiscard]] bool CanHold(char32_t character);
 
 private:
-    bool Convert(char32_t character);
+    [[nodiscard]] bool Convert(char32_t character);
 
     xmlCharEncodingHandlerPtr m_handler = nullptr;
     bool m_holdsEverything = false;

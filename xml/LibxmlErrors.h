@@ -15,9 +15,11 @@ public:
     ScopedErrorCapture(const ScopedErrorCapture&) = delete;
     ScopedErrorCapture& operator=(const ScopedErrorCapture&) = delete;
 
-    bool HasError() const { return !m_first.empty(); }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] bool HasError() const { return !m_first.empty(); }
     // The first error, as libxml2 words it, with its position in the input when it has one.
-    const std::string& FirstError() const { return m_first; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::string& FirstError() const {
+        return m_first;
+    }
 
 private:
     static void OnStructured(void* self, xmlErrorPtr error);

@@ -32,7 +32,7 @@ void NameProgram() {
 
 int main(int argc, char** argv) {
     // Before anything secret is in memory.
-    HardenProcess();
+    HardenProcessOrWarn("cofrix-desktop");
     if (platform::AsksForTextOnly(argc, argv)) {
         QCoreApplication text(argc, argv);
         NameProgram();

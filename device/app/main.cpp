@@ -26,7 +26,7 @@ cofrix::platform::CommandLineAnswer ReadOptions() {
 
 int main(int argc, char** argv) {
     // Before anything secret is in memory.
-    cofrix::HardenProcess();
+    cofrix::HardenProcessOrWarn("cofrix-device");
     if (cofrix::platform::AsksForTextOnly(argc, argv)) {
         QCoreApplication text(argc, argv);
         const cofrix::platform::CommandLineAnswer answer = ReadOptions();
