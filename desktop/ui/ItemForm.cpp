@@ -158,10 +158,10 @@ void ItemForm::BuildWindow() {
         const int column = field < 4 ? 0 : 4;
         QWidget* box = field == 3 ? static_cast<QWidget*>(date_) : boxes_[field];
         fields->addWidget(labels_[field], row, column);
+        fields->addWidget(box, row, column + 1);
         if (generators_[field] != nullptr) {
             fields->addWidget(generators_[field], row, column + 2);
         }
-        fields->addWidget(box, row, column + 1);
     }
     fields->addWidget(marker_, 0, 2);
     fields->setColumnMinimumWidth(3, 12);
@@ -189,11 +189,11 @@ void ItemForm::BuildWindow() {
     for (int field = 0; field < 8; ++field) {
         QWidget* box = field == 3 ? static_cast<QWidget*>(date_) : boxes_[field];
         QWidget::setTabOrder(previous, box);
+        previous = box;
         if (generators_[field] != nullptr) {
             QWidget::setTabOrder(previous, generators_[field]);
             previous = generators_[field];
         }
-        previous = box;
     }
     QWidget::setTabOrder(previous, note_);
     QWidget::setTabOrder(note_, ok_);
@@ -224,13 +224,14 @@ void ItemForm::LoadType(int type) {
     const auto labels = FieldLabelsFor(type, Store.GetFieldDescriptions());
     for (int field = 1; field <= kNumInfoFields; ++field) {
         labels_[static_cast<std::size_t>(field)]->setText(
+            labels[static_cast<std::size_t>(field - 1)]);
         if (QToolButton* button = generators_[static_cast<std::size_t>(field)]) {
             // Hidden, not disabled: a password is offered only where the type keeps one.
             button->setVisible(IsMaskedField(type, field - 1));
         }
-            labels[static_cast<std::size_t>(field - 1)]);
     }
 }
+
 QToolButton* ItemForm::MakeGenerateButton(int number) {
     auto* button = new QToolButton(this);
     button->setObjectName(QStringLiteral("generate%1").arg(number));
@@ -271,7 +272,6 @@ void ItemForm::EditGeneratorOptions() {
     GeneratorForm form(configs_, this);
     form.exec();
 }
-
 
 void ItemForm::OnOk() {
     if (boxes_[0]->text().isEmpty()) {

@@ -23,8 +23,8 @@ class NoteEdit;
 
 namespace cofrix::desktop {
 
-class ErrorMarker;
 class Configs;
+class ErrorMarker;
 class IconPicker;
 
 // Edits one item: type, icon, description, the seven fields and the note. OK encrypts every
