@@ -53,7 +53,7 @@ Dialog* As(QWidget* dialog) {
     return typed;
 }
 
-ModalScript::Step CategoryEditor(const QString& name, int icon, QString* shownName = nullptr) {
+ModalDriver::Step CategoryEditor(const QString& name, int icon, QString* shownName = nullptr) {
     return [=](QWidget* dialog) {
         auto* form = As<CateForm>(dialog);
         ASSERT_NE(form, nullptr);
@@ -68,7 +68,7 @@ ModalScript::Step CategoryEditor(const QString& name, int icon, QString* shownNa
 }
 
 // Fills the item editor: the description, then field 1 onwards; OK.
-ModalScript::Step ItemEditor(const QString& description, const QStringList& fields = {},
+ModalDriver::Step ItemEditor(const QString& description, const QStringList& fields = {},
                              int type = 0) {
     return [=](QWidget* dialog) {
         auto* form = As<ItemForm>(dialog);
@@ -84,7 +84,7 @@ ModalScript::Step ItemEditor(const QString& description, const QStringList& fiel
     };
 }
 
-ModalScript::Step Cancel() {
+ModalDriver::Step Cancel() {
     return [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); };
 }
 
@@ -203,7 +203,7 @@ TEST_F(CommandsTest, ShortcutsRunTheirCommands) {
                           Case{Qt::CTRL | Qt::Key_F6, "cofrix::desktop::CateForm"},
                           Case{Qt::Key_F7, "cofrix::desktop::ItemForm"}}) {
         QString shown;
-        ModalScript script({[&shown](QWidget* dialog) {
+        ModalDriver driver({[&shown](QWidget* dialog) {
             shown = QString::fromLatin1(dialog->metaObject()->className());
             QTest::keyClick(dialog, Qt::Key_Escape);
         }});
@@ -242,14 +242,14 @@ TEST_F(CommandsTest, NewCategoryIsAddedSelectedAndSavedCancelAddsNothing) {
     auto form = OpenStandard();
     const Bytes before = FileBytes();
     {
-        ModalScript script({Cancel()});
+        ModalDriver driver({Cancel()});
         Trigger(*form, "NewCate");
-        EXPECT_EQ(script.Remaining(), 0u);
+        EXPECT_EQ(driver.Pending(), 0u);
     }
     EXPECT_EQ(form->Tree()->CategoryCount(), 3);
     EXPECT_EQ(FileBytes(), before);
 
-    ModalScript script({CategoryEditor(QStringLiteral("Banks"), 11)});
+    ModalDriver driver({CategoryEditor(QStringLiteral("Banks"), 11)});
     Trigger(*form, "NewCate");
     VaultNode* banks = Node(*form, QStringLiteral("Banks"));
     ASSERT_NE(banks, nullptr);
@@ -268,7 +268,7 @@ TEST_F(CommandsTest, NewItemGoesIntoTheSelectedCategoryOrTheSelectedItemsCategor
     auto form = OpenStandard();
     Select(*form, QStringLiteral("Mail"));
     {
-        ModalScript script({ItemEditor(QStringLiteral("Bank login"), {"jdoe", "pw"}, 3)});
+        ModalDriver driver({ItemEditor(QStringLiteral("Bank login"), {"jdoe", "pw"}, 3)});
         Trigger(*form, "NewItem");
     }
     VaultNode* login = Node(*form, QStringLiteral("Bank login"));
@@ -283,7 +283,7 @@ TEST_F(CommandsTest, NewItemGoesIntoTheSelectedCategoryOrTheSelectedItemsCategor
 
     Select(*form, QStringLiteral("Empty"));
     {
-        ModalScript script({ItemEditor(QStringLiteral("Note only"))});
+        ModalDriver driver({ItemEditor(QStringLiteral("Note only"))});
         Trigger(*form, "NewItem");
     }
     EXPECT_EQ(Find(*form, QStringLiteral("Note only"))->parent(),
@@ -300,7 +300,7 @@ TEST_F(CommandsTest, ModifyEditsTheNodeInPlaceAndSavesOnlyOnOk) {
     // A double-click opens the editor as Modify does; Cancel changes and saves nothing.
     QString shownPin;
     {
-        ModalScript script({[&shownPin](QWidget* dialog) {
+        ModalDriver driver({[&shownPin](QWidget* dialog) {
             auto* editor = As<ItemForm>(dialog);
             ASSERT_NE(editor, nullptr);
             shownPin = editor->InfoBox(2)->text();
@@ -310,14 +310,14 @@ TEST_F(CommandsTest, ModifyEditsTheNodeInPlaceAndSavesOnlyOnOk) {
         }});
         const QPoint centre = form->Tree()->visualItemRect(visa).center();
         QTest::mouseDClick(form->Tree()->viewport(), Qt::LeftButton, {}, centre);
-        EXPECT_EQ(script.Remaining(), 0u);
+        EXPECT_EQ(driver.Pending(), 0u);
     }
     EXPECT_EQ(shownPin, QStringLiteral("1234"));
     EXPECT_EQ(visa->text(0), QStringLiteral("Visa"));
     EXPECT_EQ(FileBytes(), before);
 
     {
-        ModalScript script({ItemEditor(QStringLiteral("Visa Gold"), {"4111 1111"}, 1)});
+        ModalDriver driver({ItemEditor(QStringLiteral("Visa Gold"), {"4111 1111"}, 1)});
         Trigger(*form, "Modify");
     }
     EXPECT_EQ(visa->text(0), QStringLiteral("Visa Gold"));
@@ -331,7 +331,7 @@ TEST_F(CommandsTest, ModifyEditsTheNodeInPlaceAndSavesOnlyOnOk) {
     Select(*form, QStringLiteral("Web"));
     QString shownName;
     {
-        ModalScript script({CategoryEditor(QStringLiteral("Online"), 40, &shownName)});
+        ModalDriver driver({CategoryEditor(QStringLiteral("Online"), 40, &shownName)});
         Trigger(*form, "Modify");
     }
     EXPECT_EQ(shownName, QStringLiteral("Web"));
@@ -490,7 +490,7 @@ TEST_F(CommandsTest, TheFileIsWrittenOnlyAtTheSavePoints) {
     unsaved("delete");
     Select(*form, QStringLiteral("Visa"));
     {
-        ModalScript script({ItemEditor(QStringLiteral("Visa 2"))});
+        ModalDriver driver({ItemEditor(QStringLiteral("Visa 2"))});
         Trigger(*form, "MakeCopy");
     }
     unsaved("make copy");
@@ -499,7 +499,7 @@ TEST_F(CommandsTest, TheFileIsWrittenOnlyAtTheSavePoints) {
     Trigger(*form, "Paste");
     unsaved("cut and paste");
     {
-        ModalScript script({[](QWidget* dialog) { dialog->close(); }});
+        ModalDriver driver({[](QWidget* dialog) { dialog->close(); }});
         Trigger(*form, "FieldDesc");
     }
     Trigger(*form, "PwdToggle");
@@ -508,22 +508,22 @@ TEST_F(CommandsTest, TheFileIsWrittenOnlyAtTheSavePoints) {
     unsaved("view and labels");
     Select(*form, QStringLiteral("Mail"));
     {
-        ModalScript script({Cancel()});
+        ModalDriver driver({Cancel()});
         Trigger(*form, "Modify");
     }
     {
-        ModalScript script({Cancel()});
+        ModalDriver driver({Cancel()});
         Trigger(*form, "NewItem");
     }
     {
-        ModalScript script({Cancel()});
+        ModalDriver driver({Cancel()});
         Trigger(*form, "NewCate");
     }
     unsaved("cancelled editors");
 
     // OK in Modify is a save point: everything so far reaches the file.
     {
-        ModalScript script({ItemEditor(QStringLiteral("Mail box"), {}, 3)});
+        ModalDriver driver({ItemEditor(QStringLiteral("Mail box"), {}, 3)});
         Trigger(*form, "Modify");
     }
     EXPECT_TRUE(std::filesystem::exists(backup));
@@ -541,7 +541,7 @@ TEST_F(CommandsTest, MakeCopyOfACategoryIsEmptyOfAnItemIsIndependent) {
     Select(*form, QStringLiteral("Cards"));
     QString shownName;
     {
-        ModalScript script({CategoryEditor(QStringLiteral("Cards 2"), 4, &shownName)});
+        ModalDriver driver({CategoryEditor(QStringLiteral("Cards 2"), 4, &shownName)});
         Trigger(*form, "MakeCopy");
     }
     EXPECT_EQ(shownName, QStringLiteral("Cards"));
@@ -557,13 +557,13 @@ TEST_F(CommandsTest, MakeCopyOfACategoryIsEmptyOfAnItemIsIndependent) {
     const Bytes sourcePin = *visa->Record()->Info(2);
     Select(*form, visa);
     {
-        ModalScript script({Cancel()});
+        ModalDriver driver({Cancel()});
         Trigger(*form, "MakeCopy");
     }
     EXPECT_EQ(Node(*form, QStringLiteral("Cards"))->childCount(), 2);
     QString shownNote;
     {
-        ModalScript script({[&shownNote](QWidget* dialog) {
+        ModalDriver driver({[&shownNote](QWidget* dialog) {
             auto* editor = As<ItemForm>(dialog);
             ASSERT_NE(editor, nullptr);
             shownNote = editor->NoteBox()->toPlainText();
@@ -805,9 +805,9 @@ TEST_F(CommandsTest, ACopiedValueIsMarkedSecretAndLeavesTheClipboardAgain) {
 
     copyNumber();
     {
-        ModalScript script({UnlockWith(kPassword)});
+        ModalDriver driver({UnlockWith(kPassword)});
         Trigger(*form, "Lock");
-        EXPECT_EQ(script.Remaining(), 0u);
+        EXPECT_EQ(driver.Pending(), 0u);
     }
     EXPECT_EQ(clipboard->text(), QString());
 
@@ -821,7 +821,7 @@ TEST_F(CommandsTest, CustomLabelsShowInTheListAndTheEditorAtOnce) {
     Select(*form, QStringLiteral("Mail"));
     const Bytes before = FileBytes();
     {
-        ModalScript script({[](QWidget* dialog) {
+        ModalDriver driver({[](QWidget* dialog) {
             auto* editor = As<FieldNameForm>(dialog);
             ASSERT_NE(editor, nullptr);
             QListWidget* types = editor->TypeList();
@@ -832,14 +832,14 @@ TEST_F(CommandsTest, CustomLabelsShowInTheListAndTheEditorAtOnce) {
             QTest::mouseClick(editor->CloseButton(), Qt::LeftButton);
         }});
         Trigger(*form, "FieldDesc");
-        EXPECT_EQ(script.Remaining(), 0u);
+        EXPECT_EQ(driver.Pending(), 0u);
     }
     EXPECT_EQ(Rows(*form)[0].name, QStringLiteral("Description:"));
     EXPECT_EQ(Rows(*form)[1], (DetailRow{QStringLiteral("Login name:"), QStringLiteral("me")}));
     EXPECT_EQ(Rows(*form)[2].name, QStringLiteral("Password:"));
     QString editorLabel;
     {
-        ModalScript script({[&editorLabel](QWidget* dialog) {
+        ModalDriver driver({[&editorLabel](QWidget* dialog) {
             auto* editor = As<ItemForm>(dialog);
             ASSERT_NE(editor, nullptr);
             editorLabel = editor->Label(1)->text();

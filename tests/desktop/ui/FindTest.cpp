@@ -172,14 +172,14 @@ TEST_F(FindTest, AddingAnItemOrLockingEndsTheSearch) {
     Search(*form, QStringLiteral("zurich"));
     QTest::keyClick(form->Finder()->Box(), Qt::Key_Return);
     {
-        ModalScript script({[](QWidget* dialog) {
+        ModalDriver driver({[](QWidget* dialog) {
             auto* editor = qobject_cast<ItemForm*>(dialog);
             ASSERT_NE(editor, nullptr);
             QTest::keyClicks(editor->DescriptionBox(), QStringLiteral("Loan"));
             QTest::mouseClick(editor->OkButton(), Qt::LeftButton);
         }});
         Trigger(*form, "NewItem");
-        EXPECT_EQ(script.Remaining(), 0u);
+        EXPECT_EQ(driver.Pending(), 0u);
     }
     EXPECT_FALSE(form->Finder()->isVisible());
     EXPECT_FALSE(form->IsFiltering());
@@ -191,9 +191,9 @@ TEST_F(FindTest, AddingAnItemOrLockingEndsTheSearch) {
 
     Search(*form, QStringLiteral("mail"));
     {
-        ModalScript script({UnlockWith(kPassword)});
+        ModalDriver driver({UnlockWith(kPassword)});
         Trigger(*form, "Lock");
-        EXPECT_EQ(script.Remaining(), 0u);
+        EXPECT_EQ(driver.Pending(), 0u);
     }
     EXPECT_EQ(form->CurrentState(), MainForm::State::Unlocked);
     EXPECT_FALSE(form->Finder()->isVisible());

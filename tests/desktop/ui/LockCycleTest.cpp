@@ -21,7 +21,6 @@
 
 #include <csignal>
 
-#include "ShowingScript.h"
 #include "desktop/app/Configs.h"
 #include "desktop/ui/AboutDlg.h"
 #include "desktop/ui/ChgPwdForm.h"
@@ -39,6 +38,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Registry.h"
 #include "platform/TerminationSignals.h"
+#include "support/ModalDriver.h"
 #include "support/TempDir.h"
 #include "vault/FieldCipher.h"
 #include "vault/PasswordCheck.h"
@@ -48,7 +48,7 @@
 using namespace cofrix;
 using namespace cofrix::desktop;
 using namespace std::chrono_literals;
-using cofrix::desktop::test::ShowingScript;
+using cofrix::test::ModalDriver;
 using cofrix::test::PlainItem;
 
 namespace {
@@ -101,7 +101,7 @@ void TypeInto(PasswordBox* box, const std::u16string& text) {
     QTest::keyClicks(box, QString::fromStdU16String(text));
 }
 
-ShowingScript::Step Unlock(const std::u16string& password) {
+ModalDriver::Step Unlock(const std::u16string& password) {
     return [password](QWidget* dialog) {
         auto* login = qobject_cast<LoginForm*>(dialog);
         ASSERT_NE(login, nullptr);
@@ -174,9 +174,9 @@ protected:
         configs_ = std::make_unique<Configs>(HivePath());
         auto form = std::make_unique<MainForm>(MainFormServices{*configs_, boxes_, files_, clock_});
         form->SetWebLauncher(&web_);
-        ShowingScript script({Unlock(password)});
+        ModalDriver driver({Unlock(password)});
         EXPECT_TRUE(form->StartUp());
-        EXPECT_EQ(script.Remaining(), 0u);
+        EXPECT_EQ(driver.Pending(), 0u);
         form->show();
         QApplication::setActiveWindow(form.get());
         return form;
@@ -193,7 +193,7 @@ protected:
     }
 
     // A step that notes what the locked window shows and then answers the unlock dialog.
-    ShowingScript::Step Observe(MainForm& form, LockedView& view, ShowingScript::Step answer) {
+    ModalDriver::Step Observe(MainForm& form, LockedView& view, ModalDriver::Step answer) {
         return [&form, &view, answer](QWidget* dialog) {
             auto* login = qobject_cast<LoginForm*>(dialog);
             ASSERT_NE(login, nullptr);
@@ -229,9 +229,9 @@ TEST_F(LockCycleTest, IdleForTheLockTimeLocksAndTheRightPasswordUnlocks) {
     EXPECT_EQ(form->CurrentState(), MainForm::State::Unlocked);
 
     LockedView view;
-    ShowingScript script({Observe(*form, view, Unlock(kPassword))});
+    ModalDriver driver({Observe(*form, view, Unlock(kPassword))});
     clock_.advance(1ms);
-    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_EQ(driver.Pending(), 0u);
     ASSERT_TRUE(view.seen);
     EXPECT_EQ(view.state, MainForm::State::Locked);
     EXPECT_FALSE(view.treeVisible);
@@ -280,11 +280,11 @@ TEST_F(LockCycleTest, ActivityAimedAtTheWindowStartsTheCountdownOver) {
         QTest::mouseRelease(form->Tree()->viewport(), Qt::RightButton);
         clock_.advance(50s);
         c.act(*form);
-        ShowingScript script({Unlock(kPassword)});
+        ModalDriver driver({Unlock(kPassword)});
         clock_.advance(10s);  // a minute since the start, fifty seconds since the activity
-        EXPECT_EQ(script.Remaining(), c.restarts ? 1u : 0u) << c.what;
+        EXPECT_EQ(driver.Pending(), c.restarts ? 1u : 0u) << c.what;
         clock_.advance(50s);
-        EXPECT_EQ(script.Remaining(), 0u) << c.what;
+        EXPECT_EQ(driver.Pending(), 0u) << c.what;
         form->close();
     }
 }
@@ -292,13 +292,13 @@ TEST_F(LockCycleTest, ActivityAimedAtTheWindowStartsTheCountdownOver) {
 TEST_F(LockCycleTest, WithTimedLockingOffOnlyTheLockCommandLocks) {
     StoreSetting("TimedLock", QStringLiteral("0"));
     auto form = OpenVault();
-    ShowingScript script({Unlock(kPassword)});
+    ModalDriver driver({Unlock(kPassword)});
     clock_.advance(24h);
-    EXPECT_EQ(script.Remaining(), 1u);
+    EXPECT_EQ(driver.Pending(), 1u);
     EXPECT_EQ(form->CurrentState(), MainForm::State::Unlocked);
 
     QTest::keyClick(form->Tree(), Qt::Key_F11);
-    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_EQ(driver.Pending(), 0u);
     EXPECT_EQ(form->CurrentState(), MainForm::State::Unlocked);
 }
 
@@ -306,18 +306,18 @@ TEST_F(LockCycleTest, NoLockWhileADialogOfTheProgramIsInFront) {
     auto form = OpenVault();
     bool lockedMeanwhile = true;
     QDialog dialog(form.get());
-    ShowingScript script({[&](QWidget* shown) {
-                              clock_.advance(10min);
-                              lockedMeanwhile = form->CurrentState() != MainForm::State::Unlocked;
-                              static_cast<QDialog*>(shown)->accept();
-                          },
-                          Unlock(kPassword)});
+    ModalDriver driver({[&](QWidget* shown) {
+                            clock_.advance(10min);
+                            lockedMeanwhile = form->CurrentState() != MainForm::State::Unlocked;
+                            static_cast<QDialog*>(shown)->accept();
+                        },
+                        Unlock(kPassword)});
     dialog.exec();
     EXPECT_FALSE(lockedMeanwhile);
-    EXPECT_EQ(script.Remaining(), 1u);
+    EXPECT_EQ(driver.Pending(), 1u);
     // Back at the main window the next idle minute locks.
     clock_.advance(1min);
-    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_EQ(driver.Pending(), 0u);
 }
 
 TEST_F(LockCycleTest, TheHelpWindowInFrontDoesNotHoldTheLockOffAndIsCovered) {
@@ -328,12 +328,12 @@ TEST_F(LockCycleTest, TheHelpWindowInFrontDoesNotHoldTheLockOffAndIsCovered) {
     QApplication::setActiveWindow(help);
     ASSERT_TRUE(QTest::qWaitForWindowActive(help));
     bool pageShown = true;
-    ShowingScript script({[&](QWidget* dialog) {
+    ModalDriver driver({[&](QWidget* dialog) {
         pageShown = help->browser()->isVisible();
         Unlock(kPassword)(dialog);
     }});
     clock_.advance(1min);
-    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_EQ(driver.Pending(), 0u);
     EXPECT_FALSE(pageShown);
     EXPECT_TRUE(help->browser()->isVisible());
 }
@@ -359,21 +359,21 @@ TEST_F(LockCycleTest, AnEndSignalRunsTheClosingStepsWithTheirSave) {
 TEST_F(LockCycleTest, WithAnotherProgramInFrontTheCountdownLocks) {
     auto form = OpenVault();
     QApplication::setActiveWindow(nullptr);
-    ShowingScript script({Unlock(kPassword)});
+    ModalDriver driver({Unlock(kPassword)});
     clock_.advance(1min);
-    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_EQ(driver.Pending(), 0u);
 }
 
 TEST_F(LockCycleTest, TheCountdownIsStoppedWhileACommandsDialogIsOpen) {
     auto form = OpenVault();
     bool runningInDialog = true;
-    ShowingScript script({[&](QWidget* dialog) {
+    ModalDriver driver({[&](QWidget* dialog) {
         runningInDialog = form->SecuTimer().IsRunning();
         clock_.advance(1h);
         static_cast<QDialog*>(dialog)->reject();
     }});
     form->Commands().Action(QStringLiteral("Options"))->trigger();
-    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_EQ(driver.Pending(), 0u);
     EXPECT_FALSE(runningInDialog);
     EXPECT_EQ(form->CurrentState(), MainForm::State::Unlocked);
     EXPECT_TRUE(form->SecuTimer().IsRunning());
@@ -388,12 +388,12 @@ TEST_F(LockCycleTest, TheLockSavesFirstAndCancelEndsTheProgramAfterSavingAgain) 
     ASSERT_EQ(ReadDisk(DataFile(), kPassword).names.size(), 4u);  // not saved by the delete
 
     OnDisk whileLocked;
-    ShowingScript script({[&](QWidget* dialog) {
+    ModalDriver driver({[&](QWidget* dialog) {
         whileLocked = ReadDisk(DataFile(), kPassword);
         QTest::mouseClick(static_cast<LoginForm*>(dialog)->CancelButton(), Qt::LeftButton);
     }});
     QTest::keyClick(form->Tree(), Qt::Key_F11);
-    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_EQ(driver.Pending(), 0u);
     EXPECT_EQ(whileLocked.names, (std::vector<std::u16string>{u"Cards", u"Cards/Visa", u"Web"}));
 
     // Cancel closed the window through its closing steps: saved once more, store closed.
@@ -409,7 +409,7 @@ TEST_F(LockCycleTest, FourWrongPasswordsAtTheLockEndTheProgram) {
         boxes_.queueAnswer(QMessageBox::Ok);
     }
     auto form = OpenVault();
-    ShowingScript script({[](QWidget* dialog) {
+    ModalDriver driver({[](QWidget* dialog) {
         auto* login = qobject_cast<LoginForm*>(dialog);
         ASSERT_NE(login, nullptr);
         for (int i = 0; i < 4; ++i) {
@@ -418,7 +418,7 @@ TEST_F(LockCycleTest, FourWrongPasswordsAtTheLockEndTheProgram) {
         }
     }});
     clock_.advance(1min);
-    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_EQ(driver.Pending(), 0u);
     ASSERT_EQ(boxes_.shown().size(), 3u);
     EXPECT_EQ(boxes_.shown()[2].text, kBadPwd);
     EXPECT_FALSE(form->isVisible());
@@ -433,13 +433,13 @@ TEST_F(LockCycleTest, TheLockHidesEveryOtherWindowOfTheProgramUntilUnlocked) {
     editor.show();
     bool pinShown = true;
     bool editorOpen = false;
-    ShowingScript script({[&](QWidget* dialog) {
+    ModalDriver driver({[&](QWidget* dialog) {
         pinShown = pin->isVisible();
         editorOpen = editor.isVisible();
         Unlock(kPassword)(dialog);
     }});
     form->Commands().Action(QStringLiteral("Lock"))->trigger();
-    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_EQ(driver.Pending(), 0u);
     EXPECT_FALSE(pinShown);
     EXPECT_TRUE(editorOpen);
     EXPECT_TRUE(pin->isVisible());
@@ -447,8 +447,8 @@ TEST_F(LockCycleTest, TheLockHidesEveryOtherWindowOfTheProgramUntilUnlocked) {
 }
 
 // Answers the password dialog with the given current and new password.
-ShowingScript::Step ChangeTo(const std::u16string& current, const std::u16string& fresh,
-                             QString* keptCurrent = nullptr) {
+ModalDriver::Step ChangeTo(const std::u16string& current, const std::u16string& fresh,
+                           QString* keptCurrent = nullptr) {
     return [=](QWidget* dialog) {
         auto* form = qobject_cast<ChgPwdForm*>(dialog);
         ASSERT_NE(form, nullptr);
@@ -469,10 +469,10 @@ TEST_F(LockCycleTest, PasswordChangeReKeysTheVaultAndReachesTheFileAtTheNextSave
     boxes_.queueAnswer(QMessageBox::Ok);
     QString keptCurrent;
     {
-        ShowingScript script(
+        ModalDriver driver(
             {ChangeTo(u"not it", u"New secret"), ChangeTo(kPassword, u"New secret", &keptCurrent)});
         form->Commands().Action(QStringLiteral("ChgPwd"))->trigger();
-        EXPECT_EQ(script.Remaining(), 0u);
+        EXPECT_EQ(driver.Pending(), 0u);
     }
     // The wrong current password was refused and the dialog came back with what was typed.
     ASSERT_EQ(boxes_.shown().size(), 1u);
@@ -494,12 +494,12 @@ TEST_F(LockCycleTest, PasswordChangeReKeysTheVaultAndReachesTheFileAtTheNextSave
     // A lock now takes only the new password, and saves it.
     boxes_.queueAnswer(QMessageBox::Ok);
     {
-        ShowingScript script({[](QWidget* dialog) {
+        ModalDriver driver({[](QWidget* dialog) {
             Unlock(kPassword)(dialog);
             Unlock(u"New secret")(dialog);
         }});
         clock_.advance(1min);
-        EXPECT_EQ(script.Remaining(), 0u);
+        EXPECT_EQ(driver.Pending(), 0u);
     }
     EXPECT_EQ(boxes_.shown().size(), 2u);
     EXPECT_EQ(form->CurrentState(), MainForm::State::Unlocked);
@@ -515,7 +515,7 @@ TEST_F(LockCycleTest, PasswordChangeReKeysTheVaultAndReachesTheFileAtTheNextSave
     boxes_.queueAnswer(QMessageBox::Ok);
     configs_ = std::make_unique<Configs>(HivePath());
     MainForm next(MainFormServices{*configs_, boxes_, files_, clock_});
-    ShowingScript script({[](QWidget* dialog) {
+    ModalDriver driver({[](QWidget* dialog) {
         Unlock(kPassword)(dialog);
         Unlock(u"New secret")(dialog);
     }});
@@ -528,14 +528,14 @@ TEST_F(LockCycleTest, PasswordChangeReKeysTheVaultAndReachesTheFileAtTheNextSave
 TEST_F(LockCycleTest, CancelledPasswordChangeChangesNothing) {
     auto form = OpenVault();
     const PasswordHash before = form->Store()->GetPasswordHash();
-    ShowingScript script({[](QWidget* dialog) {
+    ModalDriver driver({[](QWidget* dialog) {
         auto* change = qobject_cast<ChgPwdForm*>(dialog);
         ASSERT_NE(change, nullptr);
         TypeInto(change->CurrentEntry(), kPassword);
         QTest::mouseClick(change->CancelButton(), Qt::LeftButton);
     }});
     form->Commands().Action(QStringLiteral("ChgPwd"))->trigger();
-    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_EQ(driver.Pending(), 0u);
     EXPECT_EQ(form->Store()->GetPasswordHash(), before);
     form->close();
     EXPECT_TRUE(ReadDisk(DataFile(), kPassword).opens);
@@ -544,7 +544,7 @@ TEST_F(LockCycleTest, CancelledPasswordChangeChangesNothing) {
 TEST_F(LockCycleTest, OptionsOkAppliesAndSavesTheSettingsCancelLeavesThem) {
     auto form = OpenVault();
     Select(*form, QStringLiteral("Visa"));
-    ShowingScript script(
+    ModalDriver driver(
         {[](QWidget* dialog) {
              auto* options = qobject_cast<OptionForm*>(dialog);
              ASSERT_NE(options, nullptr);
@@ -562,12 +562,12 @@ TEST_F(LockCycleTest, OptionsOkAppliesAndSavesTheSettingsCancelLeavesThem) {
          },
          Unlock(kPassword)});
     form->Commands().Action(QStringLiteral("Options"))->trigger();
-    EXPECT_EQ(script.Remaining(), 2u);
+    EXPECT_EQ(driver.Pending(), 2u);
     EXPECT_TRUE(form->IsHidingPasswords());
     EXPECT_TRUE(StoredSettings().IsHidePassword());
 
     form->Commands().Action(QStringLiteral("Options"))->trigger();
-    EXPECT_EQ(script.Remaining(), 1u);
+    EXPECT_EQ(driver.Pending(), 1u);
     EXPECT_FALSE(form->IsHidingPasswords());
     // The list is not refilled at once.
     EXPECT_EQ(form->List()->item(2, 1)->text(), QString(16, QChar(0x25CF)));
@@ -576,10 +576,10 @@ TEST_F(LockCycleTest, OptionsOkAppliesAndSavesTheSettingsCancelLeavesThem) {
     EXPECT_EQ(saved.GetLockTime(), 1200000);
 
     clock_.advance(20min - 1ms);
-    EXPECT_EQ(script.Remaining(), 1u);
+    EXPECT_EQ(driver.Pending(), 1u);
     clock_.advance(1ms);
-    EXPECT_EQ(script.Remaining(), 0u);
-    EXPECT_EQ(script.Unexpected(), 0);
+    EXPECT_EQ(driver.Pending(), 0u);
+    EXPECT_TRUE(driver.Unexpected().isEmpty());
 }
 
 TEST_F(LockCycleTest, TheClipboardTimeIsAnOptionAndZeroKeepsACopyUntilTheExit) {
@@ -587,7 +587,7 @@ TEST_F(LockCycleTest, TheClipboardTimeIsAnOptionAndZeroKeepsACopyUntilTheExit) {
     auto form = OpenVault();
     int shownSeconds = -1;
     QString zeroShows;
-    ShowingScript script({[&](QWidget* dialog) {
+    ModalDriver driver({[&](QWidget* dialog) {
         auto* options = qobject_cast<OptionForm*>(dialog);
         ASSERT_NE(options, nullptr);
         shownSeconds = options->ClipboardTimeBox()->value();
@@ -596,7 +596,7 @@ TEST_F(LockCycleTest, TheClipboardTimeIsAnOptionAndZeroKeepsACopyUntilTheExit) {
         QTest::mouseClick(options->OkButton(), Qt::LeftButton);
     }});
     form->Commands().Action(QStringLiteral("Options"))->trigger();
-    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_EQ(driver.Pending(), 0u);
     EXPECT_EQ(shownSeconds, 30);
     EXPECT_EQ(zeroShows, QStringLiteral("Never"));
     EXPECT_EQ(StoredSettings().GetClipboardTime(), 0);
@@ -612,7 +612,7 @@ TEST_F(LockCycleTest, TheClipboardTimeIsAnOptionAndZeroKeepsACopyUntilTheExit) {
 
 TEST_F(LockCycleTest, OptionsCanTurnTimedLockingOff) {
     auto form = OpenVault();
-    ShowingScript script({[](QWidget* dialog) {
+    ModalDriver driver({[](QWidget* dialog) {
         auto* options = qobject_cast<OptionForm*>(dialog);
         ASSERT_NE(options, nullptr);
         QTest::mouseClick(options->TimedLockBox(), Qt::LeftButton, {}, QPoint(4, 4));
@@ -620,8 +620,8 @@ TEST_F(LockCycleTest, OptionsCanTurnTimedLockingOff) {
     }});
     form->Commands().Action(QStringLiteral("Options"))->trigger();
     clock_.advance(2h);
-    EXPECT_EQ(script.Remaining(), 0u);
-    EXPECT_EQ(script.Unexpected(), 0);
+    EXPECT_EQ(driver.Pending(), 0u);
+    EXPECT_TRUE(driver.Unexpected().isEmpty());
     EXPECT_EQ(form->CurrentState(), MainForm::State::Unlocked);
     EXPECT_FALSE(StoredSettings().IsTimedLock());
 }
@@ -630,7 +630,7 @@ TEST_F(LockCycleTest, AboutShowsTheVersionAndItsLinkOpensTheConfiguredAddress) {
     StoreSetting("WebsiteUrl", QStringLiteral("https://maker.example/"));
     auto form = OpenVault();
     QString version;
-    ShowingScript script({[&](QWidget* dialog) {
+    ModalDriver driver({[&](QWidget* dialog) {
         auto* about = qobject_cast<AboutDlg*>(dialog);
         ASSERT_NE(about, nullptr);
         version = about->VersionLabel()->text();
@@ -638,7 +638,7 @@ TEST_F(LockCycleTest, AboutShowsTheVersionAndItsLinkOpensTheConfiguredAddress) {
         QTest::mouseClick(about->OkButton(), Qt::LeftButton);
     }});
     form->Commands().Action(QStringLiteral("About"))->trigger();
-    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_EQ(driver.Pending(), 0u);
     EXPECT_FALSE(version.isEmpty());
     ASSERT_EQ(web_.opened.size(), 1u);
     EXPECT_EQ(web_.opened[0].toString(), QStringLiteral("https://maker.example/"));

@@ -13,7 +13,6 @@
 
 #include <ctime>
 
-#include "ModalScript.h"
 #include "desktop/app/Configs.h"
 #include "desktop/ui/ChgPwdForm.h"
 #include "desktop/ui/ChooseFileForm.h"
@@ -27,6 +26,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Registry.h"
+#include "support/ModalDriver.h"
 #include "support/TempDir.h"
 #include "vault/BinaryIo.h"
 #include "vault/FileTime.h"
@@ -36,7 +36,7 @@
 
 using namespace cofrix;
 using namespace cofrix::desktop;
-using cofrix::desktop::test::ModalScript;
+using cofrix::test::ModalDriver;
 using cofrix::test::PlainCategory;
 using cofrix::test::PlainItem;
 namespace fixtures = cofrix::test;
@@ -67,7 +67,7 @@ VaultModel ReadBack(const std::filesystem::path& path, const std::u16string& pas
     return model;
 }
 
-ModalScript::Step Unlock(const std::u16string& password) {
+ModalDriver::Step Unlock(const std::u16string& password) {
     return [password](QWidget* dialog) {
         auto* login = qobject_cast<LoginForm*>(dialog);
         ASSERT_NE(login, nullptr);
@@ -99,9 +99,9 @@ protected:
     // Starts a window on the test vault, unlocking it with the right password.
     std::unique_ptr<MainForm> OpenVault() {
         auto form = MakeForm();
-        ModalScript script({Unlock(kPassword)});
+        ModalDriver driver({Unlock(kPassword)});
         EXPECT_TRUE(form->StartUp());
-        EXPECT_EQ(script.Remaining(), 0u);
+        EXPECT_EQ(driver.Pending(), 0u);
         form->show();
         return form;
     }
@@ -150,13 +150,13 @@ protected:
 TEST_F(MainFormTest, FirstRunGivingUpInTheChooserEndsWithoutAFileButWithSettings) {
     auto form = MakeForm();
     files_.queueCancel();
-    ModalScript script({[](QWidget* dialog) {
+    ModalDriver driver({[](QWidget* dialog) {
         auto* chooser = qobject_cast<ChooseFileForm*>(dialog);
         ASSERT_NE(chooser, nullptr);
         QTest::mouseClick(chooser->BrowseButton(), Qt::LeftButton);
     }});
     EXPECT_FALSE(form->StartUp());
-    EXPECT_EQ(script.Handled(), 1);
+    EXPECT_EQ(driver.Seen().size(), 1);
     EXPECT_FALSE(std::filesystem::exists(DataFile()));
     EXPECT_TRUE(boxes_.shown().empty());
 
@@ -178,7 +178,7 @@ TEST_F(MainFormTest, FirstRunCreatingAFileStartsWithGeneralAndWritesItOnClose) {
     auto form = MakeForm();
     QString caption;
     bool cancelEnabled = true;
-    ModalScript script({[](QWidget* dialog) {
+    ModalDriver driver({[](QWidget* dialog) {
                             auto* chooser = qobject_cast<ChooseFileForm*>(dialog);
                             ASSERT_NE(chooser, nullptr);
                             QTest::mouseClick(chooser->CreateButton(), Qt::LeftButton);
@@ -226,7 +226,7 @@ TEST_F(MainFormTest, FourWrongPasswordsEndTheProgramAndLeaveTheFileAlone) {
         boxes_.queueAnswer(QMessageBox::Ok);
     }
     auto form = MakeForm();
-    ModalScript script({[](QWidget* dialog) {
+    ModalDriver driver({[](QWidget* dialog) {
         auto* login = qobject_cast<LoginForm*>(dialog);
         ASSERT_NE(login, nullptr);
         for (int i = 0; i < 4; ++i) {
@@ -249,7 +249,7 @@ TEST_F(MainFormTest, Version300FileUnlocksWithItsCheckWordAndIsSavedAsCurrent) {
     legacy.CategoryCount(0);
     fixtures::WriteFile(DataFile(), legacy.Take());
     auto form = MakeForm();
-    ModalScript script({Unlock(u"legacy")});
+    ModalDriver driver({Unlock(u"legacy")});
     ASSERT_TRUE(form->StartUp());
     EXPECT_TRUE(boxes_.shown().empty());
     form->close();
@@ -314,9 +314,9 @@ TEST_F(MainFormTest, AfterAFailedLoadTheBackupCanBeOpenedInstead) {
     boxes_.queueAnswer(QMessageBox::Yes);  // open the backup
     auto form = MakeForm();
     {
-        ModalScript script({Unlock(kPassword), Unlock(kPassword)});
+        ModalDriver driver({Unlock(kPassword), Unlock(kPassword)});
         ASSERT_TRUE(form->StartUp());
-        EXPECT_EQ(script.Remaining(), 0u);
+        EXPECT_EQ(driver.Pending(), 0u);
     }
     ASSERT_EQ(boxes_.shown().size(), 2u);
     EXPECT_TRUE(boxes_.shown()[1].text.contains(QStringLiteral("CXData3.bak")));

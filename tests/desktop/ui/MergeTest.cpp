@@ -114,14 +114,14 @@ TEST_F(MergeTest, FileReplacedElsewhereShowsUpInTheTreeAndTheNextSaveKeepsBoth) 
 
     Select(*form, QStringLiteral("Web"));
     {
-        ModalScript script({[](QWidget* dialog) {
+        ModalDriver driver({[](QWidget* dialog) {
             auto* editor = qobject_cast<CateForm*>(dialog);
             ASSERT_NE(editor, nullptr);
             QTest::keyClicks(editor->NameBox(), QStringLiteral("Home"));
             QTest::mouseClick(editor->OkButton(), Qt::LeftButton);
         }});
         Trigger(*form, "NewCate");
-        EXPECT_EQ(script.Remaining(), 0u);
+        EXPECT_EQ(driver.Pending(), 0u);
     }
     EXPECT_EQ(
         ReadBack(DataFile())->Lines(),
@@ -168,7 +168,7 @@ TEST_F(MergeTest, ChangeArrivingDuringAnEditIsMergedAfterOkWithNothingLost) {
     Select(*form, QStringLiteral("Visa"));
     bool seenWhileEditing = true;
     {
-        ModalScript script({[&](QWidget* dialog) {
+        ModalDriver driver({[&](QWidget* dialog) {
             auto* editor = qobject_cast<ItemForm*>(dialog);
             ASSERT_NE(editor, nullptr);
             DeliverChanged(AddTravel);
@@ -180,7 +180,7 @@ TEST_F(MergeTest, ChangeArrivingDuringAnEditIsMergedAfterOkWithNothingLost) {
             QTest::mouseClick(editor->OkButton(), Qt::LeftButton);
         }});
         Trigger(*form, "Modify");
-        EXPECT_EQ(script.Remaining(), 0u);
+        EXPECT_EQ(driver.Pending(), 0u);
     }
     EXPECT_FALSE(seenWhileEditing);
     EXPECT_NE(Find(*form, QStringLiteral("Travel")), nullptr);
@@ -199,7 +199,7 @@ TEST_F(MergeTest, AnotherPasswordIsAskedForAndTheRightOneMerges) {
     theirs.push_back({u"Travel", 7, {}});
 
     QString prompt;
-    ModalScript script({[&](QWidget* dialog) {
+    ModalDriver driver({[&](QWidget* dialog) {
         auto* login = qobject_cast<LoginForm*>(dialog);
         ASSERT_NE(login, nullptr);
         prompt = login->Prompt();
@@ -229,14 +229,14 @@ TEST_F(MergeTest, CancelledPasswordLeavesTheirFileAndWritesOursBesideIt) {
     Trigger(*form, "Del");
 
     int asked = 0;
-    const ModalScript::Step cancel = [&asked](QWidget* dialog) {
+    const ModalDriver::Step cancel = [&asked](QWidget* dialog) {
         ++asked;
         auto* login = qobject_cast<LoginForm*>(dialog);
         ASSERT_NE(login, nullptr);
         QTest::mouseClick(login->CancelButton(), Qt::LeftButton);
     };
     // A second prompt would be a fault; it is answered so that the test ends all the same.
-    ModalScript script({cancel, cancel});
+    ModalDriver driver({cancel, cancel});
     boxes_.clearShown();
     boxes_.queueAnswer(QMessageBox::Ok);
     boxes_.queueAnswer(QMessageBox::Ok);

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "ModalScript.h"
 #include "desktop/app/Configs.h"
 #include "desktop/ui/CommandTable.h"
 #include "desktop/ui/DetailList.h"
@@ -27,11 +26,14 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Registry.h"
+#include "support/ModalDriver.h"
 #include "support/TempDir.h"
 #include "vault/VaultFixtures.h"
 #include "vault/VaultModel.h"
 
 namespace cofrix::desktop::test {
+
+using cofrix::test::ModalDriver;
 
 inline const std::u16string kPassword = u"Open sesame";
 
@@ -77,7 +79,7 @@ inline std::unique_ptr<ReadBackVault> ReadBack(const std::filesystem::path& path
     return vault;
 }
 
-inline ModalScript::Step UnlockWith(const std::u16string& password) {
+inline ModalDriver::Step UnlockWith(const std::u16string& password) {
     return [password](QWidget* dialog) {
         auto* login = qobject_cast<LoginForm*>(dialog);
         ASSERT_NE(login, nullptr);
@@ -106,9 +108,9 @@ protected:
         cofrix::test::WriteDesktopVault(DataFile(), kPassword, categories, descriptions);
         configs_ = std::make_unique<Configs>(HivePath());
         auto form = std::make_unique<MainForm>(MainFormServices{*configs_, boxes_, files_, clock_});
-        ModalScript script({UnlockWith(kPassword)});
+        ModalDriver driver({UnlockWith(kPassword)});
         EXPECT_TRUE(form->StartUp());
-        EXPECT_EQ(script.Remaining(), 0u);
+        EXPECT_EQ(driver.Pending(), 0u);
         form->show();
         QApplication::setActiveWindow(form.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-#include "ModalDriver.h"
 #include "device/app/CategoryTree.h"
 #include "device/app/DeviceCommands.h"
 #include "device/app/MainFrame.h"
@@ -22,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBoxes.h"
+#include "support/ModalDriver.h"
 #include "support/TempDir.h"
 #include "vault/VaultFixtures.h"
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ModalDriver.h"
 #include "device/controls/IconButton.h"
 #include "device/controls/IconList.h"
 #include "device/controls/ImageList.h"
+#include "support/ModalDriver.h"
 
 namespace cofrix::device {
 namespace {

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ModalDriver.h"
 #include "VaultRecords.h"
 #include "device/controls/IconButton.h"
 #include "device/controls/ImageList.h"
@@ -18,6 +17,7 @@
 #include "device/dialogs/FieldNameDlg.h"
 #include "device/dialogs/MoveToDlg.h"
 #include "device/shell/DeviceStrings.h"
+#include "support/ModalDriver.h"
 
 namespace cofrix::device {
 namespace {

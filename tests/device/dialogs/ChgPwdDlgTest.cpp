@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ModalDriver.h"
 #include "device/dialogs/ChgPwdDlg.h"
 #include "platform/MessageBoxes.h"
+#include "support/ModalDriver.h"
 
 namespace cofrix::device {
 namespace {

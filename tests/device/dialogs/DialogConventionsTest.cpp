@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ModalDriver.h"
 #include "device/dialogs/ChgPwdDlg.h"
 #include "device/dialogs/UnlockDlg.h"
 #include "device/shell/DeviceDialog.h"
@@ -17,6 +16,7 @@
 #include "platform/HelpWindow.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Registry.h"
+#include "support/ModalDriver.h"
 #include "support/TempDir.h"
 
 namespace cofrix::device {

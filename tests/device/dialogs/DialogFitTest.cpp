@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ModalDriver.h"
 #include "VaultRecords.h"
 #include "device/controls/IconButton.h"
 #include "device/controls/ImageList.h"
@@ -32,6 +31,7 @@
 #include "device/shell/DeviceSettings.h"
 #include "device/shell/DeviceStrings.h"
 #include "platform/MessageBoxes.h"
+#include "support/ModalDriver.h"
 
 namespace cofrix::device {
 namespace {

@@ -25,6 +25,7 @@
 #include "device/shell/DeviceSettings.h"
 #include "platform/HelpWindow.h"
 #include "platform/NoteEdit.h"
+#include "support/ModalDriver.h"
 
 namespace cofrix::device {
 namespace {

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ModalDriver.h"
 #include "device/dialogs/DeviceAboutDlg.h"
 #include "device/dialogs/OptionDlg.h"
 #include "device/shell/DeviceSettings.h"
 #include "platform/HelpWindow.h"
+#include "support/ModalDriver.h"
 
 namespace cofrix::device {
 namespace {

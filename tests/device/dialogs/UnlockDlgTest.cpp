@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ModalDriver.h"
 #include "device/dialogs/GradientFill.h"
 #include "device/dialogs/Keypad.h"
 #include "device/dialogs/UnlockDlg.h"
+#include "support/ModalDriver.h"
 
 namespace cofrix::device {
 namespace {

@@ -4,10 +4,11 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 class QWidget;
 
@@ -15,7 +16,9 @@ namespace cofrix::test {
 
 // Answers modal dialogs while the code under test runs them: each queued step runs on the
 // modal dialog that is up, in order, and usually closes it by clicking its buttons. A dialog
-// that comes up with no step left is cancelled and reported, so a test never hangs.
+// still up after its step (one that comes back with what was typed, say) goes to the next
+// step; a dialog that a step opens in turn is answered by the next step as well. A dialog that
+// comes up with no step left fails the test and is cancelled, so a test never hangs.
 class ModalDriver : public QObject {
     Q_OBJECT
 
@@ -23,6 +26,7 @@ public:
     using Step = std::function<void(QWidget* dialog)>;
 
     ModalDriver();
+    explicit ModalDriver(std::initializer_list<Step> steps);
     ~ModalDriver() override;
 
     ModalDriver& Then(Step step);
@@ -33,12 +37,15 @@ public:
     const QStringList& Seen() const { return seen_; }
 
 private:
-    void Poll();
+    // Each look is a timer of its own: a step that runs a nested dialog still has it answered.
+    void ScheduleNextLook();
+    void Look();
 
     std::deque<Step> steps_;
+    // Dialogs whose step is running; a step that waits for events must not be overtaken.
+    std::vector<QPointer<QWidget>> busy_;
     QStringList unexpected_;
     QStringList seen_;
-    QTimer timer_;
 };
 
 // Clicks the widget's button of that object name ("ok", "cancel", "key3007"...).
