@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QLoggingCategory>
 #include <QThread>
 #include <QtEndian>
 
 namespace cofrix::platform {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcInstance, "cofrix.platform.instance", QtWarningMsg)
 
 // A message is a 32-bit big-endian length, then every argument in UTF-8 ended by a NUL
 // byte; the running copy answers with one byte.
@@ -103,6 +106,7 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& message,
         if (sendToRunning(message, policy.replyTimeout)) {
             return Outcome::HandedOver;
         }
+        qCInfo(lcInstance, "the running copy did not answer");
     }
     return Outcome::NotReached;
 }

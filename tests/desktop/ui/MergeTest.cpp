@@ -14,6 +14,7 @@
 #include "WindowFixture.h"
 #include "desktop/ui/CateForm.h"
 #include "desktop/ui/ItemForm.h"
+#include "platform/Clock.h"
 #include "platform/DataFileWatcher.h"
 
 using namespace cofrix;
@@ -55,14 +56,20 @@ protected:
         std::filesystem::rename(Incoming(), DataFile());
     }
 
-    // Lets the watcher hear of the change and the settle time pass, until `done`.
+    // Lets the watcher hear of the change and the settle time pass, until `done`: the settle
+    // timer runs on the test clock, so its time passes once the watcher has armed it.
     bool SettleUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 20 && !done(); ++i) {
-            QTest::qWait(20);
-            clock_.advance(std::chrono::seconds(1));
-            QCoreApplication::processEvents();
-        }
-        return done();
+        return QTest::qWaitFor(
+            [&] {
+                for (platform::ManualTimer* timer : clock_.timers()) {
+                    if (timer->isActive() && timer->interval() == std::chrono::seconds(1)) {
+                        clock_.advance(std::chrono::seconds(1));
+                        break;
+                    }
+                }
+                return done();
+            },
+            5000);
     }
 
     // Waits for the window's watcher to report a settled change, and lets the window take it.

@@ -71,7 +71,8 @@ inline MenuSeen HoldOn(QWidget* target, QPoint at, std::optional<Command> comman
     });
     poll.start();
     QTest::mouseClick(target, Qt::RightButton, {}, at);
-    QTest::qWait(1);
+    // The chosen command is posted to run after the menu.
+    QCoreApplication::processEvents();
     return seen;
 }
 

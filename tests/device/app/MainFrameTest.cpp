@@ -4,11 +4,13 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 
@@ -179,7 +181,11 @@ TEST(TapAndHold, APressReleasedOrDraggedAwayIsAnOrdinaryTap) {
     QMouseEvent drag(QEvent::MouseMove, QPointF(80, 90), target.mapToGlobal(QPointF(80, 90)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&target, &drag);
-    QTest::qWait(20);
+    // Timers of one interval fire in the order they were started, so a hold timer left
+    // running would fire before this one.
+    bool holdTimePassed = false;
+    QTimer::singleShot(std::chrono::milliseconds(1), &target, [&] { holdTimePassed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holdTimePassed; }, 5000));
     EXPECT_TRUE(asked.isEmpty());
     QTest::mouseRelease(&target, Qt::LeftButton, {}, QPoint(80, 90));
 }

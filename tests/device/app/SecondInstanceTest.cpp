@@ -19,7 +19,8 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                           QStringLiteral("cofrix.device.instance.info=true"));
+                           QStringLiteral("cofrix.device.instance.info=true;"
+                                          "cofrix.platform.instance.info=true"));
         process_.setProcessEnvironment(environment);
         process_.setProgram(kProgram);
         process_.setArguments(arguments);
@@ -73,8 +74,9 @@ TEST(SecondInstance, ASecondStartWaitsForACopyThatIsStillStarting) {
 
     ProgramCopy second({QStringLiteral("hello")});
     ASSERT_TRUE(second.process().waitForStarted(10000));
-    // Listening only now: the second copy is still trying, 100 ms apart, and gets through.
-    QTest::qWait(250);
+    // Listening only once the second copy has found nobody answering: it keeps trying, 100 ms
+    // apart, and gets through.
+    ASSERT_TRUE(second.WaitForOutput(QStringLiteral("the running copy did not answer")));
     ASSERT_TRUE(starting.listen());
     ASSERT_TRUE(asked.wait(10000));
     EXPECT_EQ(asked[0][0].toStringList(), QStringList{QStringLiteral("hello")});
