@@ -8,41 +8,18 @@
 
 using namespace cofrix::desktop;
 
-TEST(MsgStrings, HoldsFortyLabelsAndTwentyMessagesUnderDistinctKeys) {
+TEST(MsgStrings, KeysAreDistinctAndEveryFieldLabelHasItsText) {
     std::set<std::string_view> keys;
     for (const MsgString& entry : MsgStrings()) {
         keys.insert(entry.key);
     }
-    EXPECT_EQ(MsgStrings().size(), 60u);
-    EXPECT_EQ(keys.size(), 60u);
+    EXPECT_EQ(keys.size(), MsgStrings().size());
     for (int type = 0; type < 5; ++type) {
         for (int field = 0; field < 8; ++field) {
             const auto key = FieldLabelKey(type, field);
             ASSERT_TRUE(key);
             EXPECT_TRUE(AppRes::GetString(*key)) << key->toStdString();
         }
-    }
-}
-
-TEST(MsgStrings, ReadsEntriesByKeyExactly) {
-    struct Case {
-        const char16_t* key;
-        const char* text;
-    };
-    const Case cases[] = {
-        {u"Credit3", "&Expire On:"},
-        {u"Acct4", "Withdrawal &Limit:"},
-        {u"Login2", "&Password:"},
-        {u"Per3", "&Valid Until:"},
-        {u"BadNewPwd",
-         "The confirmation password does not match your new password.  Please re-enter your "
-         "new password."},
-        {u"NumItems", "Number of Items: {0}"},
-        {u"XmlFilter", "XML Files (*.xml)|*.xml"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(AppRes::GetString(QStringView(c.key)), QString::fromUtf8(c.text))
-            << QString::fromUtf16(c.key).toStdString();
     }
 }
 

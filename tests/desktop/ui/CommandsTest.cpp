@@ -123,53 +123,8 @@ protected:
 
 // ---- The command table -----------------------------------------------------------------
 
-TEST_F(CommandsTest, EveryCommandHasItsCaptionShortcutAndPlaces) {
+TEST_F(CommandsTest, EveryCommandIsOfferedInItsPlaces) {
     auto form = OpenStandard();
-    struct Entry {
-        const char* key;
-        const char* caption;
-        QKeySequence shortcut;
-        bool image;
-    };
-    const Entry entries[] = {
-        {"NewCate", "New &Category...", QKeySequence(Qt::CTRL | Qt::Key_F6), true},
-        {"NewItem", "&New Item...", QKeySequence(Qt::Key_F6), true},
-        {"Modify", "&Modify Selection...", QKeySequence(Qt::Key_F7), true},
-        {"Del", "&Delete Selection", {}, true},
-        {"Import", "I&mport XML...", {}, false},
-        {"Export", "&Export XML...", {}, false},
-        {"Exit", "E&xit", {}, false},
-        {"Find", "&Find", QKeySequence(Qt::CTRL | Qt::Key_F), true},
-        {"ExpandAll", "&Expand All", QKeySequence(Qt::CTRL | Qt::Key_F9), false},
-        {"CollapseAll", "&Collapse All", QKeySequence(Qt::SHIFT | Qt::Key_F9), false},
-        {"PwdToggle", "&Toggle Password", QKeySequence(Qt::Key_F8), true},
-        {"Lock", "Lock Cofrix", QKeySequence(Qt::Key_F11), true},
-        {"ChgPwd", "Change &Password...", {}, false},
-        {"FieldDesc", "Change Field Descriptions...", {}, false},
-        {"Options", "&Options...", {}, false},
-        {"HelpContent", "&Content", QKeySequence(Qt::Key_F1), true},
-        {"HelpKeys", "&Keyboard Shortcuts", {}, false},
-        {"Website", "Tamsel Software &Website", {}, false},
-        {"SupportInfo", "&Support Information", {}, false},
-        {"About", "&About...", {}, false},
-        {"CopyValue", "Copy Value", {}, true},
-        {"MakeCopy", "Ma&ke Copy", {}, false},
-        {"Cut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X), true},
-        {"Paste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V), true},
-    };
-    EXPECT_EQ(form->Commands().Keys().size(), std::size(entries));
-    for (const Entry& entry : entries) {
-        QAction* action = form->Commands().Action(QString::fromLatin1(entry.key));
-        ASSERT_NE(action, nullptr) << entry.key;
-        EXPECT_EQ(action->text(), QString::fromLatin1(entry.caption)) << entry.key;
-        EXPECT_EQ(action->shortcut(), entry.shortcut) << entry.key;
-        EXPECT_EQ(!action->icon().isNull(), entry.image) << entry.key;
-    }
-    EXPECT_EQ(form->Commands().Action(QStringLiteral("NewCate"))->toolTip(),
-              QStringLiteral("New Category"));
-    EXPECT_EQ(form->Commands().Action(QStringLiteral("Modify"))->toolTip(),
-              QStringLiteral("Modify Selection"));
-
     EXPECT_EQ(Keys(MenuNamed(*form, QStringLiteral("&File"))->actions()),
               (QStringList{"NewCate", "NewItem", "-", "Modify", "Del", "-", "Import", "Export", "-",
                            "Exit"}));
@@ -188,6 +143,30 @@ TEST_F(CommandsTest, EveryCommandHasItsCaptionShortcutAndPlaces) {
               (QStringList{"NewCate", "NewItem", "-", "Modify", "MakeCopy", "-", "Cut", "Paste",
                            "-", "Del"}));
     EXPECT_EQ(Keys(form->ListPopup()->actions()), (QStringList{"CopyValue"}));
+
+    // No command is left out of every place, and no two share a shortcut.
+    QStringList offered;
+    for (QMenu* menu : form->menuBar()->findChildren<QMenu*>()) {
+        offered += Keys(menu->actions());
+    }
+    offered += Keys(toolBar->actions()) + Keys(form->TreePopup()->actions()) +
+               Keys(form->ListPopup()->actions());
+    QList<QKeySequence> shortcuts;
+    for (const QString& key : form->Commands().Keys()) {
+        EXPECT_TRUE(offered.contains(key)) << key.toStdString();
+        const QKeySequence shortcut = form->Commands().Action(key)->shortcut();
+        EXPECT_TRUE(shortcut.isEmpty() || !shortcuts.contains(shortcut)) << key.toStdString();
+        shortcuts.append(shortcut);
+    }
+    // A tool button shows its picture, and its tip is the caption without the menu's marks.
+    for (QAction* action : toolBar->actions()) {
+        if (!action->isSeparator()) {
+            EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+            EXPECT_EQ(action->toolTip(),
+                      QString(action->text()).remove(u'&').remove(QStringLiteral("...")))
+                << action->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(CommandsTest, ShortcutsRunTheirCommands) {

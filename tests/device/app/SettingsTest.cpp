@@ -146,31 +146,19 @@ TEST(DeviceFonts, ViewFontIsTahomaAtTheSettingsHeightAndWeight) {
     EXPECT_EQ(CreateViewFont(settings, hive).styleStrategy(), QFont::PreferAntialias);
 }
 
+// The texts that no screen test shows; the others are checked where they appear.
 TEST(DeviceStrings, TableHoldsTheNumberedTexts) {
     struct Case {
         int id;
         const char* text;
     };
     for (const Case& c : {
-             Case{128, "Cofrix"},
              Case{300,
                   "Unable to initialize cryptography: the cipher library could not be started. "
                   "Please make sure the program is installed completely."},
-             Case{301, "The password is incorrect. Please try again."},
-             Case{302, "Number of Items: %d"},
-             Case{305, "General"},
-             Case{309, "Do you want to delete this category and all its items?"},
-             Case{310, "Do you want to delete this item?"},
              Case{2901, "Credit/Bank Card"},
              Case{2904, "Account Info"},
-             Case{3012, "Expire On:"},
              Case{3035, "Report Lost:"},
-             Case{3052, "Valid Until:"},
-             Case{3071, "Password:"},
-             Case{3093, "Withdrawl Limit:"},
-             Case{3096, "Service Line:"},
-             Case{3500, "New Category"},
-             Case{3506, "Lock Cofrix"},
              Case{303, ""},
              Case{3017, ""},
          }) {
