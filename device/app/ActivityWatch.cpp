@@ -10,7 +10,7 @@
 namespace cofrix::device {
 
 ActivityWatch::ActivityWatch(MainView& view, QWidget* tree)
-    : QObject(&view), view_(view), tree_(tree) {
+    : QObject(&view), m_view(view), m_tree(tree) {
     qApp->installEventFilter(this);
 }
 
@@ -23,7 +23,7 @@ bool ActivityWatch::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Show: {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget != nullptr && widget->isWindow() && widget->isModal()) {
-                view_.PauseLockTimer();
+                m_view.PauseLockTimer();
             }
             break;
         }
@@ -32,18 +32,18 @@ bool ActivityWatch::eventFilter(QObject* watched, QEvent* event) {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget != nullptr && widget->isWindow() &&
                 (widget->isModal() || widget->windowType() == Qt::Popup)) {
-                view_.Sync().MergeWhenFree();
+                m_view.Sync().MergeWhenFree();
             }
             break;
         }
         case QEvent::FocusIn:
-            if (watched == tree_) {
-                view_.ResumeLockTimer();
+            if (watched == m_tree) {
+                m_view.ResumeLockTimer();
             }
             break;
         case QEvent::WindowActivate:
-            if (watched == view_.window()) {
-                view_.ResumeLockTimer();
+            if (watched == m_view.window()) {
+                m_view.ResumeLockTimer();
             }
             break;
         default:

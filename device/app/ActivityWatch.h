@@ -23,8 +23,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    MainView& view_;
-    QWidget* tree_;
+    MainView& m_view;
+    QWidget* m_tree;
 };
 
 }  // namespace cofrix::device

@@ -28,7 +28,8 @@ class RowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(std::max(option.fontMetrics.height(), kIconSide) + kRowPadding);
         return size;
@@ -50,7 +51,7 @@ VaultNode* AsNode(const QTreeWidgetItem* node) {
 const int CategoryTree::kIconCount = TreeIcons::DeviceCount;
 
 CategoryTree::CategoryTree(QWidget* parent)
-    : QTreeWidget(parent), collator_(platform::NameCollator()), images_(MakeTreeImageList()) {
+    : QTreeWidget(parent), m_collator(platform::NameCollator()), m_images(MakeTreeImageList()) {
     setObjectName(QStringLiteral("tree"));
     setColumnCount(1);
     setHeaderHidden(true);
@@ -81,7 +82,7 @@ int CategoryTree::SortedPosition(const QTreeWidgetItem* parent, const QString& l
     const int count = parent ? parent->childCount() : topLevelItemCount();
     for (int i = 0; i < count; ++i) {
         const QTreeWidgetItem* sibling = parent ? parent->child(i) : topLevelItem(i);
-        if (collator_.compare(sibling->text(0), label) > 0) {
+        if (m_collator.compare(sibling->text(0), label) > 0) {
             return i;
         }
     }
@@ -130,8 +131,8 @@ void CategoryTree::SetIcon(QTreeWidgetItem* node, int icon) {
     }
     // An icon the handheld does not have still takes the icon's place, so the label stays at
     // its indent.
-    const QIcon picture = images_.Icon(icon);
-    node->setIcon(0, picture.isNull() ? images_.Placeholder() : picture);
+    const QIcon picture = m_images.Icon(icon);
+    node->setIcon(0, picture.isNull() ? m_images.Placeholder() : picture);
 }
 
 QTreeWidgetItem* CategoryTree::Selection() const {
@@ -207,8 +208,8 @@ void CategoryTree::ReplaceRecord(ItemHandle item, std::unique_ptr<ItemRecord> re
 }
 
 void CategoryTree::MergeDone() {
-    if (mergeDone_) {
-        mergeDone_();
+    if (m_mergeDone) {
+        m_mergeDone();
     }
 }
 

@@ -38,31 +38,43 @@ public:
     static bool IsItem(const QTreeWidgetItem* node) { return Record(node) != nullptr; }
 
     // The pictures behind the icon numbers, lent to the dialogs that choose an icon.
-    const ImageList& Images() const { return images_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const ImageList&
+    Images() const {
+        return m_images;
+    }
 
     static int Icon(const QTreeWidgetItem* node);
     void SetIcon(QTreeWidgetItem* node, int icon);
 
     // The selected node, or null.
-    QTreeWidgetItem* Selection() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QTreeWidgetItem*
+    Selection() const;
     void Select(QTreeWidgetItem* node);
 
     // A handle to a node that turns invalid once the node is removed, and the node back.
     QPersistentModelIndex Keep(QTreeWidgetItem* node) const;
-    QTreeWidgetItem* Kept(const QPersistentModelIndex& handle) const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QTreeWidgetItem*
+    Kept(const QPersistentModelIndex& handle) const;
 
     // Runs once a merge of changes made elsewhere has changed the tree.
-    void OnMergeDone(std::function<void()> done) { mergeDone_ = std::move(done); }
+    void OnMergeDone(std::function<void()> done) { m_mergeDone = std::move(done); }
 
     // DeviceTree
     CategoryHandle InsertCategory(const std::u16string& name, std::int32_t icon) override;
     void InsertItem(CategoryHandle category, const std::u16string& description, std::int32_t icon,
                     std::unique_ptr<ItemRecord> record) override;
-    int CategoryCount() const override;
-    std::u16string CategoryName(int category) const override;
-    std::int32_t CategoryIcon(int category) const override;
-    int ItemCount(int category) const override;
-    const ItemRecord& Item(int category, int index) const override;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] int
+    CategoryCount() const override;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
+        u16string
+        CategoryName(int category) const override;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
+        int32_t
+        CategoryIcon(int category) const override;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] int
+    ItemCount(int category) const override;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const ItemRecord&
+    Item(int category, int index) const override;
     CategoryHandle CategoryAt(int category) override;
     ItemHandle ItemAt(int category, int index) override;
     void RemoveItem(ItemHandle item) override;
@@ -74,9 +86,9 @@ public:
 private:
     int SortedPosition(const QTreeWidgetItem* parent, const QString& label) const;
 
-    QCollator collator_;
-    ImageList images_;
-    std::function<void()> mergeDone_;
+    QCollator m_collator;
+    ImageList m_images;
+    std::function<void()> m_mergeDone;
 };
 
 }  // namespace cofrix::device

@@ -22,68 +22,68 @@ int RuleHeight(const QWidget& pane) {
 }  // namespace
 
 DetailPane::DetailPane(const DeviceStore& store, const QFont& font, QWidget* parent)
-    : QWidget(parent), store_(store), font_(font) {
+    : QWidget(parent), m_store(store), m_font(font) {
     setObjectName(QStringLiteral("detailPane"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void DetailPane::ShowNothing() {
-    record_ = nullptr;
-    count_ = -1;
+    m_record = nullptr;
+    m_count = -1;
     update();
 }
 
 void DetailPane::ShowCount(int count) {
-    record_ = nullptr;
-    count_ = count;
+    m_record = nullptr;
+    m_count = count;
     update();
 }
 
 void DetailPane::ShowRecord(const ItemRecord* record) {
-    record_ = record;
-    count_ = -1;
+    m_record = record;
+    m_count = -1;
     update();
 }
 
 void DetailPane::ShowPasswords(bool show) {
-    bHidePwd_ = !show;
+    m_hidePwd = !show;
     update();
 }
 
 QStringList DetailPane::Lines() const {
     QStringList lines;
-    if (record_ != nullptr) {
+    if (m_record != nullptr) {
         for (int field = 0; field < kNumInfoFields; ++field) {
             QString value;
-            if (IsMaskedField(record_->wType, field) && bHidePwd_) {
+            if (IsMaskedField(m_record->wType, field) && m_hidePwd) {
                 value = kMask;
             } else {
-                const auto& block = record_->mInfo[static_cast<std::size_t>(field)];
-                value = DecryptText(store_, block.data(), block.size());
+                const auto& block = m_record->mInfo[static_cast<std::size_t>(field)];
+                value = DecryptText(m_store, block.data(), block.size());
             }
-            lines.append(FieldLabel(store_, record_->wType, field) + u' ' + value);
+            lines.append(FieldLabel(m_store, m_record->wType, field) + u' ' + value);
         }
-    } else if (count_ >= 0) {
+    } else if (m_count >= 0) {
         lines.append(LoadDeviceString(ids::kNumberOfItems)
-                         .replace(QStringLiteral("%d"), QString::number(count_)));
+                         .replace(QStringLiteral("%d"), QString::number(m_count)));
     }
     return lines;
 }
 
 int DetailPane::FieldAt(QPoint point) const {
-    if (record_ == nullptr || point.y() < RuleHeight(*this)) {
+    if (m_record == nullptr || point.y() < RuleHeight(*this)) {
         return -1;
     }
-    const int field = (point.y() - RuleHeight(*this)) / QFontMetrics(font_).height();
+    const int field = (point.y() - RuleHeight(*this)) / QFontMetrics(m_font).height();
     return field < kNumInfoFields ? field : -1;
 }
 
 QString DetailPane::Value(int field) const {
-    if (record_ == nullptr || field < 0 || field >= kNumInfoFields) {
+    if (m_record == nullptr || field < 0 || field >= kNumInfoFields) {
         return {};
     }
-    const auto& block = record_->mInfo[static_cast<std::size_t>(field)];
-    return DecryptText(store_, block.data(), block.size());
+    const auto& block = m_record->mInfo[static_cast<std::size_t>(field)];
+    return DecryptText(m_store, block.data(), block.size());
 }
 
 void DetailPane::paintEvent(QPaintEvent*) {
@@ -98,9 +98,9 @@ void DetailPane::paintEvent(QPaintEvent*) {
     const int lineY = highResolution ? 1 : 0;
     painter.fillRect(QRect(0, lineY, width(), scaleY), palette().color(QPalette::WindowText));
 
-    painter.setFont(font_);
+    painter.setFont(m_font);
     painter.setPen(kTextColour);
-    const int lineHeight = QFontMetrics(font_).height();
+    const int lineHeight = QFontMetrics(m_font).height();
     int top = scaleY;
     for (const QString& line : Lines()) {
         const QRect box(kTextIndent, top, width() - kTextIndent, lineHeight);

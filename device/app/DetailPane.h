@@ -30,25 +30,25 @@ public:
 
     // Hides or reveals the secret field and repaints.
     void ShowPasswords(bool show);
-    bool HidesPasswords() const { return bHidePwd_; }
+    [[nodiscard]] [[nodiscard]] bool HidesPasswords() const { return m_hidePwd; }
 
     // The text lines the pane draws, top to bottom.
-    QStringList Lines() const;
+    [[nodiscard]] [[nodiscard]] QStringList Lines() const;
 
     // The field (0 for Info1) whose line is at a point of the pane, or -1.
-    int FieldAt(QPoint point) const;
+    [[nodiscard]] [[nodiscard]] int FieldAt(QPoint point) const;
     // A field's value in clear, masked or not, for the clipboard; the caller wipes it.
-    QString Value(int field) const;
+    [[nodiscard]] [[nodiscard]] QString Value(int field) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const DeviceStore& store_;
-    const ItemRecord* record_ = nullptr;
-    int count_ = -1;
-    QFont font_;
-    bool bHidePwd_ = true;
+    const DeviceStore& m_store;
+    const ItemRecord* m_record = nullptr;
+    int m_count = -1;
+    QFont m_font;
+    bool m_hidePwd = true;
 };
 
 }  // namespace cofrix::device

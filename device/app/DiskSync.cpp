@@ -27,116 +27,116 @@ constexpr int kNoteMargin = 4;
 
 DiskSync::DiskSync(MainView& view)
     : QObject(&view),
-      view_(view),
-      watcher_(view.Clock()),
-      note_(new QLabel(&view)),
-      noteTimer_(view.Clock().createTimer()) {
-    note_->setObjectName(QStringLiteral("mergeNote"));
-    note_->setWordWrap(true);
-    note_->setAlignment(Qt::AlignCenter);
-    note_->setStyleSheet(QStringLiteral(
+      m_view(view),
+      m_watcher(view.Clock()),
+      m_note(new QLabel(&view)),
+      m_noteTimer(view.Clock().createTimer()) {
+    m_note->setObjectName(QStringLiteral("mergeNote"));
+    m_note->setWordWrap(true);
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->setStyleSheet(QStringLiteral(
         "QLabel { background: #ffffe1; color: black; border: 1px solid #808080; padding: 2px; }"));
-    note_->hide();
-    connect(&watcher_, &platform::DataFileWatcher::changed, this, &DiskSync::OnFileChanged);
-    connect(noteTimer_.get(), &platform::Timer::timeout, this, [this] {
-        noteTimer_->stop();
-        note_->hide();
+    m_note->hide();
+    connect(&m_watcher, &platform::DataFileWatcher::changed, this, &DiskSync::OnFileChanged);
+    connect(m_noteTimer.get(), &platform::Timer::timeout, this, [this] {
+        m_noteTimer->stop();
+        m_note->hide();
     });
 }
 
 DiskSync::~DiskSync() = default;
 
 void DiskSync::Start() {
-    bStopped_ = false;
-    view_.Store().SetSyncHost(this);
-    watcher_.Watch(QString::fromStdU16String(view_.Store().DataPath().u16string()));
+    m_stopped = false;
+    m_view.Store().SetSyncHost(this);
+    m_watcher.Watch(QString::fromStdU16String(m_view.Store().DataPath().u16string()));
     // A conflict copy left from before is offered once the screen is up.
-    bConflictCheck_ = true;
+    m_conflictCheck = true;
     QMetaObject::invokeMethod(this, &DiskSync::TryMerge, Qt::QueuedConnection);
 }
 
 void DiskSync::Stop() {
-    bStopped_ = true;
-    bPending_ = false;
-    watcher_.Watch(QString());
-    view_.Store().SetSyncHost(nullptr);
+    m_stopped = true;
+    m_pending = false;
+    m_watcher.Watch(QString());
+    m_view.Store().SetSyncHost(nullptr);
 }
 
 void DiskSync::OnFileChanged() {
-    if (bStopped_) {
+    if (m_stopped) {
         return;
     }
-    bConflictCheck_ = true;
+    m_conflictCheck = true;
     // Our own writes and other files in the folder come here too; a file we could not merge
     // waits for the next save point unless it changes again.
-    if (!declined_ || DataFileStamp() != declined_) {
-        bPending_ = true;
+    if (!m_declined || DataFileStamp() != m_declined) {
+        m_pending = true;
     }
     TryMerge();
 }
 
 void DiskSync::MergeWhenFree() {
     // An unlock ends a command too: conflict copies are looked for after it.
-    bConflictCheck_ = true;
+    m_conflictCheck = true;
     // Once the code that closed the dialog has finished with the nodes it holds.
     QMetaObject::invokeMethod(this, &DiskSync::TryMerge, Qt::QueuedConnection);
 }
 
 bool DiskSync::Busy() const {
     // Dialogs and menus work on nodes a merge may remove.
-    return bRunning_ || !view_.IsShown() || view_.IsLocked() || view_.InCommand() ||
+    return m_running || !m_view.IsShown() || m_view.IsLocked() || m_view.InCommand() ||
            QApplication::activeModalWidget() != nullptr ||
            QApplication::activePopupWidget() != nullptr;
 }
 
 void DiskSync::TryMerge() {
-    if ((!bPending_ && !bConflictCheck_) || bStopped_ || Busy()) {
+    if ((!m_pending && !m_conflictCheck) || m_stopped || Busy()) {
         return;
     }
-    bRunning_ = true;
-    if (bPending_) {
-        bPending_ = false;
-        view_.RefreshFromDisk();
+    m_running = true;
+    if (m_pending) {
+        m_pending = false;
+        m_view.RefreshFromDisk();
     }
-    if (bConflictCheck_) {
-        bConflictCheck_ = false;
+    if (m_conflictCheck) {
+        m_conflictCheck = false;
         OfferConflictCopies();
     }
-    bRunning_ = false;
+    m_running = false;
 }
 
 void DiskSync::OfferConflictCopies() {
-    platform::MessageBoxPresenter& boxes = view_.Boxes();
+    platform::MessageBoxPresenter& boxes = m_view.Boxes();
     const QString caption = LoadDeviceString(ids::kAppName);
-    for (const std::filesystem::path& copy : FindConflictCopies(view_.Store().DataPath())) {
+    for (const std::filesystem::path& copy : FindConflictCopies(m_view.Store().DataPath())) {
         // Once a run: a No is asked again at the next start.
-        if (!offered_.insert(copy).second) {
+        if (!m_offered.insert(copy).second) {
             continue;
         }
         const auto answer = boxes.show(
-            view_.window(), caption,
+            m_view.window(), caption,
             texts::ConflictCopyFound(QString::fromStdU16String(copy.filename().u16string())),
             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer != QMessageBox::Yes) {
             continue;
         }
-        const SyncResult merged = view_.MergeOtherFile(copy);
+        const SyncResult merged = m_view.MergeOtherFile(copy);
         if (merged.outcome == SyncResult::Outcome::NotMerged) {
             continue;  // its password was not given
         }
         if (merged.outcome == SyncResult::Outcome::Failed) {
-            boxes.show(view_.window(), caption,
+            boxes.show(m_view.window(), caption,
                        QString::fromStdU16String(copy.filename().u16string()) +
                            QStringLiteral(": ") + QString::fromStdString(merged.error.message()),
                        QMessageBox::Critical);
             continue;
         }
         // The copy goes only once what it held is safely in the data file.
-        if (view_.SaveVault()) {
+        if (m_view.SaveVault()) {
             std::error_code ignored;
             std::filesystem::remove(copy, ignored);
         } else {
-            view_.ShowError(view_.FailedSaveText());
+            m_view.ShowError(m_view.FailedSaveText());
         }
         Synced(merged);
     }
@@ -144,7 +144,7 @@ void DiskSync::OfferConflictCopies() {
 
 std::optional<DiskSync::Stamp> DiskSync::DataFileStamp() const {
     std::error_code error;
-    const std::filesystem::path& file = view_.Store().DataPath();
+    const std::filesystem::path& file = m_view.Store().DataPath();
     Stamp stamp{std::filesystem::last_write_time(file, error), 0};
     if (error) {
         return std::nullopt;
@@ -161,23 +161,23 @@ std::optional<std::u16string> DiskSync::AskFilePassword(
     UnlockDlg prompt;
     prompt.SetPrompt(texts::OtherFilePassword());
     for (int attempt = 0; attempt < kPasswordAttempts; ++attempt) {
-        if (prompt.exec(view_.window()) != QDialog::Accepted) {
+        if (prompt.exec(m_view.window()) != QDialog::Accepted) {
             return std::nullopt;
         }
         if (accepts(prompt.Password())) {
             return prompt.Password();
         }
-        view_.ShowError(LoadDeviceString(ids::kWrongPassword));
+        m_view.ShowError(LoadDeviceString(ids::kWrongPassword));
     }
     return std::nullopt;
 }
 
 void DiskSync::Synced(const SyncResult& result) {
-    platform::MessageBoxPresenter& boxes = view_.Boxes();
+    platform::MessageBoxPresenter& boxes = m_view.Boxes();
     const QString caption = LoadDeviceString(ids::kAppName);
     if (result.outcome == SyncResult::Outcome::NotMerged) {
-        declined_ = DataFileStamp();
-        boxes.show(view_.window(), caption,
+        m_declined = DataFileStamp();
+        boxes.show(m_view.window(), caption,
                    texts::NotMerged(QString::fromStdU16String(result.notMergedCopy.u16string())),
                    QMessageBox::Warning);
         return;
@@ -185,7 +185,7 @@ void DiskSync::Synced(const SyncResult& result) {
     if (result.outcome != SyncResult::Outcome::Merged) {
         return;
     }
-    declined_.reset();
+    m_declined.reset();
     QStringList said;
     if (!result.twoVersions.empty()) {
         QStringList items;
@@ -202,20 +202,20 @@ void DiskSync::Synced(const SyncResult& result) {
         ShowNote();
         return;
     }
-    boxes.show(view_.window(), caption, said.join(QStringLiteral("\n\n")),
+    boxes.show(m_view.window(), caption, said.join(QStringLiteral("\n\n")),
                QMessageBox::Information);
 }
 
 void DiskSync::ShowNote() {
-    note_->setText(texts::MergedNote());
-    const QRect tree = view_.Tree()->geometry();
+    m_note->setText(texts::MergedNote());
+    const QRect tree = m_view.Tree()->geometry();
     const int width = tree.width() - 2 * kNoteMargin;
-    const int height = note_->heightForWidth(width);
-    note_->setGeometry(tree.left() + kNoteMargin, tree.bottom() - kNoteMargin - height, width,
-                       height);
-    note_->raise();
-    note_->show();
-    noteTimer_->start(kNoteTime);
+    const int height = m_note->heightForWidth(width);
+    m_note->setGeometry(tree.left() + kNoteMargin, tree.bottom() - kNoteMargin - height, width,
+                        height);
+    m_note->raise();
+    m_note->show();
+    m_noteTimer->start(kNoteTime);
 }
 
 }  // namespace cofrix::device

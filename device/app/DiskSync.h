@@ -39,10 +39,10 @@ public:
 
     // A dialog, menu or lock ended: a change that waited for it is merged next.
     void MergeWhenFree();
-    bool HasPending() const { return bPending_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] bool HasPending() const { return m_pending; }
 
     // The brief note on the main screen after a merge.
-    QLabel* Note() const { return note_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] QLabel* Note() const { return m_note; }
 
     // DeviceSyncHost
     std::optional<std::u16string> AskFilePassword(
@@ -61,21 +61,21 @@ private:
     void TryMerge();
     // Asks once a run about each sync service's conflict copy beside the data file.
     void OfferConflictCopies();
-    bool Busy() const;
-    std::optional<Stamp> DataFileStamp() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] bool Busy() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] std::optional<Stamp> DataFileStamp() const;
     void ShowNote();
 
-    MainView& view_;
-    platform::DataFileWatcher watcher_;
-    QLabel* note_;
-    std::unique_ptr<platform::Timer> noteTimer_;
+    MainView& m_view;
+    platform::DataFileWatcher m_watcher;
+    QLabel* m_note;
+    std::unique_ptr<platform::Timer> m_noteTimer;
     // A file that could not be merged is not asked about again until it changes.
-    std::optional<Stamp> declined_;
-    bool bPending_ = false;
-    bool bConflictCheck_ = false;
-    std::set<std::filesystem::path> offered_;
-    bool bRunning_ = false;
-    bool bStopped_ = false;
+    std::optional<Stamp> m_declined;
+    bool m_pending = false;
+    bool m_conflictCheck = false;
+    std::set<std::filesystem::path> m_offered;
+    bool m_running = false;
+    bool m_stopped = false;
 };
 
 }  // namespace cofrix::device

@@ -8,45 +8,45 @@
 namespace cofrix::device {
 
 FindBar::FindBar(QWidget* parent)
-    : QFrame(parent), box_(new QLineEdit(this)), close_(new QToolButton(this)) {
+    : QFrame(parent), m_box(new QLineEdit(this)), m_close(new QToolButton(this)) {
     setObjectName(QStringLiteral("findBar"));
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
 
-    box_->setObjectName(QStringLiteral("findBox"));
-    box_->setPlaceholderText(QStringLiteral("Find"));
-    box_->setClearButtonEnabled(false);
-    box_->installEventFilter(this);
+    m_box->setObjectName(QStringLiteral("findBox"));
+    m_box->setPlaceholderText(QStringLiteral("Find"));
+    m_box->setClearButtonEnabled(false);
+    m_box->installEventFilter(this);
 
-    close_->setObjectName(QStringLiteral("findClose"));
+    m_close->setObjectName(QStringLiteral("findClose"));
     // A multiplication sign reads as "close" in every font the handheld may have.
-    close_->setText(QString(QChar(0x00D7)));
-    close_->setToolTip(QStringLiteral("Close Find"));
-    close_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_close->setText(QString(QChar(0x00D7)));
+    m_close->setToolTip(QStringLiteral("Close Find"));
+    m_close->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // Large enough to find with a finger on a small screen.
-    QFont large = close_->font();
+    QFont large = m_close->font();
     large.setBold(true);
     large.setPointSizeF(large.pointSizeF() * 1.4);
-    close_->setFont(large);
-    close_->setAutoRaise(true);
-    close_->setFocusPolicy(Qt::NoFocus);
-    const int side = box_->sizeHint().height();
-    close_->setFixedSize(side, side);
+    m_close->setFont(large);
+    m_close->setAutoRaise(true);
+    m_close->setFocusPolicy(Qt::NoFocus);
+    const int side = m_box->sizeHint().height();
+    m_close->setFixedSize(side, side);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(2);
-    row->addWidget(box_, 1);
-    row->addWidget(close_);
+    row->addWidget(m_box, 1);
+    row->addWidget(m_close);
 
-    connect(box_, &QLineEdit::textEdited, this, &FindBar::textEdited);
-    connect(box_, &QLineEdit::returnPressed, this, &FindBar::accepted);
-    connect(close_, &QToolButton::clicked, this, &FindBar::dismissed);
+    connect(m_box, &QLineEdit::textEdited, this, &FindBar::textEdited);
+    connect(m_box, &QLineEdit::returnPressed, this, &FindBar::accepted);
+    connect(m_close, &QToolButton::clicked, this, &FindBar::dismissed);
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == box_ && event->type() == QEvent::KeyPress &&
+    if (watched == m_box && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         emit dismissed();
         return true;

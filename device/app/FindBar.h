@@ -16,8 +16,8 @@ class FindBar : public QFrame {
 public:
     explicit FindBar(QWidget* parent = nullptr);
 
-    QLineEdit* Box() const { return box_; }
-    QToolButton* CloseButton() const { return close_; }
+    [[nodiscard]] [[nodiscard]] QLineEdit* Box() const { return m_box; }
+    [[nodiscard]] [[nodiscard]] QToolButton* CloseButton() const { return m_close; }
 
 signals:
     void textEdited(const QString& text);
@@ -30,8 +30,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* box_;
-    QToolButton* close_;
+    QLineEdit* m_box;
+    QToolButton* m_close;
 };
 
 }  // namespace cofrix::device

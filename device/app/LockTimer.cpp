@@ -7,69 +7,69 @@ namespace cofrix::device {
 
 LockTimer::LockTimer(platform::Clock& clock, std::function<bool()> canLock,
                      std::function<void()> lock)
-    : clock_(clock),
-      canLock_(std::move(canLock)),
-      lock_(std::move(lock)),
-      timer_(clock.createTimer()) {
-    connect(timer_.get(), &platform::Timer::timeout, this, &LockTimer::Tick);
+    : m_clock(clock),
+      m_canLock(std::move(canLock)),
+      m_lock(std::move(lock)),
+      m_timer(clock.createTimer()) {
+    connect(m_timer.get(), &platform::Timer::timeout, this, &LockTimer::Tick);
 }
 
 LockTimer::~LockTimer() = default;
 
 void LockTimer::StartLockTimer(std::int32_t lockTime) {
-    last_ = clock_.now();
-    lockTime_ = lockTime;
-    bRunning_ = true;
-    bPaused_ = false;
-    timer_->start(kPeriod);
+    m_last = m_clock.now();
+    m_lockTime = lockTime;
+    m_running = true;
+    m_paused = false;
+    m_timer->start(kPeriod);
 }
 
 void LockTimer::SetLockTimerActive(bool active) {
-    bPaused_ = !active;
+    m_paused = !active;
     if (active) {
         Reset();
     }
 }
 
 void LockTimer::StopLockTimer() {
-    bRunning_ = false;
-    timer_->stop();
+    m_running = false;
+    m_timer->stop();
 }
 
 void LockTimer::Reset() {
-    last_ = clock_.now();
-    bRunning_ = true;
-    idle_ = 0;
+    m_last = m_clock.now();
+    m_running = true;
+    m_idle = 0;
 }
 
 void LockTimer::EnterMenuLoop() {
-    bRunning_ = false;
-    idle_ = 0;
+    m_running = false;
+    m_idle = 0;
 }
 
 std::int32_t LockTimer::EffectiveLockTime() const {
-    return (lockTime_ > 0 && lockTime_ <= kMaxLockTime) ? lockTime_ : kDefaultLockTime;
+    return (m_lockTime > 0 && m_lockTime <= kMaxLockTime) ? m_lockTime : kDefaultLockTime;
 }
 
 void LockTimer::Tick() {
-    if (!bRunning_ || bPaused_) {
+    if (!m_running || m_paused) {
         return;
     }
-    const QDateTime now = clock_.now();
+    const QDateTime now = m_clock.now();
     // Whole seconds of wall-clock time, as the clock shows it.
-    const std::int64_t seconds = last_.msecsTo(now) / 1000;
-    idle_ += seconds * 1000;
-    if (idle_ >= EffectiveLockTime() && canLock_()) {
-        bRunning_ = false;
-        idle_ = 0;
-        lock_();
+    const std::int64_t seconds = m_last.msecsTo(now) / 1000;
+    m_idle += seconds * 1000;
+    if (m_idle >= EffectiveLockTime() && m_canLock()) {
+        m_running = false;
+        m_idle = 0;
+        m_lock();
         // The idle time after a lock is counted from the end of the lock.
-        last_ = clock_.now();
-        idle_ = 0;
-        bRunning_ = true;
+        m_last = m_clock.now();
+        m_idle = 0;
+        m_running = true;
         return;
     }
-    last_ = now;
+    m_last = now;
 }
 
 }  // namespace cofrix::device

@@ -38,31 +38,33 @@ public:
     // A menu of the main screen is open: nothing is counted until it closes.
     void EnterMenuLoop();
     void ExitMenuLoop() { Reset(); }
-    void SetLockTime(std::int32_t lockTime) { lockTime_ = lockTime; }
+    void SetLockTime(std::int32_t lockTime) { m_lockTime = lockTime; }
 
     void Tick();
 
     // A lock time of none of the choices (0, from the options without a choice) is taken as
     // the default, as the next start would read it, rather than as "lock at every tick".
-    std::int32_t EffectiveLockTime() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] std::int32_t EffectiveLockTime() const;
 
-    std::int32_t LockTime() const { return lockTime_; }
-    std::int64_t Idle() const { return idle_; }
-    bool IsRunning() const { return bRunning_; }
-    bool IsPaused() const { return bPaused_; }
-    const platform::Timer& SystemTimer() const { return *timer_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] std::int32_t LockTime() const { return m_lockTime; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] std::int64_t Idle() const { return m_idle; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] bool IsRunning() const { return m_running; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] bool IsPaused() const { return m_paused; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] const platform::Timer& SystemTimer() const {
+        return *m_timer;
+    }
 
 private:
-    platform::Clock& clock_;
-    std::function<bool()> canLock_;
-    std::function<void()> lock_;
-    std::unique_ptr<platform::Timer> timer_;
-    std::int32_t lockTime_ = 0;
+    platform::Clock& m_clock;
+    std::function<bool()> m_canLock;
+    std::function<void()> m_lock;
+    std::unique_ptr<platform::Timer> m_timer;
+    std::int32_t m_lockTime = 0;
     // Milliseconds; 64 bits, so that a very long sleep still counts as idle time.
-    std::int64_t idle_ = 0;
-    QDateTime last_;
-    bool bRunning_ = false;
-    bool bPaused_ = true;
+    std::int64_t m_idle = 0;
+    QDateTime m_last;
+    bool m_running = false;
+    bool m_paused = true;
 };
 
 }  // namespace cofrix::device

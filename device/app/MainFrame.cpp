@@ -36,7 +36,10 @@ QIcon ToolIcon(const QString& name) {
 
 MainFrame::MainFrame(DeviceSettings& settings, platform::MessageBoxPresenter& boxes,
                      std::filesystem::path documentsFolder, platform::Clock& clock)
-    : settings_(settings), boxes_(boxes), clock_(clock), documents_(std::move(documentsFolder)) {
+    : m_settings(settings),
+      m_boxes(boxes),
+      m_clock(clock),
+      m_documents(std::move(documentsFolder)) {
     setObjectName(QStringLiteral("Cofrix"));
     setWindowTitle(LoadDeviceString(ids::kAppName));
     setWindowIcon(ToolIcon(QStringLiteral("128")));
@@ -47,23 +50,23 @@ MainFrame::~MainFrame() = default;
 
 bool MainFrame::Create() {
     std::error_code error;
-    if (documents_.empty()) {
+    if (m_documents.empty()) {
         error = std::make_error_code(std::errc::no_such_file_or_directory);
-    } else if (!std::filesystem::is_directory(documents_, error)) {
-        std::filesystem::create_directories(documents_, error);
-        if (!error && !std::filesystem::is_directory(documents_)) {
+    } else if (!std::filesystem::is_directory(m_documents, error)) {
+        std::filesystem::create_directories(m_documents, error);
+        if (!error && !std::filesystem::is_directory(m_documents)) {
             error = std::make_error_code(std::errc::not_a_directory);
         }
     }
     if (error) {
         // Before any window: the box stands on its own, with the program's caption.
-        boxes_.show(nullptr, LoadDeviceString(ids::kAppName),
-                    texts::DocumentsFolderUnusable(QString::fromStdString(documents_.string()),
-                                                   QString::fromStdString(error.message())),
-                    QMessageBox::Critical);
+        m_boxes.show(nullptr, LoadDeviceString(ids::kAppName),
+                     texts::DocumentsFolderUnusable(QString::fromStdString(m_documents.string()),
+                                                    QString::fromStdString(error.message())),
+                     QMessageBox::Critical);
         return false;
     }
-    menuBar_ = CreateMenuBar(this);
+    m_menuBar = CreateMenuBar(this);
     AddImageButton(Command::NewCategory, QStringLiteral("209"), ids::kNewCategoryTip);
     AddImageButton(Command::NewItem, QStringLiteral("210"), ids::kNewItemTip);
     AddMenuButton(ids::kViewMenu,
@@ -82,13 +85,13 @@ bool MainFrame::Create() {
     exit->setShortcutContext(Qt::WindowShortcut);
     addAction(exit);
 
-    view_ = new MainView(settings_, boxes_, documents_, clock_, this);
-    setCentralWidget(view_);
-    connect(view_, &MainView::vaultOpened, this, [this] {
+    m_view = new MainView(m_settings, m_boxes, m_documents, m_clock, this);
+    setCentralWidget(m_view);
+    connect(m_view, &MainView::vaultOpened, this, [this] {
         // A vault that was not read completely takes no edits: their buttons say so.
         for (const Command command : {Command::NewCategory, Command::NewItem, Command::Modify,
                                       Command::ChangePassword, Command::FieldDescriptions}) {
-            Action(command)->setEnabled(!view_->IsReadOnly());
+            Action(command)->setEnabled(!m_view->IsReadOnly());
         }
     });
     return true;
@@ -98,7 +101,7 @@ QAction* MainFrame::AddCommand(Command command, const QString& label) {
     auto* action = new QAction(label, this);
     action->setObjectName(QStringLiteral("command%1").arg(static_cast<int>(command)));
     connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
-    actions_[command] = action;
+    m_actions[command] = action;
     return action;
 }
 
@@ -106,8 +109,8 @@ QToolButton* MainFrame::AddImageButton(Command command, const QString& icon, int
     QAction* action = AddCommand(command, LoadDeviceString(CommandLabelId(command)));
     action->setIcon(ToolIcon(icon));
     action->setToolTip(LoadDeviceString(tooltip));
-    menuBar_->addAction(action);
-    return qobject_cast<QToolButton*>(menuBar_->widgetForAction(action));
+    m_menuBar->addAction(action);
+    return qobject_cast<QToolButton*>(m_menuBar->widgetForAction(action));
 }
 
 QToolButton* MainFrame::AddMenuButton(
@@ -120,26 +123,26 @@ QToolButton* MainFrame::AddMenuButton(
             menu->addAction(AddCommand(*command, LoadDeviceString(CommandLabelId(*command))));
         }
     }
-    auto* button = new QToolButton(menuBar_);
+    auto* button = new QToolButton(m_menuBar);
     button->setObjectName(QStringLiteral("menu%1").arg(caption));
     button->setText(menu->title());
     button->setMenu(menu);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    menuBar_->addWidget(button);
-    menuButtons_[caption] = button;
+    m_menuBar->addWidget(button);
+    m_menuButtons[caption] = button;
     return button;
 }
 
 QAction* MainFrame::Action(Command command) const {
-    const auto found = actions_.find(command);
-    return found == actions_.end() ? nullptr : found->second;
+    const auto found = m_actions.find(command);
+    return found == m_actions.end() ? nullptr : found->second;
 }
 
 QToolButton* MainFrame::MenuButton(int caption) const {
-    const auto found = menuButtons_.find(caption);
-    return found == menuButtons_.end() ? nullptr : found->second;
+    const auto found = m_menuButtons.find(caption);
+    return found == m_menuButtons.end() ? nullptr : found->second;
 }
 
 void MainFrame::OnCommand(Command command) {
@@ -153,20 +156,20 @@ void MainFrame::OnCommand(Command command) {
             break;
         }
         default:
-            view_->OnCommand(command);
+            m_view->OnCommand(command);
             break;
     }
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {
-    if (bClosing_) {
+    if (m_closing) {
         event->accept();
         return;
     }
     // Set first, so the deactivation that follows the close does not lock.
-    bClosing_ = true;
-    if (view_ != nullptr) {
-        view_->OnDestroy();
+    m_closing = true;
+    if (m_view != nullptr) {
+        m_view->OnDestroy();
     }
     event->accept();
     emit closed();
@@ -186,11 +189,11 @@ void MainFrame::changeEvent(QEvent* event) {
 }
 
 void MainFrame::LockOnSwitch() {
-    if (bClosing_ || settings_.bLockOnSwitch == 0 || view_ == nullptr) {
+    if (m_closing || m_settings.bLockOnSwitch == 0 || m_view == nullptr) {
         return;
     }
     // Run once the activation change is through, rather than inside it.
-    view_->PostCommand(Command::Lock);
+    m_view->PostCommand(Command::Lock);
 }
 
 void MainFrame::keyPressEvent(QKeyEvent* event) {

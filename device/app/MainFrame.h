@@ -38,11 +38,11 @@ public:
     // Builds the menu bar and the main screen; false when the window cannot be made.
     bool Create();
 
-    MainView* View() const { return view_; }
-    QToolBar* MenuBar() const { return menuBar_; }
-    QAction* Action(Command command) const;
-    QToolButton* MenuButton(int caption) const;
-    bool IsClosing() const { return bClosing_; }
+    [[nodiscard]] [[nodiscard]] MainView* View() const { return m_view; }
+    [[nodiscard]] [[nodiscard]] QToolBar* MenuBar() const { return m_menuBar; }
+    [[nodiscard]] [[nodiscard]] QAction* Action(Command command) const;
+    [[nodiscard]] [[nodiscard]] QToolButton* MenuButton(int caption) const;
+    [[nodiscard]] [[nodiscard]] bool IsClosing() const { return m_closing; }
 
     // A command from the menu bar or the accelerator.
     void OnCommand(Command command);
@@ -65,15 +65,15 @@ private:
 
     void LockOnSwitch();
 
-    DeviceSettings& settings_;
-    platform::MessageBoxPresenter& boxes_;
-    platform::Clock& clock_;
-    std::filesystem::path documents_;
-    QToolBar* menuBar_ = nullptr;
-    MainView* view_ = nullptr;
-    std::map<Command, QAction*> actions_;
-    std::map<int, QToolButton*> menuButtons_;
-    bool bClosing_ = false;
+    DeviceSettings& m_settings;
+    platform::MessageBoxPresenter& m_boxes;
+    platform::Clock& m_clock;
+    std::filesystem::path m_documents;
+    QToolBar* m_menuBar = nullptr;
+    MainView* m_view = nullptr;
+    std::map<Command, QAction*> m_actions;
+    std::map<int, QToolButton*> m_menuButtons;
+    bool m_closing = false;
 };
 
 }  // namespace cofrix::device

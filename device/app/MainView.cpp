@@ -85,115 +85,115 @@ MainView::MainView(DeviceSettings& settings, platform::MessageBoxPresenter& boxe
                    const std::filesystem::path& documentsFolder, platform::Clock& clock,
                    QWidget* parent)
     : QWidget(parent),
-      settings_(settings),
-      boxes_(boxes),
-      clock_(clock),
-      store_(documentsFolder),
-      commands_(std::make_unique<VaultCommands>(*this)),
-      lock_(std::make_unique<VaultLock>(*this)) {
+      m_settings(settings),
+      m_boxes(boxes),
+      m_clock(clock),
+      m_store(documentsFolder),
+      m_commands(std::make_unique<VaultCommands>(*this)),
+      m_lock(std::make_unique<VaultLock>(*this)) {
     setObjectName(QStringLiteral("mainView"));
-    lockTimer_ = std::make_unique<LockTimer>(
-        clock_,
+    m_lockTimer = std::make_unique<LockTimer>(
+        m_clock,
         [this] {
             // Not while a modal dialog holds the program, nor while already locked.
             return isEnabled() && !IsLocked() && QApplication::activeModalWidget() == nullptr;
         },
         [this] { OnCommand(Command::Lock); });
-    tree_ = new CategoryTree(this);
-    treeFont_ = CreateViewFont(settings_);
-    tree_->setFont(treeFont_);
-    pane_ = new DetailPane(store_, CreateViewFont(settings_), this);
-    pane_->ShowPasswords(!settings_.bHidePwd);
+    m_tree = new CategoryTree(this);
+    m_treeFont = CreateViewFont(m_settings);
+    m_tree->setFont(m_treeFont);
+    m_pane = new DetailPane(m_store, CreateViewFont(m_settings), this);
+    m_pane->ShowPasswords(!m_settings.bHidePwd);
 
-    connect(tree_, &QTreeWidget::itemSelectionChanged, this, &MainView::OnSelectionChanged);
-    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (tree_->Selection() != nullptr) {
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &MainView::OnSelectionChanged);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (m_tree->Selection() != nullptr) {
             PostCommand(Command::Modify);
         }
     });
-    auto* hold = new TapAndHold(tree_->viewport());
+    auto* hold = new TapAndHold(m_tree->viewport());
     connect(hold, &TapAndHold::contextMenuRequested, this, &MainView::OnContextMenu);
-    auto* valueHold = new TapAndHold(pane_);
+    auto* valueHold = new TapAndHold(m_pane);
     connect(valueHold, &TapAndHold::contextMenuRequested, this, &MainView::OnValueMenu);
-    clipboard_ = new platform::SecretClipboard(clock_, this);
+    m_clipboard = new platform::SecretClipboard(m_clock, this);
 
-    find_ = new FindBar(this);
-    find_->hide();
-    filter_ = std::make_unique<TreeFilter>(*tree_, store_);
-    connect(find_, &FindBar::textEdited, this, &MainView::OnFindText);
-    connect(find_, &FindBar::accepted, this, &MainView::SelectFirstMatch);
-    connect(find_, &FindBar::dismissed, this, &MainView::EndFind);
-    watch_ = new ActivityWatch(*this, tree_);
-    sync_ = new DiskSync(*this);
-    tree_->OnMergeDone([this] { RestoreView(); });
+    m_find = new FindBar(this);
+    m_find->hide();
+    m_filter = std::make_unique<TreeFilter>(*m_tree, m_store);
+    connect(m_find, &FindBar::textEdited, this, &MainView::OnFindText);
+    connect(m_find, &FindBar::accepted, this, &MainView::SelectFirstMatch);
+    connect(m_find, &FindBar::dismissed, this, &MainView::EndFind);
+    m_watch = new ActivityWatch(*this, m_tree);
+    m_sync = new DiskSync(*this);
+    m_tree->OnMergeDone([this] { RestoreView(); });
 
     QMetaObject::invokeMethod(this, &MainView::OpenVault, Qt::QueuedConnection);
 }
 
 MainView::~MainView() {
-    delete watch_;
+    delete m_watch;
     // The filter leaves with the tree's model still there.
-    filter_.reset();
+    m_filter.reset();
     // No prompts or boxes from a window that is going away.
-    sync_->Stop();
-    if (!destroyed_) {
-        destroyed_ = true;
-        lockTimer_->StopLockTimer();
+    m_sync->Stop();
+    if (!m_destroyed) {
+        m_destroyed = true;
+        m_lockTimer->StopLockTimer();
         SaveVault();
     }
 }
 
 bool MainView::IsLocked() const {
-    return lock_->IsLocked();
+    return m_lock->IsLocked();
 }
 
 void MainView::resizeEvent(QResizeEvent* event) {
     const int w = event->size().width();
     const int h = event->size().height();
     int top = 0;
-    if (readOnlyNote_ != nullptr) {
-        top = readOnlyNote_->heightForWidth(w);
-        readOnlyNote_->setGeometry(0, 0, w, top);
+    if (m_readOnlyNote != nullptr) {
+        top = m_readOnlyNote->heightForWidth(w);
+        m_readOnlyNote->setGeometry(0, 0, w, top);
     }
-    if (findOpen_) {
-        const int findHeight = find_->sizeHint().height();
-        find_->setGeometry(0, top, w, findHeight);
+    if (m_findOpen) {
+        const int findHeight = m_find->sizeHint().height();
+        m_find->setGeometry(0, top, w, findHeight);
         top += findHeight;
     }
     const int treeHeight = (h - top) * kTreeShare / 100;
-    tree_->setGeometry(0, top, w, treeHeight);
-    pane_->setGeometry(0, top + treeHeight, w, h - top - treeHeight);
+    m_tree->setGeometry(0, top, w, treeHeight);
+    m_pane->setGeometry(0, top + treeHeight, w, h - top - treeHeight);
 }
 
 void MainView::OpenVault() {
-    if (opened_) {
+    if (m_opened) {
         return;
     }
-    opened_ = true;
+    m_opened = true;
     platform::BringToFront(window());
 
-    if (store_.OpenDataFile()) {
+    if (m_store.OpenDataFile()) {
         if (!UnlockExisting()) {
             return;
         }
-    } else if (store_.LastError() == ENOENT) {
+    } else if (m_store.LastError() == ENOENT) {
         if (!CreateNewVault()) {
             return;
         }
     } else {
         // A file that is there but cannot be read must not be replaced by a new vault.
-        ShowError(texts::DataFileUnreadable(store_.LastError()));
+        ShowError(texts::DataFileUnreadable(m_store.LastError()));
         PostClose();
         return;
     }
 
     AfterUnlock(window());
-    clipboard_->SetClearDelay(settings_.iClipboardTime);
-    lockTimer_->StartLockTimer(settings_.iLockTime);
-    lockTimer_->SetLockTimerActive(settings_.bLockIfInactive != 0);
-    tree_->setFocus(Qt::OtherFocusReason);
-    bVaultShown_ = true;
-    sync_->Start();
+    m_clipboard->SetClearDelay(m_settings.iClipboardTime);
+    m_lockTimer->StartLockTimer(m_settings.iLockTime);
+    m_lockTimer->SetLockTimerActive(m_settings.bLockIfInactive != 0);
+    m_tree->setFocus(Qt::OtherFocusReason);
+    m_vaultShown = true;
+    m_sync->Start();
     emit vaultOpened();
 }
 
@@ -205,11 +205,11 @@ bool MainView::UnlockExisting() {
             PostClose();
             return false;
         }
-        if (!store_.AcceptsPassword(prompt.Password())) {
+        if (!m_store.AcceptsPassword(prompt.Password())) {
             ShowError(LoadDeviceString(ids::kWrongPassword));
             continue;
         }
-        if (store_.InitCrypto(prompt.Password())) {
+        if (m_store.InitCrypto(prompt.Password())) {
             ShowError(LoadDeviceString(ids::kCryptoUnavailable));
             PostClose();
             return false;
@@ -221,38 +221,38 @@ bool MainView::UnlockExisting() {
         return false;
     }
 
-    if (!store_.Load(*tree_)) {
+    if (!m_store.Load(*m_tree)) {
         // What was read so far stays on screen; the store will not write it back.
-        ShowError(texts::ErrorNumber(store_.LastError()));
-        if (!backupOffered_ && OfferBackup()) {
-            if (store_.OpenDataFile()) {
+        ShowError(texts::ErrorNumber(m_store.LastError()));
+        if (!m_backupOffered && OfferBackup()) {
+            if (m_store.OpenDataFile()) {
                 return UnlockExisting();
             }
-            ShowError(texts::DataFileUnreadable(store_.LastError()));
+            ShowError(texts::DataFileUnreadable(m_store.LastError()));
             PostClose();
             return false;
         }
         EnterReadOnly();
     }
-    if (tree_->topLevelItemCount() > 0) {
-        tree_->Select(tree_->topLevelItem(0));
+    if (m_tree->topLevelItemCount() > 0) {
+        m_tree->Select(m_tree->topLevelItem(0));
     }
     RefreshDetailPane();
     return true;
 }
 
 bool MainView::OfferBackup() {
-    backupOffered_ = true;
-    const std::filesystem::path data = store_.DataPath();
+    m_backupOffered = true;
+    const std::filesystem::path data = m_store.DataPath();
     const std::filesystem::path backup = data.parent_path() / kBackupFileName;
     std::error_code error;
     if (!std::filesystem::is_regular_file(backup, error)) {
         return false;
     }
-    if (boxes_.show(window(), LoadDeviceString(ids::kAppName),
-                    texts::AskOpenBackup(QString::fromLatin1(kBackupFileName)),
-                    QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-                    QMessageBox::Yes) != QMessageBox::Yes) {
+    if (m_boxes.show(window(), LoadDeviceString(ids::kAppName),
+                     texts::AskOpenBackup(QString::fromLatin1(kBackupFileName)),
+                     QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                     QMessageBox::Yes) != QMessageBox::Yes) {
         return false;
     }
     std::filesystem::path kept;
@@ -261,20 +261,20 @@ bool MainView::OfferBackup() {
         return false;
     }
     // What the damaged file gave is dropped; the backup is read from the start.
-    const QSignalBlocker quiet(tree_);
-    tree_->clear();
+    const QSignalBlocker quiet(m_tree);
+    m_tree->clear();
     return true;
 }
 
 void MainView::EnterReadOnly() {
-    readOnly_ = true;
-    readOnlyNote_ = new QLabel(texts::ReadOnlyNote(), this);
-    readOnlyNote_->setObjectName(QStringLiteral("readOnlyNote"));
-    readOnlyNote_->setWordWrap(true);
-    readOnlyNote_->setStyleSheet(QStringLiteral(
+    m_readOnly = true;
+    m_readOnlyNote = new QLabel(texts::ReadOnlyNote(), this);
+    m_readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
+    m_readOnlyNote->setWordWrap(true);
+    m_readOnlyNote->setStyleSheet(QStringLiteral(
         "QLabel { background: #ffffe1; color: #a00000; border-bottom: 1px solid #808080; "
         "padding: 2px; }"));
-    readOnlyNote_->show();
+    m_readOnlyNote->show();
     Relayout();
 }
 
@@ -284,98 +284,98 @@ void MainView::Relayout() {
 }
 
 bool MainView::CreateNewVault() {
-    ChgPwdDlg first(boxes_);
+    ChgPwdDlg first(m_boxes);
     first.SetFirstPassword(true);
     if (first.exec(window()) != QDialog::Accepted) {
         PostClose();
         return false;
     }
-    if (store_.InitCrypto(first.NewPassword())) {
+    if (m_store.InitCrypto(first.NewPassword())) {
         ShowError(LoadDeviceString(ids::kCryptoUnavailable));
         PostClose();
         return false;
     }
-    store_.InitNewFile();
+    m_store.InitNewFile();
     QTreeWidgetItem* general =
-        tree_->InsertNode(nullptr, LoadDeviceString(ids::kDefaultCategory), 0, nullptr);
-    tree_->Select(general);
+        m_tree->InsertNode(nullptr, LoadDeviceString(ids::kDefaultCategory), 0, nullptr);
+    m_tree->Select(general);
     RefreshDetailPane();
     return true;
 }
 
 void MainView::RefreshDetailPane() {
-    QTreeWidgetItem* node = tree_->Selection();
+    QTreeWidgetItem* node = m_tree->Selection();
     if (node == nullptr) {
-        pane_->ShowNothing();
+        m_pane->ShowNothing();
     } else if (const ItemRecord* record = CategoryTree::Record(node)) {
-        pane_->ShowRecord(record);
+        m_pane->ShowRecord(record);
     } else {
-        pane_->ShowCount(node->childCount());
+        m_pane->ShowCount(node->childCount());
     }
 }
 
 void MainView::OnSelectionChanged() {
-    if (findOpen_ && !filtering_) {
-        chosenInFind_ = true;
+    if (m_findOpen && !m_filtering) {
+        m_chosenInFind = true;
     }
     RefreshDetailPane();
     // A new selection is the one tap that counts as activity.
-    lockTimer_->Reset();
+    m_lockTimer->Reset();
 }
 
 bool MainView::OnCommand(Command id) {
-    if (destroyed_ || !bVaultShown_) {
+    if (m_destroyed || !m_vaultShown) {
         return false;
     }
     // While the screen is locked only the lock itself is asked for again.
     if (IsLocked() && id != Command::Lock) {
         return false;
     }
-    if (readOnly_ && IsEditingCommand(id)) {
+    if (m_readOnly && IsEditingCommand(id)) {
         return false;
     }
-    ++commandDepth_;
-    const QTreeWidgetItem* selectedBefore = tree_->Selection();
+    ++m_commandDepth;
+    const QTreeWidgetItem* selectedBefore = m_tree->Selection();
     const auto done = qScopeGuard([this, id, selectedBefore] {
-        --commandDepth_;
-        if (findOpen_) {
+        --m_commandDepth;
+        if (m_findOpen) {
             FollowFind(id, selectedBefore);
         }
-        sync_->MergeWhenFree();
+        m_sync->MergeWhenFree();
     });
     switch (id) {
         case Command::NewCategory:
-            commands_->NewCategory();
+            m_commands->NewCategory();
             return true;
         case Command::NewItem:
-            commands_->NewItem();
+            m_commands->NewItem();
             return true;
         case Command::Modify:
-            commands_->Modify();
+            m_commands->Modify();
             return true;
         case Command::MoveTo:
-            commands_->MoveTo();
+            m_commands->MoveTo();
             return true;
         case Command::CreateCopy:
-            commands_->CreateCopy();
+            m_commands->CreateCopy();
             return true;
         case Command::Delete:
-            commands_->Delete();
+            m_commands->Delete();
             return true;
         case Command::TogglePassword:
-            pane_->ShowPasswords(pane_->HidesPasswords());
+            m_pane->ShowPasswords(m_pane->HidesPasswords());
             return true;
         case Command::ExpandAll:
         case Command::CollapseAll:
             ExpandAll(id == Command::ExpandAll);
             return true;
         case Command::ChangePassword:
-            ChangeVaultPassword(window(), *tree_, store_, boxes_);
+            ChangeVaultPassword(window(), *m_tree, m_store, m_boxes);
             return true;
         case Command::FieldDescriptions: {
-            FieldNameDlg dialog(store_);
+            FieldNameDlg dialog(m_store);
             dialog.exec(window());
-            pane_->update();
+            m_pane->update();
             return true;
         }
         case Command::Options:
@@ -398,17 +398,17 @@ void MainView::PostCommand(Command id) {
 }
 
 void MainView::OnContextMenu(const QPoint& globalPos) {
-    if (IsLocked() || destroyed_ || !bVaultShown_) {
+    if (IsLocked() || m_destroyed || !m_vaultShown) {
         return;
     }
-    QTreeWidgetItem* node = tree_->itemAt(tree_->viewport()->mapFromGlobal(globalPos));
+    QTreeWidgetItem* node = m_tree->itemAt(m_tree->viewport()->mapFromGlobal(globalPos));
     if (node == nullptr) {
         return;
     }
-    tree_->Select(node);
-    lockTimer_->EnterMenuLoop();
+    m_tree->Select(node);
+    m_lockTimer->EnterMenuLoop();
     const std::optional<Command> command = RunTreeContextMenu(node, globalPos, this);
-    lockTimer_->ExitMenuLoop();
+    m_lockTimer->ExitMenuLoop();
     if (command) {
         PauseLockTimer();
         PostCommand(*command);
@@ -416,109 +416,109 @@ void MainView::OnContextMenu(const QPoint& globalPos) {
 }
 
 void MainView::OnValueMenu(const QPoint& globalPos) {
-    if (IsLocked() || destroyed_ || !bVaultShown_) {
+    if (IsLocked() || m_destroyed || !m_vaultShown) {
         return;
     }
-    const int field = pane_->FieldAt(pane_->mapFromGlobal(globalPos));
+    const int field = m_pane->FieldAt(m_pane->mapFromGlobal(globalPos));
     if (field < 0) {
         return;
     }
-    QString value = pane_->Value(field);
-    lockTimer_->EnterMenuLoop();
+    QString value = m_pane->Value(field);
+    m_lockTimer->EnterMenuLoop();
     const bool copy = RunValueMenu(!value.isEmpty(), globalPos, this);
-    lockTimer_->ExitMenuLoop();
+    m_lockTimer->ExitMenuLoop();
     if (copy && !IsLocked()) {
-        clipboard_->Put(value);
+        m_clipboard->Put(value);
     }
     WipeText(value);
 }
 
 void MainView::ShowFind() {
-    if (!findOpen_) {
-        findOpen_ = true;
-        chosenInFind_ = false;
-        selectedBeforeFind_ = tree_->Keep(tree_->Selection());
-        expandedBeforeFind_.clear();
-        for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* category = tree_->topLevelItem(i);
+    if (!m_findOpen) {
+        m_findOpen = true;
+        m_chosenInFind = false;
+        m_selectedBeforeFind = m_tree->Keep(m_tree->Selection());
+        m_expandedBeforeFind.clear();
+        for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* category = m_tree->topLevelItem(i);
             if (category->isExpanded()) {
-                expandedBeforeFind_.append(tree_->Keep(category));
+                m_expandedBeforeFind.append(m_tree->Keep(category));
             }
         }
         // Read now, so that typing only compares.
-        filter_->Index();
-        find_->show();
+        m_filter->Index();
+        m_find->show();
         Relayout();
     }
-    find_->Box()->setFocus(Qt::ShortcutFocusReason);
-    find_->Box()->selectAll();
+    m_find->Box()->setFocus(Qt::ShortcutFocusReason);
+    m_find->Box()->selectAll();
 }
 
 void MainView::EndFind() {
-    if (!findOpen_) {
+    if (!m_findOpen) {
         return;
     }
-    findOpen_ = false;
-    QTreeWidgetItem* chosen = chosenInFind_ ? tree_->Selection() : nullptr;
-    filter_->Forget();
-    find_->Box()->clear();
-    const bool hadFocus = find_->Box()->hasFocus();
-    find_->hide();
+    m_findOpen = false;
+    QTreeWidgetItem* chosen = m_chosenInFind ? m_tree->Selection() : nullptr;
+    m_filter->Forget();
+    m_find->Box()->clear();
+    const bool hadFocus = m_find->Box()->hasFocus();
+    m_find->hide();
     Relayout();
 
-    const bool updates = tree_->updatesEnabled();
-    tree_->setUpdatesEnabled(false);
-    for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
-        tree_->topLevelItem(i)->setExpanded(false);
+    const bool updates = m_tree->updatesEnabled();
+    m_tree->setUpdatesEnabled(false);
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        m_tree->topLevelItem(i)->setExpanded(false);
     }
-    for (const QPersistentModelIndex& category : std::as_const(expandedBeforeFind_)) {
-        if (QTreeWidgetItem* node = tree_->Kept(category)) {
+    for (const QPersistentModelIndex& category : std::as_const(m_expandedBeforeFind)) {
+        if (QTreeWidgetItem* node = m_tree->Kept(category)) {
             node->setExpanded(true);
         }
     }
-    tree_->setUpdatesEnabled(updates);
-    expandedBeforeFind_.clear();
+    m_tree->setUpdatesEnabled(updates);
+    m_expandedBeforeFind.clear();
 
-    QTreeWidgetItem* selected = chosen != nullptr ? chosen : tree_->Kept(selectedBeforeFind_);
-    selectedBeforeFind_ = QPersistentModelIndex();
+    QTreeWidgetItem* selected = chosen != nullptr ? chosen : m_tree->Kept(m_selectedBeforeFind);
+    m_selectedBeforeFind = QPersistentModelIndex();
     if (selected != nullptr) {
         if (selected->parent() != nullptr) {
             selected->parent()->setExpanded(true);
         }
-        tree_->Select(selected);
-        tree_->scrollToItem(selected);
+        m_tree->Select(selected);
+        m_tree->scrollToItem(selected);
     } else {
-        tree_->setCurrentItem(nullptr);
-        tree_->clearSelection();
+        m_tree->setCurrentItem(nullptr);
+        m_tree->clearSelection();
     }
     RefreshDetailPane();
     if (hadFocus) {
-        tree_->setFocus(Qt::OtherFocusReason);
+        m_tree->setFocus(Qt::OtherFocusReason);
     }
 }
 
 void MainView::OnFindText(const QString& text) {
-    filtering_ = true;
-    filter_->Apply(text);
+    m_filtering = true;
+    m_filter->Apply(text);
     DropHiddenSelection();
-    filtering_ = false;
+    m_filtering = false;
     // Typing is activity, as a tap is.
-    lockTimer_->Reset();
+    m_lockTimer->Reset();
 }
 
 void MainView::SelectFirstMatch() {
-    if (QTreeWidgetItem* first = filter_->FirstMatch()) {
-        tree_->Select(first);
-        tree_->scrollToItem(first);
-        chosenInFind_ = true;
+    if (QTreeWidgetItem* first = m_filter->FirstMatch()) {
+        m_tree->Select(first);
+        m_tree->scrollToItem(first);
+        m_chosenInFind = true;
     }
 }
 
 void MainView::FollowFind(Command id, const QTreeWidgetItem* selectedBefore) {
     if (IsAddingCommand(id)) {
-        QTreeWidgetItem* selected = tree_->Selection();
+        QTreeWidgetItem* selected = m_tree->Selection();
         if (selected != nullptr && selected != selectedBefore) {
-            chosenInFind_ = true;
+            m_chosenInFind = true;
             EndFind();
         }
     } else if (IsEditingCommand(id)) {
@@ -527,27 +527,27 @@ void MainView::FollowFind(Command id, const QTreeWidgetItem* selectedBefore) {
 }
 
 void MainView::Refilter() {
-    filtering_ = true;
-    filter_->Apply(find_->Box()->text());
+    m_filtering = true;
+    m_filter->Apply(m_find->Box()->text());
     DropHiddenSelection();
-    filtering_ = false;
+    m_filtering = false;
 }
 
 void MainView::DropHiddenSelection() {
-    QTreeWidgetItem* selected = tree_->Selection();
+    QTreeWidgetItem* selected = m_tree->Selection();
     if (selected == nullptr) {
         return;
     }
     const bool hidden =
         selected->isHidden() || (selected->parent() != nullptr && selected->parent()->isHidden());
     if (hidden) {
-        tree_->setCurrentItem(nullptr);
-        tree_->clearSelection();
+        m_tree->setCurrentItem(nullptr);
+        m_tree->clearSelection();
     }
 }
 
 void MainView::keyPressEvent(QKeyEvent* event) {
-    if (findOpen_ && event->key() == Qt::Key_Escape) {
+    if (m_findOpen && event->key() == Qt::Key_Escape) {
         EndFind();
         return;
     }
@@ -555,11 +555,11 @@ void MainView::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainView::ExpandAll(bool expand) {
-    for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
-        tree_->topLevelItem(i)->setExpanded(expand);
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        m_tree->topLevelItem(i)->setExpanded(expand);
     }
-    if (QTreeWidgetItem* selected = tree_->Selection()) {
-        tree_->scrollToItem(selected);
+    if (QTreeWidgetItem* selected = m_tree->Selection()) {
+        m_tree->scrollToItem(selected);
     }
 }
 
@@ -569,90 +569,90 @@ void MainView::Lock() {
     }
     // The search ends with the text it kept, and a copied value leaves the clipboard.
     EndFind();
-    clipboard_->Clear();
-    lock_->Run();
+    m_clipboard->Clear();
+    m_lock->Run();
 }
 
 void MainView::Options() {
-    OptionDlg dialog(settings_);
+    OptionDlg dialog(m_settings);
     dialog.exec(window());
-    lockTimer_->SetLockTime(settings_.iLockTime);
-    lockTimer_->Reset();
+    m_lockTimer->SetLockTime(m_settings.iLockTime);
+    m_lockTimer->Reset();
     // The lock-if-inactive switch holds from now on, not only from the next start.
-    if (settings_.bLockIfInactive == 0) {
+    if (m_settings.bLockIfInactive == 0) {
         PauseLockTimer();
     }
-    pane_->ShowPasswords(settings_.bHidePwd == 0);
-    clipboard_->SetClearDelay(settings_.iClipboardTime);
-    settings_.SaveSettings();
+    m_pane->ShowPasswords(m_settings.bHidePwd == 0);
+    m_clipboard->SetClearDelay(m_settings.iClipboardTime);
+    m_settings.SaveSettings();
 }
 
 void MainView::PauseLockTimer() {
-    lockTimer_->SetLockTimerActive(false);
+    m_lockTimer->SetLockTimerActive(false);
 }
 
 void MainView::ResumeLockTimer() {
     // A cleared lock-if-inactive switch keeps the timer paused whatever comes back into focus.
-    if (IsLocked() || settings_.bLockIfInactive == 0) {
+    if (IsLocked() || m_settings.bLockIfInactive == 0) {
         return;
     }
-    lockTimer_->SetLockTimerActive(true);
+    m_lockTimer->SetLockTimerActive(true);
 }
 
 bool MainView::SaveVault() {
     KeepView();
-    const QSignalBlocker quiet(tree_);
-    const bool saved = store_.SaveData(*tree_);
+    const QSignalBlocker quiet(m_tree);
+    const bool saved = m_store.SaveData(*m_tree);
     // A backup not refreshed is told, as on the desktop; the save went on.
-    if (!store_.LastWarningText().empty()) {
-        boxes_.show(window(), LoadDeviceString(ids::kAppName),
-                    QString::fromStdString(store_.LastWarningText()), QMessageBox::Warning);
+    if (!m_store.LastWarningText().empty()) {
+        m_boxes.show(window(), LoadDeviceString(ids::kAppName),
+                     QString::fromStdString(m_store.LastWarningText()), QMessageBox::Warning);
     }
     return saved;
 }
 
 QString MainView::FailedSaveText() const {
-    const std::string& text = store_.LastFailureText();
-    return text.empty() ? texts::ErrorNumber(store_.LastError()) : QString::fromStdString(text);
+    const std::string& text = m_store.LastFailureText();
+    return text.empty() ? texts::ErrorNumber(m_store.LastError()) : QString::fromStdString(text);
 }
 
 void MainView::RefreshFromDisk() {
     KeepView();
-    const QSignalBlocker quiet(tree_);
-    store_.RefreshFromDisk(*tree_);
+    const QSignalBlocker quiet(m_tree);
+    m_store.RefreshFromDisk(*m_tree);
 }
 
 SyncResult MainView::MergeOtherFile(const std::filesystem::path& other) {
     KeepView();
-    const QSignalBlocker quiet(tree_);
-    return store_.MergeOtherFile(*tree_, other);
+    const QSignalBlocker quiet(m_tree);
+    return m_store.MergeOtherFile(*m_tree, other);
 }
 
 void MainView::KeepView() {
-    keptSelection_ = tree_->Keep(tree_->Selection());
-    keptExpanded_.clear();
-    for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* category = tree_->topLevelItem(i);
+    m_keptSelection = m_tree->Keep(m_tree->Selection());
+    m_keptExpanded.clear();
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* category = m_tree->topLevelItem(i);
         if (category->isExpanded()) {
-            keptExpanded_.append(tree_->Keep(category));
+            m_keptExpanded.append(m_tree->Keep(category));
         }
     }
 }
 
 void MainView::RestoreView() {
     // Nodes the merge removed are gone; a command must not fall on a neighbour instead.
-    for (const QPersistentModelIndex& category : keptExpanded_) {
-        if (QTreeWidgetItem* node = tree_->Kept(category)) {
+    for (const QPersistentModelIndex& category : m_keptExpanded) {
+        if (QTreeWidgetItem* node = m_tree->Kept(category)) {
             node->setExpanded(true);
         }
     }
-    if (QTreeWidgetItem* selected = tree_->Kept(keptSelection_)) {
-        tree_->Select(selected);
+    if (QTreeWidgetItem* selected = m_tree->Kept(m_keptSelection)) {
+        m_tree->Select(selected);
     } else {
-        tree_->setCurrentItem(nullptr);
-        tree_->clearSelection();
+        m_tree->setCurrentItem(nullptr);
+        m_tree->clearSelection();
     }
-    if (findOpen_) {
+    if (m_findOpen) {
         Refilter();
     }
     // The pane may hold a record the merge replaced.
@@ -660,13 +660,13 @@ void MainView::RestoreView() {
 }
 
 void MainView::OnDestroy() {
-    if (destroyed_) {
+    if (m_destroyed) {
         return;
     }
-    destroyed_ = true;
-    lockTimer_->StopLockTimer();
-    filter_->Forget();
-    clipboard_->Clear();
+    m_destroyed = true;
+    m_lockTimer->StopLockTimer();
+    m_filter->Forget();
+    m_clipboard->Clear();
     // The only write besides the one at a lock; a store that did not load writes nothing.
     // Edits that could not be written are not lost silently.
     if (!SaveVault()) {
@@ -675,7 +675,7 @@ void MainView::OnDestroy() {
 }
 
 void MainView::ShowError(const QString& text) {
-    boxes_.show(window(), LoadDeviceString(ids::kAppName), text, QMessageBox::Critical);
+    m_boxes.show(window(), LoadDeviceString(ids::kAppName), text, QMessageBox::Critical);
 }
 
 void MainView::PostClose() {

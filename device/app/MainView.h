@@ -46,27 +46,49 @@ public:
              QWidget* parent = nullptr);
     ~MainView() override;
 
-    CategoryTree* Tree() const { return tree_; }
-    DetailPane* Pane() const { return pane_; }
-    DeviceStore& Store() { return store_; }
-    platform::MessageBoxPresenter& Boxes() { return boxes_; }
-    platform::Clock& Clock() { return clock_; }
-    LockTimer& Timer() { return *lockTimer_; }
-    bool IsLocked() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] CategoryTree*
+    Tree() const {
+        return m_tree;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] DetailPane*
+    Pane() const {
+        return m_pane;
+    }
+    DeviceStore& Store() { return m_store; }
+    platform::MessageBoxPresenter& Boxes() { return m_boxes; }
+    platform::Clock& Clock() { return m_clock; }
+    LockTimer& Timer() { return *m_lockTimer; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
+    IsLocked() const;
     // The vault is on screen: opened and not yet closed.
-    bool IsShown() const { return bVaultShown_ && !destroyed_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
+    IsShown() const {
+        return m_vaultShown && !m_destroyed;
+    }
     // The data file could not be read completely: what was read is shown, nothing is saved.
-    bool IsReadOnly() const { return readOnly_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
+    IsReadOnly() const {
+        return m_readOnly;
+    }
     // A command is running; its dialogs may hold nodes of the tree.
-    bool InCommand() const { return commandDepth_ > 0; }
-    DiskSync& Sync() { return *sync_; }
-    platform::SecretClipboard& Clipboard() { return *clipboard_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
+    InCommand() const {
+        return m_commandDepth > 0;
+    }
+    DiskSync& Sync() { return *m_sync; }
+    platform::SecretClipboard& Clipboard() { return *m_clipboard; }
 
     // Find: the search box at the top of the screen and the filter behind it. Typing in the
     // box narrows the tree (FindBar::Box() is where a person or a benchmark types).
-    FindBar* Finder() const { return find_; }
-    TreeFilter& Filter() { return *filter_; }
-    bool IsFinding() const { return findOpen_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] FindBar*
+    Finder() const {
+        return m_find;
+    }
+    TreeFilter& Filter() { return *m_filter; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
+    IsFinding() const {
+        return m_findOpen;
+    }
     // Shows the box with the focus, reading the searchable text of every item.
     void ShowFind();
     // Shows the whole tree again and hides the box, with the expansion of before the search
@@ -76,7 +98,8 @@ public:
     // Writes the vault at a save point, merging in what changed elsewhere.
     bool SaveVault();
     // Why the last save failed: the file and what was not written.
-    QString FailedSaveText() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QString
+    FailedSaveText() const;
     // Merges in what changed elsewhere, writing nothing.
     void RefreshFromDisk();
     // Merges a sync service's conflict copy into the tree, keeping the view; writes nothing.
@@ -141,35 +164,35 @@ private:
     // A node the filter hides is never acted on: the selection leaves it.
     void DropHiddenSelection();
 
-    DeviceSettings& settings_;
-    platform::MessageBoxPresenter& boxes_;
-    platform::Clock& clock_;
-    std::unique_ptr<LockTimer> lockTimer_;
-    CategoryTree* tree_;
-    DetailPane* pane_;
-    QFont treeFont_;
-    DeviceStore store_;
-    std::unique_ptr<VaultCommands> commands_;
-    std::unique_ptr<VaultLock> lock_;
-    ActivityWatch* watch_ = nullptr;
-    DiskSync* sync_ = nullptr;
-    QPersistentModelIndex keptSelection_;
-    QList<QPersistentModelIndex> keptExpanded_;
-    int commandDepth_ = 0;
-    bool opened_ = false;
-    bool bVaultShown_ = false;
-    bool destroyed_ = false;
-    bool readOnly_ = false;
-    bool backupOffered_ = false;
-    QLabel* readOnlyNote_ = nullptr;
-    platform::SecretClipboard* clipboard_ = nullptr;
-    FindBar* find_ = nullptr;
-    std::unique_ptr<TreeFilter> filter_;
-    QPersistentModelIndex selectedBeforeFind_;
-    QList<QPersistentModelIndex> expandedBeforeFind_;
-    bool findOpen_ = false;
-    bool chosenInFind_ = false;
-    bool filtering_ = false;
+    DeviceSettings& m_settings;
+    platform::MessageBoxPresenter& m_boxes;
+    platform::Clock& m_clock;
+    std::unique_ptr<LockTimer> m_lockTimer;
+    CategoryTree* m_tree;
+    DetailPane* m_pane;
+    QFont m_treeFont;
+    DeviceStore m_store;
+    std::unique_ptr<VaultCommands> m_commands;
+    std::unique_ptr<VaultLock> m_lock;
+    ActivityWatch* m_watch = nullptr;
+    DiskSync* m_sync = nullptr;
+    QPersistentModelIndex m_keptSelection;
+    QList<QPersistentModelIndex> m_keptExpanded;
+    int m_commandDepth = 0;
+    bool m_opened = false;
+    bool m_vaultShown = false;
+    bool m_destroyed = false;
+    bool m_readOnly = false;
+    bool m_backupOffered = false;
+    QLabel* m_readOnlyNote = nullptr;
+    platform::SecretClipboard* m_clipboard = nullptr;
+    FindBar* m_find = nullptr;
+    std::unique_ptr<TreeFilter> m_filter;
+    QPersistentModelIndex m_selectedBeforeFind;
+    QList<QPersistentModelIndex> m_expandedBeforeFind;
+    bool m_findOpen = false;
+    bool m_chosenInFind = false;
+    bool m_filtering = false;
 };
 
 }  // namespace cofrix::device

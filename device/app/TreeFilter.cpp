@@ -29,9 +29,10 @@ bool IsCombiningMark(QChar c) {
 
 }  // namespace
 
-TreeFilter::TreeFilter(CategoryTree& tree, const DeviceStore& store) : tree_(tree), store_(store) {
+TreeFilter::TreeFilter(CategoryTree& tree, const DeviceStore& store)
+    : m_tree(tree), m_store(store) {
     // Nodes added, removed or relabelled leave the index behind; it is read again when needed.
-    QAbstractItemModel* model = tree_.model();
+    QAbstractItemModel* model = m_tree.model();
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &TreeFilter::Invalidate);
     connect(model, &QAbstractItemModel::rowsInserted, this, &TreeFilter::Invalidate);
     connect(model, &QAbstractItemModel::dataChanged, this, &TreeFilter::Invalidate);
@@ -40,17 +41,17 @@ TreeFilter::TreeFilter(CategoryTree& tree, const DeviceStore& store) : tree_(tre
 
 TreeFilter::~TreeFilter() {
     Invalidate();
-    Wipe(folded_);
-    Wipe(typed_);
+    Wipe(m_folded);
+    Wipe(m_typed);
 }
 
 void TreeFilter::Invalidate() {
-    for (Entry& entry : entries_) {
+    for (Entry& entry : m_entries) {
         Wipe(entry.text);
     }
-    entries_.clear();
-    categories_.clear();
-    indexed_ = false;
+    m_entries.clear();
+    m_categories.clear();
+    m_indexed = false;
 }
 
 QString TreeFilter::Fold(const QString& text) {
@@ -69,12 +70,12 @@ QString TreeFilter::Fold(const QString& text) {
 
 void TreeFilter::Index() {
     Invalidate();
-    const int categoryCount = tree_.topLevelItemCount();
-    categories_.reserve(static_cast<std::size_t>(categoryCount));
+    const int categoryCount = m_tree.topLevelItemCount();
+    m_categories.reserve(static_cast<std::size_t>(categoryCount));
     for (int c = 0; c < categoryCount; ++c) {
-        QTreeWidgetItem* category = tree_.topLevelItem(c);
+        QTreeWidgetItem* category = m_tree.topLevelItem(c);
         const int itemCount = category->childCount();
-        categories_.push_back({category, entries_.size(), 0, !category->isHidden()});
+        m_categories.push_back({category, m_entries.size(), 0, !category->isHidden()});
         for (int i = 0; i < itemCount; ++i) {
             QTreeWidgetItem* node = category->child(i);
             const ItemRecord* record = CategoryTree::Record(node);
@@ -85,7 +86,7 @@ void TreeFilter::Index() {
             std::array<QString, 2 + kNumInfoFields> parts;
             std::size_t partCount = 0;
             const auto add = [&](const std::uint8_t* block, std::size_t size) {
-                QString plain = DecryptText(store_, block, size);
+                QString plain = DecryptText(m_store, block, size);
                 if (!plain.isEmpty()) {
                     parts[partCount++] = Fold(plain);
                 }
@@ -111,11 +112,11 @@ void TreeFilter::Index() {
                 text.append(parts[p]).append(u'\n');
                 Wipe(parts[p]);
             }
-            entries_.push_back({node, std::move(text), !node->isHidden()});
-            ++categories_.back().count;
+            m_entries.push_back({node, std::move(text), !node->isHidden()});
+            ++m_categories.back().count;
         }
     }
-    indexed_ = true;
+    m_indexed = true;
 }
 
 void TreeFilter::Show(Entry& entry, bool show) {
@@ -126,7 +127,7 @@ void TreeFilter::Show(Entry& entry, bool show) {
 }
 
 void TreeFilter::Apply(const QString& text) {
-    if (!indexed_) {
+    if (!m_indexed) {
         Index();
     }
     QString folded = Fold(text);
@@ -136,19 +137,19 @@ void TreeFilter::Apply(const QString& text) {
         return;
     }
     // A longer text only narrows: what is hidden stays hidden.
-    const bool narrowing = !folded_.isEmpty() && folded.contains(folded_);
-    Wipe(folded_);
-    folded_ = std::move(folded);
-    Wipe(typed_);
-    typed_ = text;
+    const bool narrowing = !m_folded.isEmpty() && folded.contains(m_folded);
+    Wipe(m_folded);
+    m_folded = std::move(folded);
+    Wipe(m_typed);
+    m_typed = text;
 
-    const bool updates = tree_.updatesEnabled();
-    tree_.setUpdatesEnabled(false);
-    for (Category& category : categories_) {
+    const bool updates = m_tree.updatesEnabled();
+    m_tree.setUpdatesEnabled(false);
+    for (Category& category : m_categories) {
         bool any = false;
         for (std::size_t i = category.first; i < category.first + category.count; ++i) {
-            Entry& entry = entries_[i];
-            const bool match = (entry.shown || !narrowing) && entry.text.contains(folded_);
+            Entry& entry = m_entries[i];
+            const bool match = (entry.shown || !narrowing) && entry.text.contains(m_folded);
             Show(entry, match);
             any = any || match;
         }
@@ -160,15 +161,15 @@ void TreeFilter::Apply(const QString& text) {
             category.node->setExpanded(true);
         }
     }
-    tree_.setUpdatesEnabled(updates);
+    m_tree.setUpdatesEnabled(updates);
 }
 
 void TreeFilter::ShowAll() {
     // From the tree itself: the index may be older than the nodes.
-    const bool updates = tree_.updatesEnabled();
-    tree_.setUpdatesEnabled(false);
-    for (int c = 0; c < tree_.topLevelItemCount(); ++c) {
-        QTreeWidgetItem* category = tree_.topLevelItem(c);
+    const bool updates = m_tree.updatesEnabled();
+    m_tree.setUpdatesEnabled(false);
+    for (int c = 0; c < m_tree.topLevelItemCount(); ++c) {
+        QTreeWidgetItem* category = m_tree.topLevelItem(c);
         for (int i = 0; i < category->childCount(); ++i) {
             if (QTreeWidgetItem* node = category->child(i); node->isHidden()) {
                 node->setHidden(false);
@@ -178,15 +179,15 @@ void TreeFilter::ShowAll() {
             category->setHidden(false);
         }
     }
-    for (Entry& entry : entries_) {
+    for (Entry& entry : m_entries) {
         entry.shown = true;
     }
-    for (Category& category : categories_) {
+    for (Category& category : m_categories) {
         category.shown = true;
     }
-    tree_.setUpdatesEnabled(updates);
-    Wipe(folded_);
-    Wipe(typed_);
+    m_tree.setUpdatesEnabled(updates);
+    Wipe(m_folded);
+    Wipe(m_typed);
 }
 
 void TreeFilter::Forget() {
@@ -195,8 +196,8 @@ void TreeFilter::Forget() {
 }
 
 QTreeWidgetItem* TreeFilter::FirstMatch() const {
-    for (int c = 0; c < tree_.topLevelItemCount(); ++c) {
-        QTreeWidgetItem* category = tree_.topLevelItem(c);
+    for (int c = 0; c < m_tree.topLevelItemCount(); ++c) {
+        QTreeWidgetItem* category = m_tree.topLevelItem(c);
         if (category->isHidden()) {
             continue;
         }

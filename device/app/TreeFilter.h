@@ -29,7 +29,7 @@ public:
 
     // Reads the searchable text of every item of the tree as it is now.
     void Index();
-    bool IsIndexed() const { return indexed_; }
+    [[nodiscard]] [[nodiscard]] bool IsIndexed() const { return m_indexed; }
     // Shows only the matching items, their categories expanded; an empty text shows all.
     // Indexes first when needed.
     void Apply(const QString& text);
@@ -41,9 +41,9 @@ public:
     void Invalidate();
 
     // The text applied last, as typed; empty when the tree shows everything.
-    const QString& Text() const { return typed_; }
+    [[nodiscard]] [[nodiscard]] const QString& Text() const { return m_typed; }
     // The first shown item in tree order, or null.
-    QTreeWidgetItem* FirstMatch() const;
+    [[nodiscard]] [[nodiscard]] QTreeWidgetItem* FirstMatch() const;
 
 private:
     struct Entry {
@@ -60,13 +60,13 @@ private:
 
     void Show(Entry& entry, bool show);
 
-    CategoryTree& tree_;
-    const DeviceStore& store_;
-    std::vector<Category> categories_;
-    std::vector<Entry> entries_;
-    QString typed_;
-    QString folded_;
-    bool indexed_ = false;
+    CategoryTree& m_tree;
+    const DeviceStore& m_store;
+    std::vector<Category> m_categories;
+    std::vector<Entry> m_entries;
+    QString m_typed;
+    QString m_folded;
+    bool m_indexed = false;
 };
 
 }  // namespace cofrix::device

@@ -25,14 +25,14 @@ QString Description(const DeviceStore& store, const ItemRecord& record) {
 }  // namespace
 
 void VaultCommands::SelectAndShow(QTreeWidgetItem* node) {
-    CategoryTree& tree = *view_.Tree();
+    CategoryTree& tree = *m_view.Tree();
     tree.Select(node);
     tree.scrollToItem(node);
-    view_.RefreshDetailPane();
+    m_view.RefreshDetailPane();
 }
 
 QTreeWidgetItem* VaultCommands::TargetCategory() const {
-    QTreeWidgetItem* selected = view_.Tree()->Selection();
+    QTreeWidgetItem* selected = m_view.Tree()->Selection();
     if (selected == nullptr) {
         return nullptr;
     }
@@ -40,11 +40,11 @@ QTreeWidgetItem* VaultCommands::TargetCategory() const {
 }
 
 void VaultCommands::NewCategory() {
-    CategoryTree& tree = *view_.Tree();
+    CategoryTree& tree = *m_view.Tree();
     CateDlg dialog(tree.Images());
     dialog.SetName(QString());
     dialog.SetIcon(0);
-    dialog.exec(view_.window());
+    dialog.exec(m_view.window());
     if (dialog.Name().isEmpty()) {
         return;
     }
@@ -52,29 +52,29 @@ void VaultCommands::NewCategory() {
 }
 
 void VaultCommands::NewItem() {
-    CategoryTree& tree = *view_.Tree();
+    CategoryTree& tree = *m_view.Tree();
     // An item outside every category would be written back as an empty category and its
     // fields lost, so without a category to hold it there is no new item.
     QTreeWidgetItem* category = TargetCategory();
     if (category == nullptr) {
         return;
     }
-    const QDateTime now = view_.Clock().now();
+    const QDateTime now = m_view.Clock().now();
     ItemSheet sheet;
-    sheet.SetItem(tree.Images(), view_.Store(), nullptr, now.date());
-    sheet.exec(view_.window());
+    sheet.SetItem(tree.Images(), m_view.Store(), nullptr, now.date());
+    sheet.exec(m_view.window());
     std::unique_ptr<ItemRecord> record = sheet.TakeNewItem();
     if (!record) {
         return;
     }
-    record->ModifyDate = WallClockToFileTime(view_.Clock().now());
-    const QString label = Description(view_.Store(), *record);
+    record->ModifyDate = WallClockToFileTime(m_view.Clock().now());
+    const QString label = Description(m_view.Store(), *record);
     const int icon = record->wIcon;
     SelectAndShow(tree.InsertNode(category, label, icon, std::move(record)));
 }
 
 void VaultCommands::Modify() {
-    QTreeWidgetItem* node = view_.Tree()->Selection();
+    QTreeWidgetItem* node = m_view.Tree()->Selection();
     if (node == nullptr) {
         return;
     }
@@ -86,39 +86,39 @@ void VaultCommands::Modify() {
 }
 
 void VaultCommands::ModifyItem(QTreeWidgetItem* node) {
-    CategoryTree& tree = *view_.Tree();
+    CategoryTree& tree = *m_view.Tree();
     ItemRecord& record = *CategoryTree::Record(node);
     ItemSheet sheet;
-    sheet.SetItem(tree.Images(), view_.Store(), &record, view_.Clock().now().date());
+    sheet.SetItem(tree.Images(), m_view.Store(), &record, m_view.Clock().now().date());
     // Only a confirmed edit counts as a change of the item.
-    if (sheet.exec(view_.window()) == QDialog::Accepted) {
-        record.ModifyDate = WallClockToFileTime(view_.Clock().now());
+    if (sheet.exec(m_view.window()) == QDialog::Accepted) {
+        record.ModifyDate = WallClockToFileTime(m_view.Clock().now());
     }
-    node->setText(0, Description(view_.Store(), record));
+    node->setText(0, Description(m_view.Store(), record));
     tree.SetIcon(node, record.wIcon);
-    view_.RefreshDetailPane();
+    m_view.RefreshDetailPane();
 }
 
 void VaultCommands::ModifyCategory(QTreeWidgetItem* node) {
-    CategoryTree& tree = *view_.Tree();
+    CategoryTree& tree = *m_view.Tree();
     CateDlg dialog(tree.Images());
     // The whole name: a name of the longest length keeps its last character.
     dialog.SetName(node->text(0));
     dialog.SetIcon(static_cast<std::uint16_t>(CategoryTree::Icon(node)));
-    dialog.exec(view_.window());
+    dialog.exec(m_view.window());
     node->setText(0, dialog.Name());
     tree.SetIcon(node, dialog.Icon());
-    view_.RefreshDetailPane();
+    m_view.RefreshDetailPane();
 }
 
 void VaultCommands::MoveTo() {
-    CategoryTree& tree = *view_.Tree();
+    CategoryTree& tree = *m_view.Tree();
     QTreeWidgetItem* node = tree.Selection();
     if (node == nullptr || !CategoryTree::IsItem(node)) {
         return;
     }
     MoveToDlg dialog(tree, tree.Images(), &CategoryTree::Icon);
-    if (dialog.exec(view_.window()) != QDialog::Accepted) {
+    if (dialog.exec(m_view.window()) != QDialog::Accepted) {
         return;
     }
     QTreeWidgetItem* category = dialog.Chosen();
@@ -136,7 +136,7 @@ void VaultCommands::MoveTo() {
 }
 
 void VaultCommands::CreateCopy() {
-    CategoryTree& tree = *view_.Tree();
+    CategoryTree& tree = *m_view.Tree();
     QTreeWidgetItem* node = tree.Selection();
     if (node == nullptr) {
         return;
@@ -144,38 +144,38 @@ void VaultCommands::CreateCopy() {
     if (!CategoryTree::IsItem(node)) {
         // An empty category of the same name and icon, opened for editing at once.
         SelectAndShow(tree.InsertNode(nullptr, node->text(0), CategoryTree::Icon(node), nullptr));
-        view_.PostCommand(Command::Modify);
+        m_view.PostCommand(Command::Modify);
         return;
     }
     auto copy = std::make_unique<ItemRecord>();
     CopyItemRecord(*copy, *CategoryTree::Record(node));
     ItemSheet sheet;
-    sheet.SetItem(tree.Images(), view_.Store(), copy.get(), view_.Clock().now().date());
+    sheet.SetItem(tree.Images(), m_view.Store(), copy.get(), m_view.Clock().now().date());
     // The copy is added whether or not its editor was confirmed.
-    sheet.exec(view_.window());
+    sheet.exec(m_view.window());
     QTreeWidgetItem* category = node->parent();
-    const QString label = Description(view_.Store(), *copy);
+    const QString label = Description(m_view.Store(), *copy);
     const int icon = copy->wIcon;
     SelectAndShow(tree.InsertNode(category, label, icon, std::move(copy)));
 }
 
 void VaultCommands::Delete() {
-    CategoryTree& tree = *view_.Tree();
+    CategoryTree& tree = *m_view.Tree();
     QTreeWidgetItem* node = tree.Selection();
     if (node == nullptr) {
         return;
     }
     const int question =
         CategoryTree::IsItem(node) ? ids::kDeleteItemQuestion : ids::kDeleteCategoryQuestion;
-    const QMessageBox::StandardButton answer = view_.Boxes().show(
-        &view_, LoadDeviceString(ids::kAppName), LoadDeviceString(question), QMessageBox::Question,
+    const QMessageBox::StandardButton answer = m_view.Boxes().show(
+        &m_view, LoadDeviceString(ids::kAppName), LoadDeviceString(question), QMessageBox::Question,
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::No) {
         return;
     }
     // The node frees its record, and a category the records of all its items.
     delete node;
-    view_.RefreshDetailPane();
+    m_view.RefreshDetailPane();
 }
 
 }  // namespace cofrix::device

@@ -11,7 +11,7 @@ class MainView;
 // close does.
 class VaultCommands {
 public:
-    explicit VaultCommands(MainView& view) : view_(view) {}
+    explicit VaultCommands(MainView& view) : m_view(view) {}
 
     void NewCategory();
     void NewItem();
@@ -24,10 +24,10 @@ private:
     void ModifyItem(QTreeWidgetItem* node);
     void ModifyCategory(QTreeWidgetItem* node);
     // The category that new items go to: the selected category, or the selected item's.
-    QTreeWidgetItem* TargetCategory() const;
+    [[nodiscard]] [[nodiscard]] QTreeWidgetItem* TargetCategory() const;
     void SelectAndShow(QTreeWidgetItem* node);
 
-    MainView& view_;
+    MainView& m_view;
 };
 
 }  // namespace cofrix::device

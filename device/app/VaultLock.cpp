@@ -33,11 +33,11 @@ public:
             cover->setGeometry(window->rect());
             cover->raise();
             cover->show();
-            covers_.emplace_back(cover);
+            m_covers.emplace_back(cover);
         }
     }
     ~WindowCovers() {
-        for (const QPointer<QWidget>& cover : covers_) {
+        for (const QPointer<QWidget>& cover : m_covers) {
             delete cover.data();
         }
     }
@@ -45,43 +45,43 @@ public:
     WindowCovers& operator=(const WindowCovers&) = delete;
 
 private:
-    std::vector<QPointer<QWidget>> covers_;
+    std::vector<QPointer<QWidget>> m_covers;
 };
 
 }  // namespace
 
 bool VaultLock::Run() {
-    if (bLocked_) {
+    if (m_locked) {
         return true;
     }
-    bLocked_ = true;
-    LockTimer& timer = view_.Timer();
-    QWidget* frame = view_.window();
+    m_locked = true;
+    LockTimer& timer = m_view.Timer();
+    QWidget* frame = m_view.window();
     timer.SetLockTimerActive(false);
-    view_.hide();
+    m_view.hide();
     WindowCovers covers(frame);
 
     // The data file is current while the handheld is locked.
-    if (!view_.SaveVault()) {
-        view_.ShowError(view_.FailedSaveText());
+    if (!m_view.SaveVault()) {
+        m_view.ShowError(m_view.FailedSaveText());
     }
 
     UnlockDlg prompt;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (prompt.exec(frame) != QDialog::Accepted) {
-            view_.PostClose();
+            m_view.PostClose();
             return false;
         }
-        if (view_.Store().AcceptsPassword(prompt.Password())) {
+        if (m_view.Store().AcceptsPassword(prompt.Password())) {
             AfterUnlock(frame);
-            view_.show();
-            bLocked_ = false;
-            view_.ResumeLockTimer();
+            m_view.show();
+            m_locked = false;
+            m_view.ResumeLockTimer();
             return true;
         }
-        view_.ShowError(LoadDeviceString(ids::kWrongPassword));
+        m_view.ShowError(LoadDeviceString(ids::kWrongPassword));
     }
-    view_.PostClose();
+    m_view.PostClose();
     return false;
 }
 

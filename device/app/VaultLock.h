@@ -10,15 +10,15 @@ class VaultLock {
 public:
     static constexpr int kAttempts = 3;
 
-    explicit VaultLock(MainView& view) : view_(view) {}
+    explicit VaultLock(MainView& view) : m_view(view) {}
 
     // True when the screen is unlocked again; false when the program closes instead.
     bool Run();
-    bool IsLocked() const { return bLocked_; }
+    [[nodiscard]] [[nodiscard]] bool IsLocked() const { return m_locked; }
 
 private:
-    MainView& view_;
-    bool bLocked_ = false;
+    MainView& m_view;
+    bool m_locked = false;
 };
 
 }  // namespace cofrix::device

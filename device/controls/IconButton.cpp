@@ -27,7 +27,7 @@ int Scale(int dpi) {
 
 }  // namespace
 
-IconButtonPart::IconButtonPart(Shape shape, QWidget* parent) : QPushButton(parent), shape_(shape) {
+IconButtonPart::IconButtonPart(Shape shape, QWidget* parent) : QPushButton(parent), m_shape(shape) {
     if (shape == Shape::More) {
         setText(QStringLiteral("..."));
     }
@@ -49,7 +49,7 @@ void IconButtonPart::paintEvent(QPaintEvent* /*event*/) {
     painter.setPen(colours.color(QPalette::Shadow));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 
-    if (shape_ == Shape::More) {
+    if (m_shape == Shape::More) {
         painter.setPen(fill);
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
         return;
@@ -61,7 +61,7 @@ void IconButtonPart::paintEvent(QPaintEvent* /*event*/) {
     const int left = (width() - w) / 2;
     const int top = (height() - h) / 2;
     QPolygon triangle;
-    if (shape_ == Shape::Up) {
+    if (m_shape == Shape::Up) {
         triangle << QPoint(left + w / 2, top) << QPoint(left + w, top + h) << QPoint(left, top + h);
     } else {
         triangle << QPoint(left, top) << QPoint(left + w, top) << QPoint(left + w / 2, top + h);
@@ -73,23 +73,23 @@ void IconButtonPart::paintEvent(QPaintEvent* /*event*/) {
 }
 
 IconButton::IconButton(const ImageList& images, bool stepButtons, QWidget* parent)
-    : QWidget(parent), images_(images), stepButtons_(stepButtons) {
+    : QWidget(parent), m_images(images), m_stepButtons(stepButtons) {
     setObjectName(QStringLiteral("iconButton"));
     setFocusPolicy(Qt::StrongFocus);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    more_ = new IconButtonPart(IconButtonPart::Shape::More, this);
-    more_->setObjectName(QStringLiteral("button%1").arg(kMoreId));
-    connect(more_, &QPushButton::clicked, this, &IconButton::Browse);
-    if (stepButtons_) {
-        down_ = new IconButtonPart(IconButtonPart::Shape::Down, this);
-        down_->setObjectName(QStringLiteral("button%1").arg(kDownId));
-        connect(down_, &QPushButton::clicked, this, &IconButton::StepDown);
-        up_ = new IconButtonPart(IconButtonPart::Shape::Up, this);
-        up_->setObjectName(QStringLiteral("button%1").arg(kUpId));
-        connect(up_, &QPushButton::clicked, this, &IconButton::StepUp);
+    m_more = new IconButtonPart(IconButtonPart::Shape::More, this);
+    m_more->setObjectName(QStringLiteral("button%1").arg(kMoreId));
+    connect(m_more, &QPushButton::clicked, this, &IconButton::Browse);
+    if (m_stepButtons) {
+        m_down = new IconButtonPart(IconButtonPart::Shape::Down, this);
+        m_down->setObjectName(QStringLiteral("button%1").arg(kDownId));
+        connect(m_down, &QPushButton::clicked, this, &IconButton::StepDown);
+        m_up = new IconButtonPart(IconButtonPart::Shape::Up, this);
+        m_up->setObjectName(QStringLiteral("button%1").arg(kUpId));
+        connect(m_up, &QPushButton::clicked, this, &IconButton::StepUp);
     }
 }
 
@@ -102,38 +102,38 @@ int IconButton::ScaleY() const {
 }
 
 QSize IconButton::sizeHint() const {
-    const QSize icon = images_.IconSize();
+    const QSize icon = m_images.IconSize();
     return {icon.width() + 2 * (kBorder + ScaleX()) + 48 * ScaleX() + 8,
             icon.height() + 2 * (kBorder + ScaleY()) + 2};
 }
 
 void IconButton::OfferAll(int icon) {
-    icons_.clear();
-    for (int index = 0; index < images_.Count(); ++index) {
-        icons_.push_back(static_cast<std::uint16_t>(index));
+    m_icons.clear();
+    for (int index = 0; index < m_images.Count(); ++index) {
+        m_icons.push_back(static_cast<std::uint16_t>(index));
     }
-    const auto found = std::find(icons_.begin(), icons_.end(), icon);
-    position_ =
-        (icon >= 0 && found != icons_.end()) ? static_cast<int>(found - icons_.begin()) : -1;
-    kept_ = position_ < 0 && icon >= 0 ? icon : -1;
+    const auto found = std::find(m_icons.begin(), m_icons.end(), icon);
+    m_position =
+        (icon >= 0 && found != m_icons.end()) ? static_cast<int>(found - m_icons.begin()) : -1;
+    m_kept = m_position < 0 && icon >= 0 ? icon : -1;
     update();
 }
 
 std::uint16_t IconButton::ChosenIcon() const {
-    if (position_ < 0 || position_ >= static_cast<int>(icons_.size())) {
-        return static_cast<std::uint16_t>(kept_ >= 0 ? kept_ : 0);
+    if (m_position < 0 || m_position >= static_cast<int>(m_icons.size())) {
+        return static_cast<std::uint16_t>(m_kept >= 0 ? m_kept : 0);
     }
-    return icons_[static_cast<std::size_t>(position_)];
+    return m_icons[static_cast<std::size_t>(m_position)];
 }
 
 IconButtonPart* IconButton::Part(int id) const {
     switch (id) {
         case kMoreId:
-            return more_;
+            return m_more;
         case kDownId:
-            return down_;
+            return m_down;
         case kUpId:
-            return up_;
+            return m_up;
         default:
             return nullptr;
     }
@@ -152,7 +152,7 @@ IconButton::Layout IconButton::PartRects() const {
     Layout parts;
     parts.more = span(w + 1 - kMoreWidth * sx, w + 1);
     int iconRight = w + 1 - kMoreWidth * sx - 1;
-    if (stepButtons_) {
+    if (m_stepButtons) {
         parts.down = span(w + 2 - (kMoreWidth + kArrowWidth) * sx, w + 2 - kMoreWidth * sx);
         const int upLeft = w + 3 - (kMoreWidth + 2 * kArrowWidth) * sx;
         parts.up = span(upLeft, w + 3 - (kMoreWidth + kArrowWidth) * sx);
@@ -166,10 +166,10 @@ IconButton::Layout IconButton::PartRects() const {
 void IconButton::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const Layout parts = PartRects();
-    more_->setGeometry(parts.more);
-    if (stepButtons_) {
-        down_->setGeometry(parts.down);
-        up_->setGeometry(parts.up);
+    m_more->setGeometry(parts.more);
+    if (m_stepButtons) {
+        m_down->setGeometry(parts.down);
+        m_up->setGeometry(parts.up);
     }
 }
 
@@ -185,52 +185,52 @@ void IconButton::paintEvent(QPaintEvent* /*event*/) {
 
     const QRect area = IconArea();
     painter.fillRect(area, colours.color(hasFocus() ? QPalette::Highlight : QPalette::Base));
-    if (position_ >= 0 && position_ < static_cast<int>(icons_.size())) {
-        const QSize icon = images_.IconSize();
+    if (m_position >= 0 && m_position < static_cast<int>(m_icons.size())) {
+        const QSize icon = m_images.IconSize();
         const QPoint at(area.left() + (area.width() - icon.width()) / 2,
                         area.top() + (area.height() - icon.height()) / 2);
-        images_.Draw(painter, icons_[static_cast<std::size_t>(position_)], at);
-    } else if (kept_ >= 0) {
-        const QSize icon = images_.IconSize();
-        images_.Placeholder().paint(&painter,
-                                    QRect(QPoint(area.left() + (area.width() - icon.width()) / 2,
-                                                 area.top() + (area.height() - icon.height()) / 2),
-                                          icon));
+        m_images.Draw(painter, m_icons[static_cast<std::size_t>(m_position)], at);
+    } else if (m_kept >= 0) {
+        const QSize icon = m_images.IconSize();
+        m_images.Placeholder().paint(&painter,
+                                     QRect(QPoint(area.left() + (area.width() - icon.width()) / 2,
+                                                  area.top() + (area.height() - icon.height()) / 2),
+                                           icon));
     }
 }
 
 void IconButton::StepUp() {
-    const int count = static_cast<int>(icons_.size());
+    const int count = static_cast<int>(m_icons.size());
     if (count == 0) {
         return;
     }
-    position_ = (position_ < 0 || position_ >= count - 1) ? 0 : position_ + 1;
+    m_position = (m_position < 0 || m_position >= count - 1) ? 0 : m_position + 1;
     Changed();
 }
 
 void IconButton::StepDown() {
-    const int count = static_cast<int>(icons_.size());
+    const int count = static_cast<int>(m_icons.size());
     if (count == 0) {
         return;
     }
-    position_ = (position_ <= 0 || position_ >= count) ? count - 1 : position_ - 1;
+    m_position = (m_position <= 0 || m_position >= count) ? count - 1 : m_position - 1;
     Changed();
 }
 
 void IconButton::Browse() {
-    IconPickerDlg picker(icons_, images_, position_);
+    IconPickerDlg picker(m_icons, m_images, m_position);
     picker.exec(this);
-    position_ = picker.Position();
+    m_position = picker.Position();
     Changed();
 }
 
 void IconButton::Changed() {
-    if (position_ >= 0) {
-        kept_ = -1;
+    if (m_position >= 0) {
+        m_kept = -1;
     }
     setFocus(Qt::OtherFocusReason);
     update();
-    emit positionChanged(position_);
+    emit positionChanged(m_position);
 }
 
 void IconButton::mousePressEvent(QMouseEvent* event) {

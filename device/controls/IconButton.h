@@ -19,13 +19,13 @@ public:
     enum class Shape { More, Down, Up };
 
     IconButtonPart(Shape shape, QWidget* parent);
-    Shape PartShape() const { return shape_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] Shape PartShape() const { return m_shape; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Shape shape_;
+    Shape m_shape;
 };
 
 // Shows the chosen icon, steps through the offered icons with two arrow buttons or the Up
@@ -42,25 +42,27 @@ public:
     // The picture set is borrowed from the caller and must outlive the button.
     IconButton(const ImageList& images, bool stepButtons, QWidget* parent);
 
-    void SetIcons(std::vector<std::uint16_t> icons) { icons_ = std::move(icons); }
-    const std::vector<std::uint16_t>& Icons() const { return icons_; }
-    const ImageList& Images() const { return images_; }
+    void SetIcons(std::vector<std::uint16_t> icons) { m_icons = std::move(icons); }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::vector<std::uint16_t>& Icons() const {
+        return m_icons;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] const ImageList& Images() const { return m_images; }
 
-    int Position() const { return position_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] int Position() const { return m_position; }
     void SetPosition(int position) {
-        position_ = position;
-        kept_ = position >= 0 ? -1 : kept_;
+        m_position = position;
+        m_kept = position >= 0 ? -1 : m_kept;
     }
 
     // The offered icons 0 to count - 1 of the picture set, and the position of icon, or none
     // when the icon is not offered.
     void OfferAll(int icon);
     // The icon at the position; 0 for none, as the dialogs store it.
-    std::uint16_t ChosenIcon() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] std::uint16_t ChosenIcon() const;
 
-    IconButtonPart* Part(int id) const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] IconButtonPart* Part(int id) const;
     // Where the icon is drawn, in widget coordinates.
-    QRect IconArea() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] QRect IconArea() const;
 
     // What the arrow buttons and the arrow keys do.
     void StepUp();
@@ -68,7 +70,7 @@ public:
     // What "..." does: the full list, modally.
     void Browse();
 
-    QSize sizeHint() const override;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] QSize sizeHint() const override;
 
 signals:
     // The user moved the position.
@@ -89,21 +91,21 @@ private:
         QRect up;
         QRect icon;
     };
-    Layout PartRects() const;
-    int ScaleX() const;
-    int ScaleY() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] Layout PartRects() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] int ScaleX() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] int ScaleY() const;
     void Changed();
 
-    const ImageList& images_;
-    std::vector<std::uint16_t> icons_;
-    int position_ = -1;
+    const ImageList& m_images;
+    std::vector<std::uint16_t> m_icons;
+    int m_position = -1;
     // An icon offered but not in the list (one only the desktop shows): kept until another is
     // picked.
-    int kept_ = -1;
-    bool stepButtons_;
-    IconButtonPart* more_;
-    IconButtonPart* down_ = nullptr;
-    IconButtonPart* up_ = nullptr;
+    int m_kept = -1;
+    bool m_stepButtons;
+    IconButtonPart* m_more;
+    IconButtonPart* m_down = nullptr;
+    IconButtonPart* m_up = nullptr;
 };
 
 }  // namespace cofrix::device

@@ -28,78 +28,78 @@ IconList::IconList(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void IconList::SetIcons(std::vector<std::uint16_t> icons) {
-    icons_ = std::move(icons);
-    if (selection_ >= Count()) {
-        selection_ = -1;
+    m_icons = std::move(icons);
+    if (m_selection >= Count()) {
+        m_selection = -1;
     }
     Layout();
     viewport()->update();
 }
 
 QSize IconList::CellSize() const {
-    const QSize icon = images_ ? images_->IconSize() : ImageList::kSmallIconSize;
+    const QSize icon = m_images ? m_images->IconSize() : ImageList::kSmallIconSize;
     return {icon.width() + kCellMargin, icon.height() + kCellMargin};
 }
 
 void IconList::Layout() {
     const QSize cell = CellSize();
-    columns_ = std::max(1, viewport()->width() / cell.width());
-    rows_ = Count() == 0 ? 0 : (Count() + columns_ - 1) / columns_;
+    m_columns = std::max(1, viewport()->width() / cell.width());
+    m_rows = Count() == 0 ? 0 : (Count() + m_columns - 1) / m_columns;
 
     // The range is set with signals on: the bar shows itself only while there is more to see.
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, MaxScrollOffset());
     bar->setPageStep(viewport()->height());
     bar->setSingleStep(cell.height());
-    scrollOffset_ = std::clamp(scrollOffset_, 0, MaxScrollOffset());
-    bar->setValue(scrollOffset_);
+    m_scrollOffset = std::clamp(m_scrollOffset, 0, MaxScrollOffset());
+    bar->setValue(m_scrollOffset);
 }
 
 int IconList::MaxScrollOffset() const {
-    return std::max(0, rows_ * CellSize().height() - viewport()->height());
+    return std::max(0, m_rows * CellSize().height() - viewport()->height());
 }
 
 int IconList::PositionAt(QPoint point) const {
     const QSize cell = CellSize();
-    if (point.x() < 0 || point.y() + scrollOffset_ < 0) {
+    if (point.x() < 0 || point.y() + m_scrollOffset < 0) {
         return -1;
     }
     const int column = point.x() / cell.width();
-    const int row = (point.y() + scrollOffset_) / cell.height();
-    if (column >= columns_) {
+    const int row = (point.y() + m_scrollOffset) / cell.height();
+    if (column >= m_columns) {
         return -1;
     }
-    const int position = row * columns_ + column;
+    const int position = row * m_columns + column;
     return position < Count() ? position : -1;
 }
 
 void IconList::SetSelection(int position) {
-    selection_ = (position >= 0 && position < Count()) ? position : -1;
+    m_selection = (position >= 0 && position < Count()) ? position : -1;
     EnsureSelectionVisible();
     viewport()->update();
 }
 
 void IconList::ScrollTo(int offset) {
     offset = std::clamp(offset, 0, MaxScrollOffset());
-    if (offset == scrollOffset_) {
+    if (offset == m_scrollOffset) {
         return;
     }
-    scrollOffset_ = offset;
+    m_scrollOffset = offset;
     const QSignalBlocker quiet(verticalScrollBar());
     verticalScrollBar()->setValue(offset);
     viewport()->update();
 }
 
 void IconList::EnsureSelectionVisible() {
-    if (selection_ < 0) {
+    if (m_selection < 0) {
         return;
     }
     const int cellHeight = CellSize().height();
-    const int top = (selection_ / columns_) * cellHeight - scrollOffset_;
+    const int top = (m_selection / m_columns) * cellHeight - m_scrollOffset;
     // A cell that reaches below the bottom edge counts as out of view too, so a selection
     // made with the keys is always seen whole.
     if (top < 0 || top + cellHeight > viewport()->height()) {
-        ScrollTo(scrollOffset_ + top);
+        ScrollTo(m_scrollOffset + top);
     }
 }
 
@@ -108,16 +108,16 @@ void IconList::OnScrollAction(int action) {
     QScrollBar* bar = verticalScrollBar();
     const int page = kPageCells * CellSize().height();
     if (action == QAbstractSlider::SliderPageStepAdd) {
-        bar->setSliderPosition(std::min(scrollOffset_ + page, MaxScrollOffset()));
+        bar->setSliderPosition(std::min(m_scrollOffset + page, MaxScrollOffset()));
     } else if (action == QAbstractSlider::SliderPageStepSub) {
-        bar->setSliderPosition(std::max(scrollOffset_ - page, 0));
+        bar->setSliderPosition(std::max(m_scrollOffset - page, 0));
     }
 }
 
 void IconList::scrollContentsBy(int /*dx*/, int /*dy*/) {
     const int offset = std::clamp(verticalScrollBar()->value(), 0, MaxScrollOffset());
-    if (offset != scrollOffset_) {
-        scrollOffset_ = offset;
+    if (offset != m_scrollOffset) {
+        m_scrollOffset = offset;
         viewport()->update();
     }
 }
@@ -140,13 +140,13 @@ void IconList::paintEvent(QPaintEvent* /*event*/) {
     const QSize cell = CellSize();
     const bool focused = hasFocus();
     for (int position = 0; position < Count(); ++position) {
-        const QRect box(QPoint((position % columns_) * cell.width(),
-                               (position / columns_) * cell.height() - scrollOffset_),
+        const QRect box(QPoint((position % m_columns) * cell.width(),
+                               (position / m_columns) * cell.height() - m_scrollOffset),
                         cell);
         if (box.bottom() < 0 || box.top() >= viewport()->height()) {
             continue;
         }
-        const bool selected = position == selection_;
+        const bool selected = position == m_selection;
         painter.fillRect(box, colours.color(selected ? QPalette::Highlight : QPalette::Base));
         if (selected && focused) {
             QStyleOptionFocusRect option;
@@ -154,12 +154,12 @@ void IconList::paintEvent(QPaintEvent* /*event*/) {
             option.rect = box;
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
         }
-        if (images_ != nullptr) {
-            images_->Draw(painter, icons_[static_cast<std::size_t>(position)],
-                          box.topLeft() + QPoint(kCellMargin / 2, kCellMargin / 2));
+        if (m_images != nullptr) {
+            m_images->Draw(painter, m_icons[static_cast<std::size_t>(position)],
+                           box.topLeft() + QPoint(kCellMargin / 2, kCellMargin / 2));
         }
     }
-    if (selection_ < 0 && focused) {
+    if (m_selection < 0 && focused) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
         option.rect = QRect(QPoint(0, 0), cell);
@@ -173,7 +173,7 @@ void IconList::mousePressEvent(QMouseEvent* event) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    selection_ = PositionAt(event->position().toPoint());
+    m_selection = PositionAt(event->position().toPoint());
     viewport()->update();
 }
 
@@ -182,30 +182,31 @@ void IconList::mouseReleaseEvent(QMouseEvent* event) {
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;
     }
-    if (selection_ >= 0) {
-        emit iconChosen(selection_);
+    if (m_selection >= 0) {
+        emit iconChosen(m_selection);
     }
 }
 
 void IconList::MoveSelection(int key) {
     const int last = Count() - 1;
     const int none = -1;
-    int next = selection_;
+    int next = m_selection;
     switch (key) {
         case Qt::Key_Left:
-            next = (selection_ <= 0) ? last : selection_ - 1;
+            next = (m_selection <= 0) ? last : m_selection - 1;
             break;
         case Qt::Key_Right:
-            next = (selection_ == none || selection_ >= last) ? 0 : selection_ + 1;
+            next = (m_selection == none || m_selection >= last) ? 0 : m_selection + 1;
             break;
         case Qt::Key_Up:
-            next = (selection_ == none || selection_ - columns_ < 0) ? last : selection_ - columns_;
+            next = (m_selection == none || m_selection - m_columns < 0) ? last
+                                                                        : m_selection - m_columns;
             break;
         case Qt::Key_Down:
-            if (selection_ == none) {
-                next = std::min(columns_ - 1, last);
+            if (m_selection == none) {
+                next = std::min(m_columns - 1, last);
             } else {
-                next = selection_ + columns_ > last ? 0 : selection_ + columns_;
+                next = m_selection + m_columns > last ? 0 : m_selection + m_columns;
             }
             break;
         default:

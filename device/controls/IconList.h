@@ -21,11 +21,11 @@ public:
     explicit IconList(QWidget* parent = nullptr);
 
     // The picture set is borrowed; the offered icons are copied.
-    void SetImageList(const ImageList* images) { images_ = images; }
+    void SetImageList(const ImageList* images) { m_images = images; }
     void SetIcons(std::vector<std::uint16_t> icons);
-    const std::vector<std::uint16_t>& Icons() const { return icons_; }
+    [[nodiscard]] [[nodiscard]] const std::vector<std::uint16_t>& Icons() const { return m_icons; }
 
-    int Selection() const { return selection_; }
+    [[nodiscard]] [[nodiscard]] int Selection() const { return m_selection; }
     // Selects position (none for -1 or a position outside the list), scrolls it into view and
     // repaints.
     void SetSelection(int position);
@@ -33,12 +33,12 @@ public:
     // Works out columns and rows for the current size and sets the scroll bar.
     void Layout();
 
-    QSize CellSize() const;
-    int Columns() const { return columns_; }
-    int Rows() const { return rows_; }
-    int ScrollOffset() const { return scrollOffset_; }
+    [[nodiscard]] [[nodiscard]] QSize CellSize() const;
+    [[nodiscard]] [[nodiscard]] int Columns() const { return m_columns; }
+    [[nodiscard]] [[nodiscard]] int Rows() const { return m_rows; }
+    [[nodiscard]] [[nodiscard]] int ScrollOffset() const { return m_scrollOffset; }
     // The position of the cell under a point of the viewport, or -1.
-    int PositionAt(QPoint point) const;
+    [[nodiscard]] [[nodiscard]] int PositionAt(QPoint point) const;
 
 signals:
     // A tap ended on a selected icon.
@@ -57,19 +57,19 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    int Count() const { return static_cast<int>(icons_.size()); }
-    int MaxScrollOffset() const;
+    [[nodiscard]] [[nodiscard]] int Count() const { return static_cast<int>(m_icons.size()); }
+    [[nodiscard]] [[nodiscard]] int MaxScrollOffset() const;
     void ScrollTo(int offset);
     void EnsureSelectionVisible();
     void OnScrollAction(int action);
     void MoveSelection(int key);
 
-    const ImageList* images_ = nullptr;
-    std::vector<std::uint16_t> icons_;
-    int columns_ = 1;
-    int rows_ = 0;
-    int selection_ = -1;
-    int scrollOffset_ = 0;
+    const ImageList* m_images = nullptr;
+    std::vector<std::uint16_t> m_icons;
+    int m_columns = 1;
+    int m_rows = 0;
+    int m_selection = -1;
+    int m_scrollOffset = 0;
 };
 
 }  // namespace cofrix::device

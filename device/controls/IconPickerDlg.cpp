@@ -11,41 +11,41 @@ namespace cofrix::device {
 IconPickerDlg::IconPickerDlg(const std::vector<std::uint16_t>& icons, const ImageList& images,
                              int position)
     : DeviceDialog(QStringLiteral("Dialog"), false),
-      icons_(icons),
-      images_(images),
-      position_(position) {
+      m_icons(icons),
+      m_images(images),
+      m_position(position) {
     setObjectName(QStringLiteral("IconPickerDlg"));
-    list_ = new IconList(Body());
+    m_list = new IconList(Body());
     auto* column = new QVBoxLayout(Body());
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(list_);
-    connect(list_, &IconList::iconChosen, this, &IconPickerDlg::OnIconChosen);
+    column->addWidget(m_list);
+    connect(m_list, &IconList::iconChosen, this, &IconPickerDlg::OnIconChosen);
 }
 
 void IconPickerDlg::OnInitDialog() {
-    list_->SetImageList(&images_);
-    list_->SetIcons(icons_);
-    list_->SetSelection(position_);
-    list_->setFocus(Qt::OtherFocusReason);
+    m_list->SetImageList(&m_images);
+    m_list->SetIcons(m_icons);
+    m_list->SetSelection(m_position);
+    m_list->setFocus(Qt::OtherFocusReason);
 }
 
 bool IconPickerDlg::OnOK() {
-    if (icons_.empty()) {
+    if (m_icons.empty()) {
         // Nothing can be chosen, and the picker must still be able to close.
-        position_ = -1;
+        m_position = -1;
         return true;
     }
-    if (list_->Selection() < 0) {
+    if (m_list->Selection() < 0) {
         QApplication::beep();
-        list_->SetSelection(0);
+        m_list->SetSelection(0);
         return false;
     }
-    position_ = list_->Selection();
+    m_position = m_list->Selection();
     return true;
 }
 
 void IconPickerDlg::OnIconChosen(int position) {
-    position_ = position;
+    m_position = position;
     done(QDialog::Accepted);
 }
 

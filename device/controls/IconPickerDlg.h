@@ -18,8 +18,8 @@ class IconPickerDlg : public DeviceDialog {
 public:
     IconPickerDlg(const std::vector<std::uint16_t>& icons, const ImageList& images, int position);
 
-    int Position() const { return position_; }
-    IconList* List() const { return list_; }
+    [[nodiscard]] [[nodiscard]] int Position() const { return m_position; }
+    [[nodiscard]] [[nodiscard]] IconList* List() const { return m_list; }
 
 protected:
     void OnInitDialog() override;
@@ -28,10 +28,10 @@ protected:
 private:
     void OnIconChosen(int position);
 
-    const std::vector<std::uint16_t>& icons_;
-    const ImageList& images_;
-    int position_;
-    IconList* list_;
+    const std::vector<std::uint16_t>& m_icons;
+    const ImageList& m_images;
+    int m_position;
+    IconList* m_list;
 };
 
 }  // namespace cofrix::device

@@ -11,16 +11,16 @@ QIcon ImageList::Icon(int index) const {
     if (index < 0 || index >= Count()) {
         return {};
     }
-    return icons_[static_cast<std::size_t>(index)];
+    return m_icons[static_cast<std::size_t>(index)];
 }
 
 QIcon ImageList::Placeholder() const {
-    QPixmap square(iconSize_);
+    QPixmap square(m_iconSize);
     square.fill(Qt::transparent);
     QPainter painter(&square);
     painter.setPen(QColor(0x80, 0x80, 0x80));
     painter.setBrush(QColor(0xd8, 0xd8, 0xd8));
-    painter.drawRect(QRect(QPoint(2, 2), iconSize_ - QSize(5, 5)));
+    painter.drawRect(QRect(QPoint(2, 2), m_iconSize - QSize(5, 5)));
     return QIcon(square);
 }
 
@@ -28,7 +28,7 @@ void ImageList::Draw(QPainter& painter, int index, QPoint topLeft) const {
     if (index < 0 || index >= Count()) {
         return;
     }
-    icons_[static_cast<std::size_t>(index)].paint(&painter, QRect(topLeft, iconSize_));
+    m_icons[static_cast<std::size_t>(index)].paint(&painter, QRect(topLeft, m_iconSize));
 }
 
 ImageList MakeTreeImageList() {

@@ -16,25 +16,33 @@ class ImageList {
 public:
     static constexpr QSize kSmallIconSize{16, 16};
 
-    explicit ImageList(QSize iconSize = kSmallIconSize) : iconSize_(iconSize) {}
+    explicit ImageList(QSize iconSize = kSmallIconSize) : m_iconSize(iconSize) {}
 
-    void Add(const QIcon& icon) { icons_.push_back(icon); }
-    int Count() const { return static_cast<int>(icons_.size()); }
-    QSize IconSize() const { return iconSize_; }
+    void Add(const QIcon& icon) { m_icons.push_back(icon); }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] int
+    Count() const {
+        return static_cast<int>(m_icons.size());
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QSize
+    IconSize() const {
+        return m_iconSize;
+    }
 
     // Null for an index outside the list.
-    QIcon Icon(int index) const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QIcon
+    Icon(int index) const;
     // What stands for a picture this list does not have (an icon only the desktop shows):
     // a neutral square of the list's size.
-    QIcon Placeholder() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QIcon
+    Placeholder() const;
 
     // Draws picture index with its top left corner at topLeft; nothing for an index outside
     // the list.
     void Draw(QPainter& painter, int index, QPoint topLeft) const;
 
 private:
-    QSize iconSize_;
-    std::vector<QIcon> icons_;
+    QSize m_iconSize;
+    std::vector<QIcon> m_icons;
 };
 
 // The handheld's tree pictures: the first ones of the shared set, in order, so that an image

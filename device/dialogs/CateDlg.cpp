@@ -20,33 +20,33 @@ constexpr int kIconButtonWidth = 100;
 CateDlg::CateDlg(const ImageList& images) : DeviceDialog(LoadDeviceString(ids::kAppName), false) {
     setObjectName(QStringLiteral("CateDlg"));
     QWidget* body = Body();
-    nameBox_ = new QLineEdit(body);
-    nameBox_->setObjectName(QStringLiteral("box1006"));
-    platform::LimitText(nameBox_, static_cast<int>(kDescCharLen));
-    iconButton_ = new IconButton(images, true, body);
-    iconButton_->setFixedWidth(kIconButtonWidth);
+    m_nameBox = new QLineEdit(body);
+    m_nameBox->setObjectName(QStringLiteral("box1006"));
+    platform::LimitText(m_nameBox, static_cast<int>(kDescCharLen));
+    m_iconButton = new IconButton(images, true, body);
+    m_iconButton->setFixedWidth(kIconButtonWidth);
 
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
     grid->addWidget(new QLabel(QStringLiteral("Description:"), body), 0, 0);
-    grid->addWidget(nameBox_, 0, 1);
+    grid->addWidget(m_nameBox, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Icon:"), body), 1, 0);
-    grid->addWidget(iconButton_, 1, 1, Qt::AlignLeft);
+    grid->addWidget(m_iconButton, 1, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
 }
 
 void CateDlg::OnInitDialog() {
-    iconButton_->OfferAll(icon_);
-    nameBox_->setText(name_);
-    nameBox_->setFocus(Qt::OtherFocusReason);
+    m_iconButton->OfferAll(m_icon);
+    m_nameBox->setText(m_name);
+    m_nameBox->setFocus(Qt::OtherFocusReason);
 }
 
 bool CateDlg::OnOK() {
-    name_ = nameBox_->text();
-    icon_ = iconButton_->ChosenIcon();
+    m_name = m_nameBox->text();
+    m_icon = m_iconButton->ChosenIcon();
     return true;
 }
 

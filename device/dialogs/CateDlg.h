@@ -22,23 +22,23 @@ public:
     // The pictures are borrowed from the caller's tree.
     explicit CateDlg(const ImageList& images);
 
-    void SetName(const QString& name) { name_ = name; }
-    void SetIcon(std::uint16_t icon) { icon_ = icon; }
-    const QString& Name() const { return name_; }
-    std::uint16_t Icon() const { return icon_; }
+    void SetName(const QString& name) { m_name = name; }
+    void SetIcon(std::uint16_t icon) { m_icon = icon; }
+    [[nodiscard]] [[nodiscard]] const QString& Name() const { return m_name; }
+    [[nodiscard]] [[nodiscard]] std::uint16_t Icon() const { return m_icon; }
 
-    QLineEdit* NameBox() const { return nameBox_; }
-    IconButton* IconChooser() const { return iconButton_; }
+    [[nodiscard]] [[nodiscard]] QLineEdit* NameBox() const { return m_nameBox; }
+    [[nodiscard]] [[nodiscard]] IconButton* IconChooser() const { return m_iconButton; }
 
 protected:
     void OnInitDialog() override;
     bool OnOK() override;
 
 private:
-    QString name_;
-    std::uint16_t icon_ = 0;
-    QLineEdit* nameBox_;
-    IconButton* iconButton_;
+    QString m_name;
+    std::uint16_t m_icon = 0;
+    QLineEdit* m_nameBox;
+    IconButton* m_iconButton;
 };
 
 }  // namespace cofrix::device

@@ -14,26 +14,26 @@
 namespace cofrix::device {
 
 ChgPwdDlg::ChgPwdDlg(platform::MessageBoxPresenter& boxes)
-    : DeviceDialog(LoadDeviceString(ids::kAppName), true), boxes_(boxes) {
+    : DeviceDialog(LoadDeviceString(ids::kAppName), true), m_boxes(boxes) {
     setObjectName(QStringLiteral("ChgPwdDlg"));
     QWidget* body = Body();
 
-    currentBox_ = MakePasswordBox(QStringLiteral("box1003"), kMaxPasswordLength, body);
-    newBox_ = MakePasswordBox(QStringLiteral("box1004"), kMaxPasswordLength, body);
-    confirmBox_ = MakePasswordBox(QStringLiteral("box1006"), kMaxPasswordLength, body);
-    currentLabel_ = new QLabel(QStringLiteral("Current Password:"), body);
-    currentLabel_->setObjectName(QStringLiteral("label1005"));
-    currentLabel_->setBuddy(currentBox_);
+    m_currentBox = MakePasswordBox(QStringLiteral("box1003"), kMaxPasswordLength, body);
+    m_newBox = MakePasswordBox(QStringLiteral("box1004"), kMaxPasswordLength, body);
+    m_confirmBox = MakePasswordBox(QStringLiteral("box1006"), kMaxPasswordLength, body);
+    m_currentLabel = new QLabel(QStringLiteral("Current Password:"), body);
+    m_currentLabel->setObjectName(QStringLiteral("label1005"));
+    m_currentLabel->setBuddy(m_currentBox);
     auto* newLabel = new QLabel(QStringLiteral("New Password:"), body);
-    newLabel->setBuddy(newBox_);
+    newLabel->setBuddy(m_newBox);
     auto* confirmLabel = new QLabel(QStringLiteral("Confirm Password:"), body);
-    confirmLabel->setBuddy(confirmBox_);
+    confirmLabel->setBuddy(m_confirmBox);
 
     auto* fields = new QVBoxLayout;
     fields->setSpacing(2);
-    for (auto [label, box] : {std::pair<QLabel*, QLineEdit*>{currentLabel_, currentBox_},
-                              {newLabel, newBox_},
-                              {confirmLabel, confirmBox_}}) {
+    for (auto [label, box] : {std::pair<QLabel*, QLineEdit*>{m_currentLabel, m_currentBox},
+                              {newLabel, m_newBox},
+                              {confirmLabel, m_confirmBox}}) {
         fields->addWidget(label);
         fields->addWidget(box);
         fields->addSpacing(4);
@@ -49,37 +49,37 @@ ChgPwdDlg::ChgPwdDlg(platform::MessageBoxPresenter& boxes)
 }
 
 ChgPwdDlg::~ChgPwdDlg() {
-    SecureWipe(currentPassword_);
-    SecureWipe(newPassword_);
+    SecureWipe(m_currentPassword);
+    SecureWipe(m_newPassword);
 }
 
 void ChgPwdDlg::SetCurrentPassword(std::u16string password) {
-    SecureWipe(currentPassword_);
-    currentPassword_ = std::move(password);
+    SecureWipe(m_currentPassword);
+    m_currentPassword = std::move(password);
 }
 
 void ChgPwdDlg::SetNewPassword(std::u16string password) {
-    SecureWipe(newPassword_);
-    newPassword_ = std::move(password);
+    SecureWipe(m_newPassword);
+    m_newPassword = std::move(password);
 }
 
 void ChgPwdDlg::OnInitDialog() {
-    currentLabel_->setEnabled(!bFirstPassword_);
-    currentBox_->setEnabled(!bFirstPassword_);
-    PutSecret(currentBox_, currentPassword_);
-    PutSecret(newBox_, newPassword_);
-    PutSecret(confirmBox_, newPassword_);
-    (bFirstPassword_ ? newBox_ : currentBox_)->setFocus(Qt::OtherFocusReason);
+    m_currentLabel->setEnabled(!m_firstPassword);
+    m_currentBox->setEnabled(!m_firstPassword);
+    PutSecret(m_currentBox, m_currentPassword);
+    PutSecret(m_newBox, m_newPassword);
+    PutSecret(m_confirmBox, m_newPassword);
+    (m_firstPassword ? m_newBox : m_currentBox)->setFocus(Qt::OtherFocusReason);
 }
 
 bool ChgPwdDlg::OnOK() {
-    SetCurrentPassword(ReadSecret(currentBox_));
-    SetNewPassword(ReadSecret(newBox_));
-    std::u16string confirmation = ReadSecret(confirmBox_);
-    const bool matches = confirmation == newPassword_;
+    SetCurrentPassword(ReadSecret(m_currentBox));
+    SetNewPassword(ReadSecret(m_newBox));
+    std::u16string confirmation = ReadSecret(m_confirmBox);
+    const bool matches = confirmation == m_newPassword;
     SecureWipe(confirmation);
 
-    if (newPassword_.empty()) {
+    if (m_newPassword.empty()) {
         Refuse(texts::BlankPassword());
         return false;
     }
@@ -91,12 +91,12 @@ bool ChgPwdDlg::OnOK() {
 }
 
 void ChgPwdDlg::Refuse(const QString& text) {
-    boxes_.show(this, LoadDeviceString(ids::kAppName), text, QMessageBox::Warning);
-    newBox_->setFocus(Qt::OtherFocusReason);
+    m_boxes.show(this, LoadDeviceString(ids::kAppName), text, QMessageBox::Warning);
+    m_newBox->setFocus(Qt::OtherFocusReason);
 }
 
 void ChgPwdDlg::done(int result) {
-    for (QLineEdit* box : {currentBox_, newBox_, confirmBox_}) {
+    for (QLineEdit* box : {m_currentBox, m_newBox, m_confirmBox}) {
         std::u16string left = TakeSecret(box);
         SecureWipe(left);
     }

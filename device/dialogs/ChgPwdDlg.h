@@ -26,18 +26,24 @@ public:
     ~ChgPwdDlg() override;
 
     // Set before exec when a new data file is being created: Current is greyed.
-    void SetFirstPassword(bool first) { bFirstPassword_ = first; }
-    bool FirstPassword() const { return bFirstPassword_; }
+    void SetFirstPassword(bool first) { m_firstPassword = first; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] bool FirstPassword() const { return m_firstPassword; }
 
-    const std::u16string& CurrentPassword() const { return currentPassword_; }
-    const std::u16string& NewPassword() const { return newPassword_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::u16string& CurrentPassword() const {
+        return m_currentPassword;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::u16string& NewPassword() const {
+        return m_newPassword;
+    }
     void SetCurrentPassword(std::u16string password);
     void SetNewPassword(std::u16string password);
 
-    QLabel* CurrentLabel() const { return currentLabel_; }
-    QLineEdit* CurrentBox() const { return currentBox_; }
-    QLineEdit* NewBox() const { return newBox_; }
-    QLineEdit* ConfirmBox() const { return confirmBox_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] QLabel* CurrentLabel() const {
+        return m_currentLabel;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] QLineEdit* CurrentBox() const { return m_currentBox; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] QLineEdit* NewBox() const { return m_newBox; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] QLineEdit* ConfirmBox() const { return m_confirmBox; }
 
     void done(int result) override;
 
@@ -48,14 +54,14 @@ protected:
 private:
     void Refuse(const QString& text);
 
-    platform::MessageBoxPresenter& boxes_;
-    bool bFirstPassword_ = false;
-    std::u16string currentPassword_;
-    std::u16string newPassword_;
-    QLabel* currentLabel_;
-    QLineEdit* currentBox_;
-    QLineEdit* newBox_;
-    QLineEdit* confirmBox_;
+    platform::MessageBoxPresenter& m_boxes;
+    bool m_firstPassword = false;
+    std::u16string m_currentPassword;
+    std::u16string m_newPassword;
+    QLabel* m_currentLabel;
+    QLineEdit* m_currentBox;
+    QLineEdit* m_newBox;
+    QLineEdit* m_confirmBox;
 };
 
 }  // namespace cofrix::device

@@ -15,55 +15,55 @@
 namespace cofrix::device {
 
 FieldNameDlg::FieldNameDlg(DeviceStore& store)
-    : DeviceDialog(QStringLiteral("Dialog"), false), store_(store) {
+    : DeviceDialog(QStringLiteral("Dialog"), false), m_store(store) {
     setObjectName(QStringLiteral("FieldNameDlg"));
     QWidget* body = Body();
-    typeList_ = new QComboBox(body);
-    typeList_->setObjectName(QStringLiteral("box1009"));
+    m_typeList = new QComboBox(body);
+    m_typeList->setObjectName(QStringLiteral("box1009"));
 
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(3);
     auto* typeRow = new QHBoxLayout;
     typeRow->addWidget(new QLabel(QStringLiteral("Type:"), body));
-    typeRow->addWidget(typeList_, 1);
+    typeRow->addWidget(m_typeList, 1);
     column->addLayout(typeRow);
     column->addSpacing(3);
-    for (std::size_t field = 0; field < boxes_.size(); ++field) {
+    for (std::size_t field = 0; field < m_boxes.size(); ++field) {
         auto* box = new QLineEdit(body);
         box->setObjectName(QStringLiteral("box%1").arg(1035 + static_cast<int>(field)));
         platform::LimitText(box, static_cast<int>(kInfoCharLen));
         connect(box, &QLineEdit::textChanged, this, &FieldNameDlg::OnBoxChange);
         column->addWidget(box);
-        boxes_[field] = box;
+        m_boxes[field] = box;
     }
     column->addStretch(1);
 
     // The menu bar holds the one command of this dialog.
-    useDefaults_ = new QToolButton(MenuBar());
-    useDefaults_->setObjectName(QStringLiteral("command%1").arg(kUseDefaults));
-    useDefaults_->setText(QStringLiteral("Use Defaults"));
-    useDefaults_->setAutoRaise(true);
+    m_useDefaults = new QToolButton(MenuBar());
+    m_useDefaults->setObjectName(QStringLiteral("command%1").arg(kUseDefaults));
+    m_useDefaults->setText(QStringLiteral("Use Defaults"));
+    m_useDefaults->setAutoRaise(true);
     auto* bar = new QHBoxLayout(MenuBar());
     bar->setContentsMargins(2, 0, 2, 0);
-    bar->addWidget(useDefaults_);
+    bar->addWidget(m_useDefaults);
     bar->addStretch(1);
-    connect(useDefaults_, &QToolButton::clicked, this, &FieldNameDlg::UseDefaults);
+    connect(m_useDefaults, &QToolButton::clicked, this, &FieldNameDlg::UseDefaults);
 }
 
 void FieldNameDlg::OnInitDialog() {
-    bInitializing_ = true;
+    m_initializing = true;
     {
-        const QSignalBlocker quiet(typeList_);
-        typeList_->clear();
+        const QSignalBlocker quiet(m_typeList);
+        m_typeList->clear();
         for (int type = 0; type < kNumTypes; ++type) {
-            typeList_->addItem(ItemTypeName(type));
+            m_typeList->addItem(ItemTypeName(type));
         }
-        typeList_->setCurrentIndex(0);
+        m_typeList->setCurrentIndex(0);
     }
     OnTypeChange(0);
-    bInitializing_ = false;
-    connect(typeList_, &QComboBox::currentIndexChanged, this, &FieldNameDlg::OnTypeChange,
+    m_initializing = false;
+    connect(m_typeList, &QComboBox::currentIndexChanged, this, &FieldNameDlg::OnTypeChange,
             Qt::UniqueConnection);
 }
 
@@ -71,48 +71,48 @@ void FieldNameDlg::OnTypeChange(int type) {
     if (type < 0 || type >= kNumTypes) {
         return;
     }
-    if (!bInitializing_) {
+    if (!m_initializing) {
         SaveShownType();
     }
-    shownType_ = type;
-    const auto& names = store_.FieldDescs()[static_cast<std::size_t>(type)];
+    m_shownType = type;
+    const auto& names = m_store.FieldDescs()[static_cast<std::size_t>(type)];
     if (names) {
-        for (std::size_t field = 0; field < boxes_.size(); ++field) {
-            boxes_[field]->setText(QString::fromStdU16String((*names)[field]));
+        for (std::size_t field = 0; field < m_boxes.size(); ++field) {
+            m_boxes[field]->setText(QString::fromStdU16String((*names)[field]));
         }
-        bShowingDefaults_ = false;
+        m_showingDefaults = false;
     } else {
         ShowDefaults();
     }
     // Filling the boxes is no edit.
-    bModified_ = false;
+    m_modified = false;
 }
 
 void FieldNameDlg::ShowDefaults() {
-    for (std::size_t field = 0; field < boxes_.size(); ++field) {
-        boxes_[field]->setText(DefaultFieldLabel(shownType_, static_cast<int>(field)));
+    for (std::size_t field = 0; field < m_boxes.size(); ++field) {
+        m_boxes[field]->setText(DefaultFieldLabel(m_shownType, static_cast<int>(field)));
     }
-    bShowingDefaults_ = true;
+    m_showingDefaults = true;
 }
 
 void FieldNameDlg::UseDefaults() {
     ShowDefaults();
-    bModified_ = false;
+    m_modified = false;
 }
 
 void FieldNameDlg::OnBoxChange() {
-    bModified_ = true;
-    bShowingDefaults_ = false;
+    m_modified = true;
+    m_showingDefaults = false;
 }
 
 void FieldNameDlg::SaveShownType() {
-    auto& names = store_.FieldDescs()[static_cast<std::size_t>(shownType_)];
-    if (bShowingDefaults_) {
+    auto& names = m_store.FieldDescs()[static_cast<std::size_t>(m_shownType)];
+    if (m_showingDefaults) {
         names.reset();
-    } else if (bModified_) {
+    } else if (m_modified) {
         FieldLabels labels;
-        for (std::size_t field = 0; field < boxes_.size(); ++field) {
-            labels[field] = boxes_[field]->text().toStdU16String();
+        for (std::size_t field = 0; field < m_boxes.size(); ++field) {
+            labels[field] = m_boxes[field]->text().toStdU16String();
         }
         names = std::move(labels);
     }

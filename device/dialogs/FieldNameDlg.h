@@ -24,9 +24,11 @@ public:
 
     explicit FieldNameDlg(DeviceStore& store);
 
-    QComboBox* TypeList() const { return typeList_; }
-    QLineEdit* Box(int field) const { return boxes_[static_cast<std::size_t>(field)]; }
-    QToolButton* UseDefaultsButton() const { return useDefaults_; }
+    [[nodiscard]] [[nodiscard]] QComboBox* TypeList() const { return m_typeList; }
+    [[nodiscard]] [[nodiscard]] QLineEdit* Box(int field) const {
+        return m_boxes[static_cast<std::size_t>(field)];
+    }
+    [[nodiscard]] [[nodiscard]] QToolButton* UseDefaultsButton() const { return m_useDefaults; }
 
     // What "Use Defaults" does.
     void UseDefaults();
@@ -41,14 +43,14 @@ private:
     void ShowDefaults();
     void SaveShownType();
 
-    DeviceStore& store_;
-    int shownType_ = 0;
-    bool bShowingDefaults_ = false;
-    bool bModified_ = false;
-    bool bInitializing_ = true;
-    QComboBox* typeList_;
-    std::array<QLineEdit*, kNumInfoFields> boxes_{};
-    QToolButton* useDefaults_;
+    DeviceStore& m_store;
+    int m_shownType = 0;
+    bool m_showingDefaults = false;
+    bool m_modified = false;
+    bool m_initializing = true;
+    QComboBox* m_typeList;
+    std::array<QLineEdit*, kNumInfoFields> m_boxes{};
+    QToolButton* m_useDefaults;
 };
 
 }  // namespace cofrix::device

@@ -12,27 +12,27 @@
 namespace cofrix::device {
 
 GeneratorDlg::GeneratorDlg(PasswordOptions& options)
-    : DeviceDialog(QStringLiteral("Password"), true), options_(options) {
+    : DeviceDialog(QStringLiteral("Password"), true), m_options(options) {
     setObjectName(QStringLiteral("GeneratorDlg"));
     QWidget* body = Body();
-    length_ = new QSpinBox(body);
-    length_->setObjectName(QStringLiteral("length"));
-    length_->setRange(PasswordOptions::kMinLength, PasswordOptions::kMaxLength);
-    lower_ = new QCheckBox(QStringLiteral("Lower-case letters a-z"), body);
-    lower_->setObjectName(QStringLiteral("lower"));
-    upper_ = new QCheckBox(QStringLiteral("Upper-case letters A-Z"), body);
-    upper_->setObjectName(QStringLiteral("upper"));
-    digits_ = new QCheckBox(QStringLiteral("Digits 0-9"), body);
-    digits_->setObjectName(QStringLiteral("digits"));
-    symbols_ = new QCheckBox(QStringLiteral("Symbols !#$%..."), body);
-    symbols_->setObjectName(QStringLiteral("symbols"));
-    lookAlikes_ = new QCheckBox(QStringLiteral("Avoid look-alikes (0 O, 1 l I)"), body);
-    lookAlikes_->setObjectName(QStringLiteral("lookAlikes"));
+    m_length = new QSpinBox(body);
+    m_length->setObjectName(QStringLiteral("length"));
+    m_length->setRange(PasswordOptions::kMinLength, PasswordOptions::kMaxLength);
+    m_lower = new QCheckBox(QStringLiteral("Lower-case letters a-z"), body);
+    m_lower->setObjectName(QStringLiteral("lower"));
+    m_upper = new QCheckBox(QStringLiteral("Upper-case letters A-Z"), body);
+    m_upper->setObjectName(QStringLiteral("upper"));
+    m_digits = new QCheckBox(QStringLiteral("Digits 0-9"), body);
+    m_digits->setObjectName(QStringLiteral("digits"));
+    m_symbols = new QCheckBox(QStringLiteral("Symbols !#$%..."), body);
+    m_symbols->setObjectName(QStringLiteral("symbols"));
+    m_lookAlikes = new QCheckBox(QStringLiteral("Avoid look-alikes (0 O, 1 l I)"), body);
+    m_lookAlikes->setObjectName(QStringLiteral("lookAlikes"));
 
     auto* lengthRow = new QHBoxLayout;
     lengthRow->setSpacing(4);
     lengthRow->addWidget(new QLabel(QStringLiteral("Length:"), body));
-    lengthRow->addWidget(length_);
+    lengthRow->addWidget(m_length);
     lengthRow->addWidget(new QLabel(QStringLiteral("characters"), body));
     lengthRow->addStretch(1);
 
@@ -40,41 +40,41 @@ GeneratorDlg::GeneratorDlg(PasswordOptions& options)
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(6);
     column->addLayout(lengthRow);
-    for (QCheckBox* box : {lower_, upper_, digits_, symbols_}) {
+    for (QCheckBox* box : {m_lower, m_upper, m_digits, m_symbols}) {
         column->addWidget(box);
         connect(box, &QCheckBox::toggled, this, &GeneratorDlg::UpdateOk);
     }
-    column->addWidget(lookAlikes_);
+    column->addWidget(m_lookAlikes);
     column->addStretch(1);
 }
 
 void GeneratorDlg::OnInitDialog() {
-    length_->setValue(options_.length);
-    lower_->setChecked(options_.lower);
-    upper_->setChecked(options_.upper);
-    digits_->setChecked(options_.digits);
-    symbols_->setChecked(options_.symbols);
-    lookAlikes_->setChecked(options_.avoidLookAlikes);
+    m_length->setValue(m_options.length);
+    m_lower->setChecked(m_options.lower);
+    m_upper->setChecked(m_options.upper);
+    m_digits->setChecked(m_options.digits);
+    m_symbols->setChecked(m_options.symbols);
+    m_lookAlikes->setChecked(m_options.avoidLookAlikes);
     UpdateOk();
 }
 
 void GeneratorDlg::UpdateOk() {
-    OkButton()->setEnabled(lower_->isChecked() || upper_->isChecked() || digits_->isChecked() ||
-                           symbols_->isChecked());
+    OkButton()->setEnabled(m_lower->isChecked() || m_upper->isChecked() || m_digits->isChecked() ||
+                           m_symbols->isChecked());
 }
 
 bool GeneratorDlg::OnOK() {
     PasswordOptions chosen;
-    chosen.length = length_->value();
-    chosen.lower = lower_->isChecked();
-    chosen.upper = upper_->isChecked();
-    chosen.digits = digits_->isChecked();
-    chosen.symbols = symbols_->isChecked();
-    chosen.avoidLookAlikes = lookAlikes_->isChecked();
+    chosen.length = m_length->value();
+    chosen.lower = m_lower->isChecked();
+    chosen.upper = m_upper->isChecked();
+    chosen.digits = m_digits->isChecked();
+    chosen.symbols = m_symbols->isChecked();
+    chosen.avoidLookAlikes = m_lookAlikes->isChecked();
     if (!chosen.AnyClass()) {
         return false;
     }
-    options_ = chosen;
+    m_options = chosen;
     return true;
 }
 

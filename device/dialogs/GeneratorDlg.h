@@ -19,12 +19,12 @@ class GeneratorDlg : public DeviceDialog {
 public:
     explicit GeneratorDlg(PasswordOptions& options);
 
-    QSpinBox* Length() const { return length_; }
-    QCheckBox* Lower() const { return lower_; }
-    QCheckBox* Upper() const { return upper_; }
-    QCheckBox* Digits() const { return digits_; }
-    QCheckBox* Symbols() const { return symbols_; }
-    QCheckBox* AvoidLookAlikes() const { return lookAlikes_; }
+    [[nodiscard]] [[nodiscard]] QSpinBox* Length() const { return m_length; }
+    [[nodiscard]] [[nodiscard]] QCheckBox* Lower() const { return m_lower; }
+    [[nodiscard]] [[nodiscard]] QCheckBox* Upper() const { return m_upper; }
+    [[nodiscard]] [[nodiscard]] QCheckBox* Digits() const { return m_digits; }
+    [[nodiscard]] [[nodiscard]] QCheckBox* Symbols() const { return m_symbols; }
+    [[nodiscard]] [[nodiscard]] QCheckBox* AvoidLookAlikes() const { return m_lookAlikes; }
 
 protected:
     void OnInitDialog() override;
@@ -33,13 +33,13 @@ protected:
 private:
     void UpdateOk();
 
-    PasswordOptions& options_;
-    QSpinBox* length_;
-    QCheckBox* lower_;
-    QCheckBox* upper_;
-    QCheckBox* digits_;
-    QCheckBox* symbols_;
-    QCheckBox* lookAlikes_;
+    PasswordOptions& m_options;
+    QSpinBox* m_length;
+    QCheckBox* m_lower;
+    QCheckBox* m_upper;
+    QCheckBox* m_digits;
+    QCheckBox* m_symbols;
+    QCheckBox* m_lookAlikes;
 };
 
 }  // namespace cofrix::device

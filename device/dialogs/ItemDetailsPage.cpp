@@ -33,22 +33,22 @@ constexpr int kGenerateIconSize = 16;
 
 ItemDetailsPage::ItemDetailsPage(ItemRecord& record, DeviceStore& store, bool isNew,
                                  const ImageList& images, QWidget* parent)
-    : ItemPage(record, store, isNew, parent), images_(images) {
+    : ItemPage(record, store, isNew, parent), m_images(images) {
     setObjectName(QStringLiteral("ItemDetailsPage"));
 }
 
 void ItemDetailsPage::OnCreate() {
-    typeList_ = new QComboBox(this);
-    typeList_->setObjectName(QStringLiteral("box1009"));
-    description_ = MakeBox(1006, static_cast<int>(kDescCharLen));
-    info1Label_ = new ElidedLabel(this);
-    info1Label_->setObjectName(QStringLiteral("label1012"));
-    info1_ = MakeBox(1020, static_cast<int>(kInfoCharLen));
-    info2Label_ = new ElidedLabel(this);
-    info2Label_->setObjectName(QStringLiteral("label1013"));
-    info2_ = MakeBox(1021, static_cast<int>(kInfoCharLen));
-    iconButton_ = new IconButton(images_, true, this);
-    iconButton_->setFixedWidth(kIconButtonWidth);
+    m_typeList = new QComboBox(this);
+    m_typeList->setObjectName(QStringLiteral("box1009"));
+    m_description = MakeBox(1006, static_cast<int>(kDescCharLen));
+    m_info1Label = new ElidedLabel(this);
+    m_info1Label->setObjectName(QStringLiteral("label1012"));
+    m_info1 = MakeBox(1020, static_cast<int>(kInfoCharLen));
+    m_info2Label = new ElidedLabel(this);
+    m_info2Label->setObjectName(QStringLiteral("label1013"));
+    m_info2 = MakeBox(1021, static_cast<int>(kInfoCharLen));
+    m_iconButton = new IconButton(m_images, true, this);
+    m_iconButton->setFixedWidth(kIconButtonWidth);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(6, 6, 6, 6);
@@ -59,53 +59,53 @@ void ItemDetailsPage::OnCreate() {
         grid->addWidget(control, at, 1, Qt::AlignLeft);
         control->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     };
-    row(0, new QLabel(QStringLiteral("Type:"), this), typeList_);
-    row(1, new QLabel(QStringLiteral("Description:"), this), description_);
-    row(2, info1Label_, info1_);
-    row(3, info2Label_, info2_);
-    generators_[0] = MakeGenerateButton(0);
-    generators_[1] = MakeGenerateButton(1);
-    grid->addWidget(generators_[0], 2, 2);
-    grid->addWidget(generators_[1], 3, 2);
+    row(0, new QLabel(QStringLiteral("Type:"), this), m_typeList);
+    row(1, new QLabel(QStringLiteral("Description:"), this), m_description);
+    row(2, m_info1Label, m_info1);
+    row(3, m_info2Label, m_info2);
+    m_generators[0] = MakeGenerateButton(0);
+    m_generators[1] = MakeGenerateButton(1);
+    grid->addWidget(m_generators[0], 2, 2);
+    grid->addWidget(m_generators[1], 3, 2);
     // The type list keeps the width of its longest entry on its own.
-    for (QLineEdit* box : {description_, info1_, info2_}) {
+    for (QLineEdit* box : {m_description, m_info1, m_info2}) {
         box->setMinimumWidth(kMinBoxWidth);
     }
     grid->addWidget(new QLabel(QStringLiteral("Icon:"), this), 4, 0);
-    grid->addWidget(iconButton_, 4, 1, 1, 2, Qt::AlignLeft);
+    grid->addWidget(m_iconButton, 4, 1, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(5, 1);
 
     // Every picture of the tree is offered, in order.
-    iconButton_->OfferAll(Record().wIcon);
+    m_iconButton->OfferAll(Record().wIcon);
 
     for (int type = 0; type < kNumTypes; ++type) {
-        typeList_->addItem(ItemTypeName(type));
+        m_typeList->addItem(ItemTypeName(type));
     }
     // A type this program does not know shows no selection and is kept.
-    typeList_->setCurrentIndex(Record().wType < kNumTypes ? Record().wType : -1);
+    m_typeList->setCurrentIndex(Record().wType < kNumTypes ? Record().wType : -1);
     UpdateLabels();
-    connect(typeList_, &QComboBox::currentIndexChanged, this, &ItemDetailsPage::UpdateLabels);
+    connect(m_typeList, &QComboBox::currentIndexChanged, this, &ItemDetailsPage::UpdateLabels);
 
     if (!IsNew()) {
-        description_->setText(Decrypt(Record().mDesc.data(), Record().mDesc.size()));
-        info1_->setText(Decrypt(Record().mInfo[0].data(), kInfoLen));
-        info2_->setText(Decrypt(Record().mInfo[1].data(), kInfoLen));
+        m_description->setText(Decrypt(Record().mDesc.data(), Record().mDesc.size()));
+        m_info1->setText(Decrypt(Record().mInfo[0].data(), kInfoLen));
+        m_info2->setText(Decrypt(Record().mInfo[1].data(), kInfoLen));
     }
-    description_->setFocus(Qt::OtherFocusReason);
+    m_description->setFocus(Qt::OtherFocusReason);
 }
 
 int ItemDetailsPage::SelectedType() const {
-    return typeList_->currentIndex() >= 0 ? typeList_->currentIndex() : Record().wType;
+    return m_typeList->currentIndex() >= 0 ? m_typeList->currentIndex() : Record().wType;
 }
 
 void ItemDetailsPage::UpdateLabels() {
     const int type = SelectedType();
-    info1Label_->setText(FieldLabel(Store(), type, 0));
-    info2Label_->setText(FieldLabel(Store(), type, 1));
-    for (int field = 0; field < static_cast<int>(generators_.size()); ++field) {
+    m_info1Label->setText(FieldLabel(Store(), type, 0));
+    m_info2Label->setText(FieldLabel(Store(), type, 1));
+    for (int field = 0; field < static_cast<int>(m_generators.size()); ++field) {
         // Only where the type keeps a secret; elsewhere the box has the row to itself.
-        generators_[static_cast<std::size_t>(field)]->setVisible(IsMaskedField(type, field));
+        m_generators[static_cast<std::size_t>(field)]->setVisible(IsMaskedField(type, field));
     }
 }
 
@@ -133,7 +133,7 @@ QToolButton* ItemDetailsPage::MakeGenerateButton(int field) {
 }
 
 bool ItemDetailsPage::GenerateInto(int field) {
-    QLineEdit* box = field == 0 ? info1_ : info2_;
+    QLineEdit* box = field == 0 ? m_info1 : m_info2;
     std::u16string password;
     if (GeneratePassword(Settings().generator, password) != GenerateStatus::Ok) {
         QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
@@ -162,12 +162,12 @@ void ItemDetailsPage::OnKillActive() {
 
 void ItemDetailsPage::OnApply() {
     ItemRecord& record = Record();
-    bDescBlank_ = description_->text().isEmpty();
-    record.wIcon = iconButton_->ChosenIcon();
+    m_descBlank = m_description->text().isEmpty();
+    record.wIcon = m_iconButton->ChosenIcon();
     record.wType = static_cast<std::uint16_t>(SelectedType());
-    Encrypt(description_->text(), record.mDesc.data(), record.mDesc.size());
-    Encrypt(info1_->text(), record.mInfo[0].data(), kInfoLen);
-    Encrypt(info2_->text(), record.mInfo[1].data(), kInfoLen);
+    Encrypt(m_description->text(), record.mDesc.data(), record.mDesc.size());
+    Encrypt(m_info1->text(), record.mInfo[0].data(), kInfoLen);
+    Encrypt(m_info2->text(), record.mInfo[1].data(), kInfoLen);
     if (IsNew()) {
         // Valid empty fields even when the More page is never opened; a More page that was
         // opened applies after this one and writes its own.

@@ -23,16 +23,16 @@ public:
                     QWidget* parent);
 
     // Set when the editor was never confirmed, or confirmed with an empty Description.
-    bool DescriptionBlank() const { return bDescBlank_; }
+    [[nodiscard]] [[nodiscard]] bool DescriptionBlank() const { return m_descBlank; }
 
     void OnKillActive() override;
     void OnApply() override;
 
-    QComboBox* TypeList() const { return typeList_; }
-    IconButton* Icon() const { return iconButton_; }
+    [[nodiscard]] [[nodiscard]] QComboBox* TypeList() const { return m_typeList; }
+    [[nodiscard]] [[nodiscard]] IconButton* Icon() const { return m_iconButton; }
     // The generate button of Info1 (0) or Info2 (1).
-    QToolButton* GenerateButton(int field) const {
-        return generators_.at(static_cast<std::size_t>(field));
+    [[nodiscard]] [[nodiscard]] QToolButton* GenerateButton(int field) const {
+        return m_generators.at(static_cast<std::size_t>(field));
     }
     // Fills Info1 (0) or Info2 (1) with a new password; false when none could be made.
     bool GenerateInto(int field);
@@ -45,18 +45,18 @@ protected:
 private:
     void UpdateLabels();
     QToolButton* MakeGenerateButton(int field);
-    int SelectedType() const;
+    [[nodiscard]] [[nodiscard]] int SelectedType() const;
 
-    const ImageList& images_;
-    bool bDescBlank_ = true;
-    QComboBox* typeList_ = nullptr;
-    QLineEdit* description_ = nullptr;
-    QLabel* info1Label_ = nullptr;
-    QLabel* info2Label_ = nullptr;
-    QLineEdit* info1_ = nullptr;
-    QLineEdit* info2_ = nullptr;
-    IconButton* iconButton_ = nullptr;
-    std::array<QToolButton*, 2> generators_{};
+    const ImageList& m_images;
+    bool m_descBlank = true;
+    QComboBox* m_typeList = nullptr;
+    QLineEdit* m_description = nullptr;
+    QLabel* m_info1Label = nullptr;
+    QLabel* m_info2Label = nullptr;
+    QLineEdit* m_info1 = nullptr;
+    QLineEdit* m_info2 = nullptr;
+    IconButton* m_iconButton = nullptr;
+    std::array<QToolButton*, 2> m_generators{};
 };
 
 }  // namespace cofrix::device

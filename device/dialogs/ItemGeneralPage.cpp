@@ -28,33 +28,33 @@ ItemGeneralPage::ItemGeneralPage(ItemRecord& record, DeviceStore& store, bool is
 }
 
 void ItemGeneralPage::OnCreate() {
-    note_ = new platform::NoteEdit(static_cast<int>(kNoteCharLen), this);
-    note_->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    note_->setObjectName(QStringLiteral("box1018"));
-    note_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    lastUpdate_ = new QLabel(QStringLiteral("(New)"), this);
-    lastUpdate_->setObjectName(QStringLiteral("label1019"));
-    lastUpdate_->setWordWrap(true);
+    m_note = new platform::NoteEdit(static_cast<int>(kNoteCharLen), this);
+    m_note->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    m_note->setObjectName(QStringLiteral("box1018"));
+    m_note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_lastUpdate = new QLabel(QStringLiteral("(New)"), this);
+    m_lastUpdate->setObjectName(QStringLiteral("label1019"));
+    m_lastUpdate->setWordWrap(true);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 4, 6, 4);
     column->setSpacing(2);
     column->addWidget(new QLabel(QStringLiteral("Note:"), this));
-    column->addWidget(note_, 1);
+    column->addWidget(m_note, 1);
     column->addWidget(new QLabel(QStringLiteral("Last Update:"), this));
-    column->addWidget(lastUpdate_);
+    column->addWidget(m_lastUpdate);
 
     if (Record().iNoteLength > 0) {
-        note_->SetNote(Decrypt(Record().mInfoNote.data(), Record().mInfoNote.size()));
+        m_note->SetNote(Decrypt(Record().mInfoNote.data(), Record().mInfoNote.size()));
     }
     if (!IsNew()) {
-        lastUpdate_->setText(LastUpdateText(Record().ModifyDate));
+        m_lastUpdate->setText(LastUpdateText(Record().ModifyDate));
     }
 }
 
 void ItemGeneralPage::OnApply() {
     ItemRecord& record = Record();
-    QString text = note_->NoteText();
+    QString text = m_note->NoteText();
     if (text.isEmpty()) {
         record.iNoteLength = 0;
         record.mInfoNote.fill(0);

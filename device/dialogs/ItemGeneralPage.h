@@ -23,15 +23,15 @@ public:
 
     void OnApply() override;
 
-    platform::NoteEdit* Note() const { return note_; }
-    QLabel* LastUpdate() const { return lastUpdate_; }
+    [[nodiscard]] [[nodiscard]] platform::NoteEdit* Note() const { return m_note; }
+    [[nodiscard]] [[nodiscard]] QLabel* LastUpdate() const { return m_lastUpdate; }
 
 protected:
     void OnCreate() override;
 
 private:
-    platform::NoteEdit* note_ = nullptr;
-    QLabel* lastUpdate_ = nullptr;
+    platform::NoteEdit* m_note = nullptr;
+    QLabel* m_lastUpdate = nullptr;
 };
 
 }  // namespace cofrix::device

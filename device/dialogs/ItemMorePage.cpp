@@ -34,7 +34,7 @@ QStringList ExpiryMonths(QDate today) {
 
 ItemMorePage::ItemMorePage(ItemRecord& record, DeviceStore& store, bool isNew, QDate today,
                            QWidget* parent)
-    : ItemPage(record, store, isNew, parent), today_(today) {
+    : ItemPage(record, store, isNew, parent), m_today(today) {
     setObjectName(QStringLiteral("ItemMorePage"));
 }
 
@@ -43,45 +43,45 @@ void ItemMorePage::OnCreate() {
     column->setContentsMargins(6, 4, 6, 4);
     column->setSpacing(1);
     for (int i = 0; i < kFields; ++i) {
-        labels_[i] = new ElidedLabel(this);
-        labels_[i]->setObjectName(QStringLiteral("label%1").arg(1014 + i));
-        column->addWidget(labels_[i]);
+        m_labels[i] = new ElidedLabel(this);
+        m_labels[i]->setObjectName(QStringLiteral("label%1").arg(1014 + i));
+        column->addWidget(m_labels[i]);
         if (i == 0) {
-            expiry_ = new QComboBox(this);
-            expiry_->setObjectName(QStringLiteral("box1022"));
-            expiry_->setEditable(true);
-            expiry_->setInsertPolicy(QComboBox::NoInsert);
-            platform::LimitText(expiry_->lineEdit(), static_cast<int>(kInfoCharLen));
-            column->addWidget(expiry_);
+            m_expiry = new QComboBox(this);
+            m_expiry->setObjectName(QStringLiteral("box1022"));
+            m_expiry->setEditable(true);
+            m_expiry->setInsertPolicy(QComboBox::NoInsert);
+            platform::LimitText(m_expiry->lineEdit(), static_cast<int>(kInfoCharLen));
+            column->addWidget(m_expiry);
         } else {
-            boxes_[i - 1] = MakeBox(1022 + i, static_cast<int>(kInfoCharLen));
-            column->addWidget(boxes_[i - 1]);
+            m_boxes[i - 1] = MakeBox(1022 + i, static_cast<int>(kInfoCharLen));
+            column->addWidget(m_boxes[i - 1]);
         }
         column->addSpacing(2);
     }
     column->addStretch(1);
 
     // The list is filled first, so that its first entry does not become the box's text.
-    expiry_->addItems(ExpiryMonths(today_));
-    expiry_->setCurrentIndex(-1);
+    m_expiry->addItems(ExpiryMonths(m_today));
+    m_expiry->setCurrentIndex(-1);
     if (!IsNew()) {
-        expiry_->setEditText(Decrypt(Record().mInfo[kFirstField].data(), kInfoLen));
+        m_expiry->setEditText(Decrypt(Record().mInfo[kFirstField].data(), kInfoLen));
         for (int i = 1; i < kFields; ++i) {
-            boxes_[i - 1]->setText(Decrypt(Record().mInfo[kFirstField + i].data(), kInfoLen));
+            m_boxes[i - 1]->setText(Decrypt(Record().mInfo[kFirstField + i].data(), kInfoLen));
         }
     } else {
-        expiry_->setEditText(QString());
+        m_expiry->setEditText(QString());
     }
 }
 
 void ItemMorePage::OnSetActive() {
     for (int i = 0; i < kFields; ++i) {
-        labels_[i]->setText(FieldLabel(Store(), Record().wType, kFirstField + i));
+        m_labels[i]->setText(FieldLabel(Store(), Record().wType, kFirstField + i));
     }
 }
 
 QString ItemMorePage::Text(int field) const {
-    return field == 0 ? expiry_->currentText() : boxes_[field - 1]->text();
+    return field == 0 ? m_expiry->currentText() : m_boxes[field - 1]->text();
 }
 
 void ItemMorePage::OnApply() {

@@ -29,18 +29,18 @@ public:
     void OnSetActive() override;
     void OnApply() override;
 
-    QComboBox* ExpiryBox() const { return expiry_; }
+    [[nodiscard]] [[nodiscard]] QComboBox* ExpiryBox() const { return m_expiry; }
 
 protected:
     void OnCreate() override;
 
 private:
-    QString Text(int field) const;
+    [[nodiscard]] [[nodiscard]] QString Text(int field) const;
 
-    QDate today_;
-    std::array<QLabel*, kFields> labels_{};
-    QComboBox* expiry_ = nullptr;
-    std::array<QLineEdit*, kFields - 1> boxes_{};  // Info4 to Info7
+    QDate m_today;
+    std::array<QLabel*, kFields> m_labels{};
+    QComboBox* m_expiry = nullptr;
+    std::array<QLineEdit*, kFields - 1> m_boxes{};  // Info4 to Info7
 };
 
 }  // namespace cofrix::device

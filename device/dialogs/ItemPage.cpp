@@ -12,26 +12,26 @@
 namespace cofrix::device {
 
 ItemPage::ItemPage(ItemRecord& record, DeviceStore& store, bool isNew, QWidget* parent)
-    : QWidget(parent), record_(record), store_(store), isNew_(isNew) {}
+    : QWidget(parent), m_record(record), m_store(store), m_isNew(isNew) {}
 
 void ItemPage::Create() {
-    if (created_) {
+    if (m_created) {
         return;
     }
-    created_ = true;
+    m_created = true;
     OnCreate();
     SetDialogFont(this);
 }
 
 QString ItemPage::Decrypt(const std::uint8_t* block, std::size_t size) const {
-    return DecryptText(store_, block, size);
+    return DecryptText(m_store, block, size);
 }
 
 void ItemPage::Encrypt(const QString& text, std::uint8_t* block, std::size_t size) const {
     // Read in place: no copy of the text to wipe.
     const std::u16string_view plain(reinterpret_cast<const char16_t*>(text.utf16()),
                                     static_cast<std::size_t>(text.size()));
-    store_.EncryptString(plain, size, block);
+    m_store.EncryptString(plain, size, block);
 }
 
 QLineEdit* ItemPage::MakeBox(int id, int maxLength) {

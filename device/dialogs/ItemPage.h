@@ -20,7 +20,9 @@ class ItemPage : public QWidget {
 public:
     ItemPage(ItemRecord& record, DeviceStore& store, bool isNew, QWidget* parent);
 
-    bool IsCreated() const { return created_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool IsCreated() const {
+        return m_created;
+    }
     // Builds and fills the controls once; later calls do nothing.
     void Create();
 
@@ -32,10 +34,18 @@ public:
 protected:
     virtual void OnCreate() = 0;
 
-    ItemRecord& Record() { return record_; }
-    const ItemRecord& Record() const { return record_; }
-    const DeviceStore& Store() const { return store_; }
-    bool IsNew() const { return isNew_; }
+    ItemRecord& Record() { return m_record; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const ItemRecord& Record()
+        const {
+        return m_record;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const DeviceStore& Store()
+        const {
+        return m_store;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool IsNew() const {
+        return m_isNew;
+    }
 
     // A field's text, decrypted.
     QString Decrypt(const std::uint8_t* block, std::size_t size) const;
@@ -46,10 +56,10 @@ protected:
     QLineEdit* MakeBox(int id, int maxLength);
 
 private:
-    ItemRecord& record_;
-    DeviceStore& store_;
-    bool isNew_;
-    bool created_ = false;
+    ItemRecord& m_record;
+    DeviceStore& m_store;
+    bool m_isNew;
+    bool m_created = false;
 };
 
 }  // namespace cofrix::device

@@ -13,14 +13,14 @@ namespace cofrix::device {
 
 ItemSheet::ItemSheet() : DeviceDialog(LoadDeviceString(ids::kAppName), false) {
     setObjectName(QStringLiteral("ItemSheet"));
-    tabs_ = new QTabWidget(Body());
-    tabs_->setObjectName(QStringLiteral("pages"));
-    tabs_->setTabPosition(QTabWidget::South);
-    tabs_->setDocumentMode(true);
+    m_tabs = new QTabWidget(Body());
+    m_tabs->setObjectName(QStringLiteral("pages"));
+    m_tabs->setTabPosition(QTabWidget::South);
+    m_tabs->setDocumentMode(true);
     auto* column = new QVBoxLayout(Body());
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(tabs_);
-    connect(tabs_, &QTabWidget::currentChanged, this, &ItemSheet::OnTabChanged);
+    column->addWidget(m_tabs);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &ItemSheet::OnTabChanged);
 }
 
 ItemSheet::~ItemSheet() = default;
@@ -29,42 +29,42 @@ void ItemSheet::SetItem(const ImageList& images, DeviceStore& store, ItemRecord*
                         QDate today) {
     const bool isNew = record == nullptr;
     if (isNew) {
-        newRecord_ = std::make_unique<ItemRecord>();
-        record = newRecord_.get();
+        m_newRecord = std::make_unique<ItemRecord>();
+        record = m_newRecord.get();
     }
-    const QSignalBlocker quiet(tabs_);
-    details_ = new ItemDetailsPage(*record, store, isNew, images, tabs_);
-    more_ = new ItemMorePage(*record, store, isNew, today, tabs_);
-    general_ = new ItemGeneralPage(*record, store, isNew, tabs_);
-    tabs_->addTab(details_, QStringLiteral("Details"));
-    tabs_->addTab(more_, QStringLiteral("More"));
-    tabs_->addTab(general_, QStringLiteral("General"));
-    tabs_->setCurrentIndex(0);
+    const QSignalBlocker quiet(m_tabs);
+    m_details = new ItemDetailsPage(*record, store, isNew, images, m_tabs);
+    m_more = new ItemMorePage(*record, store, isNew, today, m_tabs);
+    m_general = new ItemGeneralPage(*record, store, isNew, m_tabs);
+    m_tabs->addTab(m_details, QStringLiteral("Details"));
+    m_tabs->addTab(m_more, QStringLiteral("More"));
+    m_tabs->addTab(m_general, QStringLiteral("General"));
+    m_tabs->setCurrentIndex(0);
 }
 
 ItemPage* ItemSheet::PageAt(int index) const {
     switch (index) {
         case 0:
-            return details_;
+            return m_details;
         case 1:
-            return more_;
+            return m_more;
         case 2:
-            return general_;
+            return m_general;
         default:
             return nullptr;
     }
 }
 
 void ItemSheet::OnInitDialog() {
-    activeTab_ = -1;
-    OnTabChanged(tabs_->currentIndex());
+    m_activeTab = -1;
+    OnTabChanged(m_tabs->currentIndex());
 }
 
 void ItemSheet::OnTabChanged(int index) {
-    if (ItemPage* leaving = PageAt(activeTab_)) {
+    if (ItemPage* leaving = PageAt(m_activeTab)) {
         leaving->OnKillActive();
     }
-    activeTab_ = index;
+    m_activeTab = index;
     if (ItemPage* page = PageAt(index)) {
         page->Create();
         page->OnSetActive();
@@ -72,12 +72,12 @@ void ItemSheet::OnTabChanged(int index) {
 }
 
 bool ItemSheet::OnOK() {
-    if (ItemPage* current = PageAt(activeTab_)) {
+    if (ItemPage* current = PageAt(m_activeTab)) {
         current->OnKillActive();
     }
     // In page order, so a More page that was shown writes Info3 to Info7 after Details.
-    for (ItemPage* page : {static_cast<ItemPage*>(details_), static_cast<ItemPage*>(more_),
-                           static_cast<ItemPage*>(general_)}) {
+    for (ItemPage* page : {static_cast<ItemPage*>(m_details), static_cast<ItemPage*>(m_more),
+                           static_cast<ItemPage*>(m_general)}) {
         if (page != nullptr && page->IsCreated()) {
             page->OnApply();
         }
@@ -90,11 +90,11 @@ QString ItemSheet::HelpTopic() const {
 }
 
 std::unique_ptr<ItemRecord> ItemSheet::TakeNewItem() {
-    if (!newRecord_) {
+    if (!m_newRecord) {
         return nullptr;
     }
-    std::unique_ptr<ItemRecord> record = std::move(newRecord_);
-    if (details_ == nullptr || details_->DescriptionBlank()) {
+    std::unique_ptr<ItemRecord> record = std::move(m_newRecord);
+    if (m_details == nullptr || m_details->DescriptionBlank()) {
         return nullptr;  // freed, and its blocks wiped, here
     }
     return record;

@@ -38,27 +38,27 @@ public:
     // Description, and for an existing item.
     std::unique_ptr<ItemRecord> TakeNewItem();
 
-    bool IsNew() const { return static_cast<bool>(newRecord_); }
-    QTabWidget* Tabs() const { return tabs_; }
-    ItemDetailsPage* Details() const { return details_; }
-    ItemMorePage* More() const { return more_; }
-    ItemGeneralPage* General() const { return general_; }
+    [[nodiscard]] [[nodiscard]] bool IsNew() const { return static_cast<bool>(m_newRecord); }
+    [[nodiscard]] [[nodiscard]] QTabWidget* Tabs() const { return m_tabs; }
+    [[nodiscard]] [[nodiscard]] ItemDetailsPage* Details() const { return m_details; }
+    [[nodiscard]] [[nodiscard]] ItemMorePage* More() const { return m_more; }
+    [[nodiscard]] [[nodiscard]] ItemGeneralPage* General() const { return m_general; }
 
 protected:
     void OnInitDialog() override;
     bool OnOK() override;
-    QString HelpTopic() const override;
+    [[nodiscard]] [[nodiscard]] QString HelpTopic() const override;
 
 private:
-    ItemPage* PageAt(int index) const;
+    [[nodiscard]] [[nodiscard]] ItemPage* PageAt(int index) const;
     void OnTabChanged(int index);
 
-    std::unique_ptr<ItemRecord> newRecord_;
-    QTabWidget* tabs_;
-    ItemDetailsPage* details_ = nullptr;
-    ItemMorePage* more_ = nullptr;
-    ItemGeneralPage* general_ = nullptr;
-    int activeTab_ = -1;
+    std::unique_ptr<ItemRecord> m_newRecord;
+    QTabWidget* m_tabs;
+    ItemDetailsPage* m_details = nullptr;
+    ItemMorePage* m_more = nullptr;
+    ItemGeneralPage* m_general = nullptr;
+    int m_activeTab = -1;
 };
 
 }  // namespace cofrix::device

@@ -11,7 +11,7 @@
 namespace cofrix::device {
 
 KeypadButton::KeypadButton(int id, const QString& text, QWidget* parent)
-    : QPushButton(text, parent), id_(id) {
+    : QPushButton(text, parent), m_id(id) {
     // The caret stays in the password box while the keys are tapped.
     setFocusPolicy(Qt::NoFocus);
     setAutoDefault(false);
@@ -53,7 +53,7 @@ Keypad::Keypad(QWidget* parent) : QWidget(parent) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->setMinimumSize(span * 30 + (span - 1) * 3, 24);
         grid->addWidget(button, row, column, 1, span);
-        buttons_[id] = button;
+        m_buttons[id] = button;
         connect(button, &QPushButton::clicked, this, [this, id] { Press(id); });
     };
     // 7 8 9 / 4 5 6 / 1 2 3 <- / 0 under 2, C under <-
@@ -73,46 +73,46 @@ Keypad::Keypad(QWidget* parent) : QWidget(parent) {
 void Keypad::Watch(QLineEdit* box) {
     box->installEventFilter(this);
     if (box->hasFocus()) {
-        target_ = box;
+        m_target = box;
     }
 }
 
 KeypadButton* Keypad::Button(int id) const {
-    const auto found = buttons_.find(id);
-    return found == buttons_.end() ? nullptr : found->second;
+    const auto found = m_buttons.find(id);
+    return found == m_buttons.end() ? nullptr : found->second;
 }
 
 bool Keypad::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         if (auto* box = qobject_cast<QLineEdit*>(watched)) {
-            target_ = box;
+            m_target = box;
         }
     }
     return false;
 }
 
 void Keypad::Press(int id) {
-    if (target_ == nullptr) {
+    if (m_target == nullptr) {
         return;
     }
     if (id == kClear) {
-        target_->clear();
-        target_->setFocus(Qt::OtherFocusReason);
+        m_target->clear();
+        m_target->setFocus(Qt::OtherFocusReason);
     } else if (id >= kFirstDigit && id <= kFirstDigit + 9) {
         const int digit = id - kFirstDigit;
-        target_->setFocus(Qt::OtherFocusReason);
+        m_target->setFocus(Qt::OtherFocusReason);
         SendKey(Qt::Key_0 + digit, QString(QChar(u'0' + digit)));
     } else if (id == kBackspace) {
-        target_->setFocus(Qt::OtherFocusReason);
+        m_target->setFocus(Qt::OtherFocusReason);
         SendKey(Qt::Key_Backspace, QString());
     }
 }
 
 void Keypad::SendKey(int key, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target_, &press);
+    QApplication::sendEvent(m_target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target_, &release);
+    QApplication::sendEvent(m_target, &release);
 }
 
 }  // namespace cofrix::device

@@ -22,13 +22,13 @@ public:
 
     KeypadButton(int id, const QString& text, QWidget* parent);
 
-    int Id() const { return id_; }
+    [[nodiscard]] [[nodiscard]] int Id() const { return m_id; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int id_;
+    int m_id;
 };
 
 // The on-screen number pad of the password prompt. It types into the edit box that last took
@@ -47,8 +47,8 @@ public:
     // Makes box a possible target: it becomes the target whenever it takes the focus.
     void Watch(QLineEdit* box);
 
-    KeypadButton* Button(int id) const;
-    QLineEdit* Target() const { return target_; }
+    [[nodiscard]] [[nodiscard]] KeypadButton* Button(int id) const;
+    [[nodiscard]] [[nodiscard]] QLineEdit* Target() const { return m_target; }
 
     // What a tap on button id does.
     void Press(int id);
@@ -59,8 +59,8 @@ protected:
 private:
     void SendKey(int key, const QString& text);
 
-    std::map<int, KeypadButton*> buttons_;
-    QPointer<QLineEdit> target_;
+    std::map<int, KeypadButton*> m_buttons;
+    QPointer<QLineEdit> m_target;
 };
 
 }  // namespace cofrix::device

@@ -25,20 +25,20 @@ public:
     MoveToDlg(const QTreeWidget& tree, const ImageList& images, IconOf iconOf);
 
     // The category chosen with OK; null when none was selected.
-    QTreeWidgetItem* Chosen() const { return chosen_; }
-    QListWidget* List() const { return list_; }
+    [[nodiscard]] [[nodiscard]] QTreeWidgetItem* Chosen() const { return m_chosen; }
+    [[nodiscard]] [[nodiscard]] QListWidget* List() const { return m_list; }
 
 protected:
     void OnInitDialog() override;
     bool OnOK() override;
 
 private:
-    const QTreeWidget& tree_;
-    const ImageList& images_;
-    IconOf iconOf_;
-    QListWidget* list_;
-    std::vector<QTreeWidgetItem*> rows_;
-    QTreeWidgetItem* chosen_ = nullptr;
+    const QTreeWidget& m_tree;
+    const ImageList& m_images;
+    IconOf m_iconOf;
+    QListWidget* m_list;
+    std::vector<QTreeWidgetItem*> m_rows;
+    QTreeWidgetItem* m_chosen = nullptr;
 };
 
 }  // namespace cofrix::device

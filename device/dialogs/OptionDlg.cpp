@@ -24,66 +24,67 @@ constexpr std::int32_t kMillisecondsPerMinute = 60000;
 class CheckBoxText : public QLabel {
 public:
     CheckBoxText(const QString& text, QCheckBox* box, QWidget* parent)
-        : QLabel(text, parent), box_(box) {
+        : QLabel(text, parent), m_box(box) {
         setWordWrap(true);
         setBuddy(box);
     }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && box_->isEnabled()) {
-            box_->click();
+        if (event->button() == Qt::LeftButton && m_box->isEnabled()) {
+            m_box->click();
         }
         QLabel::mouseReleaseEvent(event);
     }
 
 private:
-    QCheckBox* box_;
+    QCheckBox* m_box;
 };
 
 }  // namespace
 
 OptionDlg::OptionDlg(DeviceSettings& settings)
-    : DeviceDialog(LoadDeviceString(ids::kAppName), false), settings_(settings) {
+    : DeviceDialog(LoadDeviceString(ids::kAppName), false), m_settings(settings) {
     setObjectName(QStringLiteral("OptionDlg"));
     QWidget* body = Body();
-    heading_ = new QLabel(QStringLiteral("Security"), body);
+    m_heading = new QLabel(QStringLiteral("Security"), body);
     auto* picture = new QLabel(body);
     picture->setObjectName(QStringLiteral("bitmap215"));
     picture->setPixmap(QIcon(QStringLiteral(":/device/icons/215.svg")).pixmap(32, 32));
     picture->setFixedSize(32, 32);
 
-    hidePassword_ = new QCheckBox(QStringLiteral("Hide Password by Default"), body);
-    hidePassword_->setObjectName(QStringLiteral("check1027"));
-    lockOnSwitch_ = new QCheckBox(body);
-    lockOnSwitch_->setObjectName(QStringLiteral("check1028"));
-    lockOnSwitch_->setAccessibleName(QStringLiteral("Lock When Switching to Other Application"));
-    auto* lockOnSwitchText = new CheckBoxText(lockOnSwitch_->accessibleName(), lockOnSwitch_, body);
-    lockIfInactive_ = new QCheckBox(QStringLiteral("Lock if Inactive for"), body);
-    lockIfInactive_->setObjectName(QStringLiteral("check1029"));
-    lockTimes_ = new QComboBox(body);
-    lockTimes_->setObjectName(QStringLiteral("box1030"));
+    m_hidePassword = new QCheckBox(QStringLiteral("Hide Password by Default"), body);
+    m_hidePassword->setObjectName(QStringLiteral("check1027"));
+    m_lockOnSwitch = new QCheckBox(body);
+    m_lockOnSwitch->setObjectName(QStringLiteral("check1028"));
+    m_lockOnSwitch->setAccessibleName(QStringLiteral("Lock When Switching to Other Application"));
+    auto* lockOnSwitchText =
+        new CheckBoxText(m_lockOnSwitch->accessibleName(), m_lockOnSwitch, body);
+    m_lockIfInactive = new QCheckBox(QStringLiteral("Lock if Inactive for"), body);
+    m_lockIfInactive->setObjectName(QStringLiteral("check1029"));
+    m_lockTimes = new QComboBox(body);
+    m_lockTimes->setObjectName(QStringLiteral("box1030"));
     for (const int minutes : kMinutesOffered) {
-        lockTimes_->addItem(QString::number(minutes));
+        m_lockTimes->addItem(QString::number(minutes));
     }
 
     auto* title = new QHBoxLayout;
     title->setSpacing(6);
     title->addWidget(picture);
-    title->addWidget(heading_, 1);
+    title->addWidget(m_heading, 1);
 
     auto* switchRow = new QHBoxLayout;
     switchRow->setSpacing(4);
-    switchRow->addWidget(lockOnSwitch_, 0, Qt::AlignTop);
+    switchRow->addWidget(m_lockOnSwitch, 0, Qt::AlignTop);
     switchRow->addWidget(lockOnSwitchText, 1);
 
     // The minutes stand under the check box's text: beside it they do not fit 240 pixels.
     auto* lockRow = new QHBoxLayout;
     lockRow->setSpacing(4);
     lockRow->addSpacing(
-        style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, lockIfInactive_) +
-        style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, lockIfInactive_));
-    lockRow->addWidget(lockTimes_);
+        style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_lockIfInactive) +
+        style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, m_lockIfInactive));
+    lockRow->addWidget(m_lockTimes);
     lockRow->addWidget(new QLabel(QStringLiteral("Minute(s)"), body));
     lockRow->addStretch(1);
 
@@ -93,39 +94,39 @@ OptionDlg::OptionDlg(DeviceSettings& settings)
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(6);
     column->addLayout(title);
-    column->addWidget(hidePassword_);
+    column->addWidget(m_hidePassword);
     column->addLayout(switchRow);
-    column->addWidget(lockIfInactive_);
+    column->addWidget(m_lockIfInactive);
     column->addLayout(lockRow);
     column->addStretch(1);
 
-    connect(lockIfInactive_, &QCheckBox::toggled, lockTimes_, &QWidget::setEnabled);
+    connect(m_lockIfInactive, &QCheckBox::toggled, m_lockTimes, &QWidget::setEnabled);
 }
 
 void OptionDlg::OnInitDialog() {
     // The dialog font has just been put on every control; the heading stands out from it.
-    QFont bold = heading_->font();
+    QFont bold = m_heading->font();
     bold.setBold(true);
-    heading_->setFont(bold);
-    hidePassword_->setChecked(settings_.bHidePwd != 0);
-    lockOnSwitch_->setChecked(settings_.bLockOnSwitch != 0);
-    lockIfInactive_->setChecked(settings_.bLockIfInactive != 0);
-    lockTimes_->setEnabled(settings_.bLockIfInactive != 0);
+    m_heading->setFont(bold);
+    m_hidePassword->setChecked(m_settings.bHidePwd != 0);
+    m_lockOnSwitch->setChecked(m_settings.bLockOnSwitch != 0);
+    m_lockIfInactive->setChecked(m_settings.bLockIfInactive != 0);
+    m_lockTimes->setEnabled(m_settings.bLockIfInactive != 0);
     int selected = -1;
-    for (int i = 0; i < lockTimes_->count(); ++i) {
-        if (kMinutesOffered[i] * kMillisecondsPerMinute == settings_.iLockTime) {
+    for (int i = 0; i < m_lockTimes->count(); ++i) {
+        if (kMinutesOffered[i] * kMillisecondsPerMinute == m_settings.iLockTime) {
             selected = i;
         }
     }
-    lockTimes_->setCurrentIndex(selected);
+    m_lockTimes->setCurrentIndex(selected);
 }
 
 bool OptionDlg::OnOK() {
-    settings_.bHidePwd = hidePassword_->isChecked() ? 1 : 0;
-    settings_.bLockOnSwitch = lockOnSwitch_->isChecked() ? 1 : 0;
-    settings_.bLockIfInactive = lockIfInactive_->isChecked() ? 1 : 0;
+    m_settings.bHidePwd = m_hidePassword->isChecked() ? 1 : 0;
+    m_settings.bLockOnSwitch = m_lockOnSwitch->isChecked() ? 1 : 0;
+    m_settings.bLockIfInactive = m_lockIfInactive->isChecked() ? 1 : 0;
     // No entry chosen reads as 0 minutes; the lock timer takes care of that value.
-    settings_.iLockTime = lockTimes_->currentText().toInt() * kMillisecondsPerMinute;
+    m_settings.iLockTime = m_lockTimes->currentText().toInt() * kMillisecondsPerMinute;
     return true;
 }
 

@@ -20,23 +20,23 @@ class OptionDlg : public DeviceDialog {
 public:
     explicit OptionDlg(DeviceSettings& settings);
 
-    QCheckBox* HidePassword() const { return hidePassword_; }
-    QCheckBox* LockOnSwitch() const { return lockOnSwitch_; }
-    QCheckBox* LockIfInactive() const { return lockIfInactive_; }
-    QComboBox* LockTimes() const { return lockTimes_; }
+    [[nodiscard]] [[nodiscard]] QCheckBox* HidePassword() const { return m_hidePassword; }
+    [[nodiscard]] [[nodiscard]] QCheckBox* LockOnSwitch() const { return m_lockOnSwitch; }
+    [[nodiscard]] [[nodiscard]] QCheckBox* LockIfInactive() const { return m_lockIfInactive; }
+    [[nodiscard]] [[nodiscard]] QComboBox* LockTimes() const { return m_lockTimes; }
 
 protected:
     void OnInitDialog() override;
     bool OnOK() override;
-    QString HelpTopic() const override;
+    [[nodiscard]] [[nodiscard]] QString HelpTopic() const override;
 
 private:
-    DeviceSettings& settings_;
-    QLabel* heading_;
-    QCheckBox* hidePassword_;
-    QCheckBox* lockOnSwitch_;
-    QCheckBox* lockIfInactive_;
-    QComboBox* lockTimes_;
+    DeviceSettings& m_settings;
+    QLabel* m_heading;
+    QCheckBox* m_hidePassword;
+    QCheckBox* m_lockOnSwitch;
+    QCheckBox* m_lockIfInactive;
+    QComboBox* m_lockTimes;
 };
 
 }  // namespace cofrix::device

@@ -18,59 +18,59 @@ UnlockDlg::UnlockDlg() : DeviceDialog(LoadDeviceString(ids::kAppName), true) {
     setObjectName(QStringLiteral("UnlockDlg"));
     QWidget* body = Body();
 
-    prompt_ = new QLabel(texts::UnlockPrompt(), body);
-    prompt_->setObjectName(QStringLiteral("prompt"));
-    prompt_->setWordWrap(true);
+    m_prompt = new QLabel(texts::UnlockPrompt(), body);
+    m_prompt->setObjectName(QStringLiteral("prompt"));
+    m_prompt->setWordWrap(true);
     auto* top = new QHBoxLayout;
     top->addWidget(MakeDialogIcon(body), 0, Qt::AlignTop);
-    top->addWidget(prompt_, 1);
+    top->addWidget(m_prompt, 1);
 
-    passwordBox_ = MakePasswordBox(QStringLiteral("box1002"), kMaxPasswordLength, body);
+    m_passwordBox = MakePasswordBox(QStringLiteral("box1002"), kMaxPasswordLength, body);
     auto* label = new QLabel(QStringLiteral("Password:"), body);
-    label->setBuddy(passwordBox_);
+    label->setBuddy(m_passwordBox);
     auto* entry = new QHBoxLayout;
     entry->addWidget(label);
-    entry->addWidget(passwordBox_, 1);
+    entry->addWidget(m_passwordBox, 1);
 
-    keypad_ = new Keypad(body);
-    keypad_->Watch(passwordBox_);
+    m_keypad = new Keypad(body);
+    m_keypad->Watch(m_passwordBox);
 
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(6);
     column->addLayout(top);
     column->addLayout(entry);
-    column->addWidget(keypad_);
+    column->addWidget(m_keypad);
     column->addStretch(1);
 }
 
 UnlockDlg::~UnlockDlg() {
-    SecureWipe(password_);
+    SecureWipe(m_password);
 }
 
 void UnlockDlg::SetPassword(std::u16string password) {
-    SecureWipe(password_);
-    password_ = std::move(password);
+    SecureWipe(m_password);
+    m_password = std::move(password);
 }
 
 void UnlockDlg::SetPrompt(const QString& text) {
-    prompt_->setText(text);
+    m_prompt->setText(text);
 }
 
 void UnlockDlg::OnInitDialog() {
-    PutSecret(passwordBox_, password_);
+    PutSecret(m_passwordBox, m_password);
     // The box is the first control to take the focus, so the keypad types into it at once.
-    passwordBox_->setFocus(Qt::OtherFocusReason);
+    m_passwordBox->setFocus(Qt::OtherFocusReason);
 }
 
 bool UnlockDlg::OnOK() {
-    SetPassword(ReadSecret(passwordBox_));
+    SetPassword(ReadSecret(m_passwordBox));
     return true;
 }
 
 void UnlockDlg::done(int result) {
     // The box gives up the text once the dialog ends; the object keeps its own copy.
-    std::u16string left = TakeSecret(passwordBox_);
+    std::u16string left = TakeSecret(m_passwordBox);
     SecureWipe(left);
     DeviceDialog::done(result);
 }

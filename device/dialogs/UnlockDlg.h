@@ -22,13 +22,19 @@ public:
     UnlockDlg();
     ~UnlockDlg() override;
 
-    const std::u16string& Password() const { return password_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::u16string& Password() const {
+        return m_password;
+    }
     void SetPassword(std::u16string password);
     // Says why the password is asked for, in place of the unlock sentence.
     void SetPrompt(const QString& text);
 
-    QLineEdit* PasswordBox() const { return passwordBox_; }
-    Keypad* KeypadPanel() const { return keypad_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QLineEdit* PasswordBox() const {
+        return m_passwordBox;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] Keypad* KeypadPanel() const {
+        return m_keypad;
+    }
 
     void done(int result) override;
 
@@ -37,10 +43,10 @@ protected:
     bool OnOK() override;
 
 private:
-    std::u16string password_;
-    QLabel* prompt_;
-    QLineEdit* passwordBox_;
-    Keypad* keypad_;
+    std::u16string m_password;
+    QLabel* m_prompt;
+    QLineEdit* m_passwordBox;
+    Keypad* m_keypad;
 };
 
 }  // namespace cofrix::device

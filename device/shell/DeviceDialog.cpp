@@ -18,12 +18,12 @@ class HeaderPushButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
-    QSize sizeHint() const override {
+    [[nodiscard]] QSize sizeHint() const override {
         QSize size = QPushButton::sizeHint();
         size.setWidth(fontMetrics().horizontalAdvance(text()) + 2 * kPadding);
         return size;
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
     static constexpr int kPadding = 8;
@@ -47,36 +47,36 @@ DeviceDialog::DeviceDialog(const QString& caption, bool hasCancel) : QDialog(nul
     header->setObjectName(QStringLiteral("header"));
     header->setAutoFillBackground(true);
     header->setBackgroundRole(QPalette::Highlight);
-    caption_ = new QLabel(caption, header);
-    caption_->setForegroundRole(QPalette::HighlightedText);
+    m_caption = new QLabel(caption, header);
+    m_caption->setForegroundRole(QPalette::HighlightedText);
     // A caption too long is cut rather than pushing the buttons out.
-    caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    okButton_ = HeaderButton(QStringLiteral("ok"), header);
-    okButton_->setObjectName(QStringLiteral("ok"));
-    okButton_->setDefault(true);
+    m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_okButton = HeaderButton(QStringLiteral("ok"), header);
+    m_okButton->setObjectName(QStringLiteral("ok"));
+    m_okButton->setDefault(true);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(4, 2, 2, 2);
     headerRow->setSpacing(2);
-    headerRow->addWidget(caption_, 1);
+    headerRow->addWidget(m_caption, 1);
     if (hasCancel) {
-        cancelButton_ = HeaderButton(QStringLiteral("Cancel"), header);
-        cancelButton_->setObjectName(QStringLiteral("cancel"));
-        headerRow->addWidget(cancelButton_);
-        connect(cancelButton_, &QPushButton::clicked, this, &DeviceDialog::reject);
+        m_cancelButton = HeaderButton(QStringLiteral("Cancel"), header);
+        m_cancelButton->setObjectName(QStringLiteral("cancel"));
+        headerRow->addWidget(m_cancelButton);
+        connect(m_cancelButton, &QPushButton::clicked, this, &DeviceDialog::reject);
     }
-    headerRow->addWidget(okButton_);
-    connect(okButton_, &QPushButton::clicked, this, &DeviceDialog::accept);
+    headerRow->addWidget(m_okButton);
+    connect(m_okButton, &QPushButton::clicked, this, &DeviceDialog::accept);
 
-    body_ = new QWidget(this);
-    body_->setObjectName(QStringLiteral("body"));
-    menuBar_ = CreateEmptyMenuBar(this);
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("body"));
+    m_menuBar = CreateEmptyMenuBar(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(header);
-    column->addWidget(body_, 1);
-    column->addWidget(menuBar_);
+    column->addWidget(m_body, 1);
+    column->addWidget(m_menuBar);
     // The dialog keeps its frame's size whatever its controls ask for: the body gives way,
     // never the header with "ok" or the menu bar.
     column->setSizeConstraint(QLayout::SetNoConstraint);
@@ -94,9 +94,9 @@ int DeviceDialog::exec() {
     SetDialogFont(this);
     OnInitDialog();
     SetupFullScreenDialog(this, parentWidget());
-    QFont bold = caption_->font();
+    QFont bold = m_caption->font();
     bold.setBold(true);
-    caption_->setFont(bold);
+    m_caption->setFont(bold);
     return QDialog::exec() == Accepted ? Accepted : Rejected;
 }
 
@@ -108,7 +108,7 @@ void DeviceDialog::accept() {
 
 void DeviceDialog::reject() {
     // Dialogs without "Cancel" close only with OK.
-    if (cancelButton_ != nullptr) {
+    if (m_cancelButton != nullptr) {
         QDialog::reject();
     }
 }

@@ -22,10 +22,22 @@ public:
     // Runs over the window the dialog's parent is in, fitted to it as above.
     int exec() override;
 
-    QPushButton* OkButton() const { return okButton_; }
-    QPushButton* CancelButton() const { return cancelButton_; }
-    QLabel* CaptionLabel() const { return caption_; }
-    QWidget* MenuBar() const { return menuBar_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QPushButton*
+    OkButton() const {
+        return m_okButton;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QPushButton*
+    CancelButton() const {
+        return m_cancelButton;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QLabel*
+    CaptionLabel() const {
+        return m_caption;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QWidget*
+    MenuBar() const {
+        return m_menuBar;
+    }
 
     void accept() override;
     void reject() override;
@@ -34,23 +46,29 @@ protected:
     DeviceDialog(const QString& caption, bool hasCancel);
 
     // Where the dialog's own controls go.
-    QWidget* Body() const { return body_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QWidget*
+    Body() const {
+        return m_body;
+    }
 
     // The dialog's own set-up at every opening, after the font is set.
     virtual void OnInitDialog() {}
     // OK pressed: true closes the dialog as accepted.
     virtual bool OnOK() { return true; }
     // The help page and anchor this dialog offers, or empty for none.
-    virtual QString HelpTopic() const { return {}; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual QString
+    HelpTopic() const {
+        return {};
+    }
 
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QLabel* caption_;
-    QPushButton* okButton_;
-    QPushButton* cancelButton_ = nullptr;
-    QWidget* body_;
-    QWidget* menuBar_;
+    QLabel* m_caption;
+    QPushButton* m_okButton;
+    QPushButton* m_cancelButton = nullptr;
+    QWidget* m_body;
+    QWidget* m_menuBar;
 };
 
 }  // namespace cofrix::device

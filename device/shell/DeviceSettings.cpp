@@ -24,43 +24,43 @@ QString HiveOrDefault(const QString& hivePath) {
 
 }  // namespace
 
-RegistryKey::RegistryKey(const QString& hivePath) : hive_(hivePath) {}
+RegistryKey::RegistryKey(const QString& hivePath) : m_hive(hivePath) {}
 
 bool RegistryKey::Open(const QString& path) {
     Close();
-    key_ = hive_.openKey(path);
-    return key_.has_value();
+    m_key = m_hive.openKey(path);
+    return m_key.has_value();
 }
 
 bool RegistryKey::Create(const QString& path) {
     Close();
-    key_ = hive_.createKey(path);
-    dirty_ = key_.has_value();
-    return key_.has_value();
+    m_key = m_hive.createKey(path);
+    m_dirty = m_key.has_value();
+    return m_key.has_value();
 }
 
 std::uint32_t RegistryKey::ReadDword(const QString& name, std::uint32_t fallback) const {
-    if (!key_) {
+    if (!m_key) {
         return fallback;
     }
-    return key_->readNumber(name).valueOr(fallback);
+    return m_key->readNumber(name).valueOr(fallback);
 }
 
 bool RegistryKey::WriteDword(const QString& name, std::uint32_t value) {
-    if (!key_ || !key_->writeNumber(name, value)) {
+    if (!m_key || !m_key->writeNumber(name, value)) {
         return false;
     }
-    dirty_ = true;
+    m_dirty = true;
     return true;
 }
 
 bool RegistryKey::Close() {
-    key_.reset();
-    if (!dirty_) {
+    m_key.reset();
+    if (!m_dirty) {
         return true;
     }
-    dirty_ = false;
-    return hive_.flush();
+    m_dirty = false;
+    return m_hive.flush();
 }
 
 void DeviceSettings::LoadSettings(const QString& hivePath) {

@@ -33,19 +33,24 @@ public:
     bool Open(const QString& path);
     // Opens the key, creating it when missing.
     bool Create(const QString& path);
-    bool IsOpen() const { return key_.has_value(); }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
+    IsOpen() const {
+        return m_key.has_value();
+    }
 
     // fallback when the key is not open or the value is missing or not a number.
-    std::uint32_t ReadDword(const QString& name, std::uint32_t fallback) const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
+        uint32_t
+        ReadDword(const QString& name, std::uint32_t fallback) const;
     bool WriteDword(const QString& name, std::uint32_t value);
 
     // Writes pending changes; false when the hive file cannot be written.
     bool Close();
 
 private:
-    platform::Registry hive_;
-    std::optional<platform::RegistryKey> key_;
-    bool dirty_ = false;
+    platform::Registry m_hive;
+    std::optional<platform::RegistryKey> m_key;
+    bool m_dirty = false;
 };
 
 // The handheld's settings, one record for the whole process.

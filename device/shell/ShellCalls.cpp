@@ -85,54 +85,54 @@ void ShowHelp(QWidget* from, const QString& topic) {
 }
 
 TapAndHold::TapAndHold(QWidget* target, std::chrono::milliseconds hold)
-    : QObject(target), target_(target) {
-    holdTimer_.setSingleShot(true);
-    holdTimer_.setInterval(hold);
-    connect(&holdTimer_, &QTimer::timeout, this, &TapAndHold::Fire);
+    : QObject(target), m_target(target) {
+    m_holdTimer.setSingleShot(true);
+    m_holdTimer.setInterval(hold);
+    connect(&m_holdTimer, &QTimer::timeout, this, &TapAndHold::Fire);
     target->installEventFilter(this);
 }
 
 bool TapAndHold::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != target_) {
+    if (watched != m_target) {
         return false;
     }
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* press = static_cast<QMouseEvent*>(event);
-            pressLocal_ = press->position().toPoint();
-            pressGlobal_ = press->globalPosition().toPoint();
+            m_pressLocal = press->position().toPoint();
+            m_pressGlobal = press->globalPosition().toPoint();
             if (press->button() == Qt::RightButton) {
-                holdTimer_.stop();
+                m_holdTimer.stop();
                 // The press still selects what is under it, as a tap does.
                 QMouseEvent left(QEvent::MouseButtonPress, press->position(),
                                  press->globalPosition(), Qt::LeftButton, Qt::LeftButton,
                                  press->modifiers());
-                QApplication::sendEvent(target_, &left);
+                QApplication::sendEvent(m_target, &left);
                 QMouseEvent release(QEvent::MouseButtonRelease, press->position(),
                                     press->globalPosition(), Qt::LeftButton, Qt::NoButton,
                                     press->modifiers());
-                QApplication::sendEvent(target_, &release);
-                emit contextMenuRequested(pressGlobal_);
+                QApplication::sendEvent(m_target, &release);
+                emit contextMenuRequested(m_pressGlobal);
                 return true;
             }
             if (press->button() == Qt::LeftButton) {
-                holdTimer_.start();
+                m_holdTimer.start();
             }
             return false;
         }
         case QEvent::MouseMove: {
             auto* move = static_cast<QMouseEvent*>(event);
-            if (holdTimer_.isActive() &&
-                (move->position().toPoint() - pressLocal_).manhattanLength() >
+            if (m_holdTimer.isActive() &&
+                (move->position().toPoint() - m_pressLocal).manhattanLength() >
                     QApplication::startDragDistance()) {
-                holdTimer_.stop();
+                m_holdTimer.stop();
             }
             return false;
         }
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Leave:
-            holdTimer_.stop();
+            m_holdTimer.stop();
             return false;
         case QEvent::ContextMenu:
             // The right button's own menu request was answered at the press.
@@ -143,7 +143,7 @@ bool TapAndHold::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TapAndHold::Fire() {
-    emit contextMenuRequested(pressGlobal_);
+    emit contextMenuRequested(m_pressGlobal);
 }
 
 }  // namespace cofrix::device

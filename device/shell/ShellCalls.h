@@ -63,10 +63,10 @@ protected:
 private:
     void Fire();
 
-    QWidget* target_;
-    QTimer holdTimer_;
-    QPoint pressLocal_;
-    QPoint pressGlobal_;
+    QWidget* m_target;
+    QTimer m_holdTimer;
+    QPoint m_pressLocal;
+    QPoint m_pressGlobal;
 };
 
 }  // namespace cofrix::device

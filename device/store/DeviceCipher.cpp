@@ -10,7 +10,7 @@ std::error_code DeviceCipher::Open(std::u16string_view pwd) {
         return error;
     }
     try {
-        key_ = std::make_unique<FieldCipher>(pwd);
+        m_key = std::make_unique<FieldCipher>(pwd);
     } catch (const std::bad_alloc&) {
         return std::make_error_code(std::errc::not_enough_memory);
     }
@@ -18,11 +18,11 @@ std::error_code DeviceCipher::Open(std::u16string_view pwd) {
 }
 
 std::error_code DeviceCipher::Encrypt(std::uint8_t* block, std::size_t size) const {
-    if (!key_) {
+    if (!m_key) {
         // Nothing to encrypt with before Open.
         return std::make_error_code(std::errc::operation_not_permitted);
     }
-    key_->Crypt({block, size});
+    m_key->Crypt({block, size});
     return {};
 }
 
@@ -32,11 +32,11 @@ std::error_code DeviceCipher::Decrypt(std::uint8_t* block, std::size_t size) con
 }
 
 PasswordHash DeviceCipher::GetHashValue() const {
-    return key_ ? key_->Hash() : PasswordHash{};
+    return m_key ? m_key->Hash() : PasswordHash{};
 }
 
 void DeviceCipher::Release() {
-    key_.reset();
+    m_key.reset();
 }
 
 std::optional<PasswordHash> DeviceCipher::HashPassword(std::u16string_view pwd) {

@@ -24,11 +24,18 @@ public:
     std::error_code Encrypt(std::uint8_t* block, std::size_t size) const;
     std::error_code Decrypt(std::uint8_t* block, std::size_t size) const;
     // MD5 of the password; all zero before Open.
-    PasswordHash GetHashValue() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] PasswordHash
+    GetHashValue() const;
     void Release();
-    bool IsOpen() const { return key_ != nullptr; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
+    IsOpen() const {
+        return m_key != nullptr;
+    }
     // The shared field cipher behind this context, for the store's block codec.
-    const FieldCipher* Key() const { return key_.get(); }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const FieldCipher*
+    Key() const {
+        return m_key.get();
+    }
 
     // Hash of a typed password, for comparing with the store's hash; empty on failure.
     static std::optional<PasswordHash> HashPassword(std::u16string_view pwd);
@@ -38,7 +45,7 @@ protected:
     virtual std::error_code AcquireProvider() { return {}; }
 
 private:
-    std::unique_ptr<FieldCipher> key_;
+    std::unique_ptr<FieldCipher> m_key;
 };
 
 }  // namespace cofrix::device

@@ -25,32 +25,34 @@ void InsertRecord(DeviceTree& tree, DeviceTree::CategoryHandle category, RawItem
 // Inserts what the reader finds into the tree, each item under the category read last.
 class TreeSink : public VaultBodySink {
 public:
-    TreeSink(DeviceTree& tree, const FieldCipher& cipher) : tree_(tree), cipher_(cipher) {}
+    TreeSink(DeviceTree& tree, const FieldCipher& cipher) : m_tree(tree), m_cipher(cipher) {}
 
     void OnCategory(std::u16string name, std::int32_t icon) override {
-        category_ = tree_.InsertCategory(name, icon);
+        m_category = m_tree.InsertCategory(name, icon);
     }
 
-    void OnItem(RawItemRecord& raw) override { InsertRecord(tree_, category_, raw, cipher_); }
+    void OnItem(RawItemRecord& raw) override { InsertRecord(m_tree, m_category, raw, m_cipher); }
 
 private:
-    DeviceTree& tree_;
-    const FieldCipher& cipher_;
-    DeviceTree::CategoryHandle category_ = nullptr;
+    DeviceTree& m_tree;
+    const FieldCipher& m_cipher;
+    DeviceTree::CategoryHandle m_category = nullptr;
 };
 
 // The tree as the merge and the writer read it.
 class TreeView final : public VaultView {
 public:
-    explicit TreeView(const DeviceTree& tree) : tree_(tree) {}
-    int CategoryCount() const override { return tree_.CategoryCount(); }
-    std::u16string CategoryName(int category) const override {
-        return tree_.CategoryName(category);
+    explicit TreeView(const DeviceTree& tree) : m_tree(tree) {}
+    [[nodiscard]] int CategoryCount() const override { return m_tree.CategoryCount(); }
+    [[nodiscard]] std::u16string CategoryName(int category) const override {
+        return m_tree.CategoryName(category);
     }
-    std::int32_t CategoryIcon(int category) const override { return tree_.CategoryIcon(category); }
-    int ItemCount(int category) const override { return tree_.ItemCount(category); }
-    ItemRecordView Item(int category, int index) const override {
-        const ItemRecord& item = tree_.Item(category, index);
+    [[nodiscard]] std::int32_t CategoryIcon(int category) const override {
+        return m_tree.CategoryIcon(category);
+    }
+    [[nodiscard]] int ItemCount(int category) const override { return m_tree.ItemCount(category); }
+    [[nodiscard]] ItemRecordView Item(int category, int index) const override {
+        const ItemRecord& item = m_tree.Item(category, index);
         return {item.mDesc,
                 {item.mInfo[0], item.mInfo[1], item.mInfo[2], item.mInfo[3], item.mInfo[4],
                  item.mInfo[5], item.mInfo[6]},
@@ -62,121 +64,121 @@ public:
     }
 
 private:
-    const DeviceTree& tree_;
+    const DeviceTree& m_tree;
 };
 
 // Applies a merge to the tree; new items get their description decrypted for their node.
 class TreeMergeTarget final : public MergeTarget {
 public:
-    TreeMergeTarget(DeviceTree& tree, const FieldCipher& key) : tree_(tree), key_(key) {}
+    TreeMergeTarget(DeviceTree& tree, const FieldCipher& key) : m_tree(tree), m_key(key) {}
 
-    Node CategoryNode(int category) override { return tree_.CategoryAt(category); }
-    Node ItemNode(int category, int index) override { return tree_.ItemAt(category, index); }
-    void RemoveItem(Node item) override { tree_.RemoveItem(item); }
-    void RemoveCategory(Node category) override { tree_.RemoveCategory(category); }
+    Node CategoryNode(int category) override { return m_tree.CategoryAt(category); }
+    Node ItemNode(int category, int index) override { return m_tree.ItemAt(category, index); }
+    void RemoveItem(Node item) override { m_tree.RemoveItem(item); }
+    void RemoveCategory(Node category) override { m_tree.RemoveCategory(category); }
     void SetCategoryIcon(Node category, std::int32_t icon) override {
-        tree_.SetCategoryIcon(category, icon);
+        m_tree.SetCategoryIcon(category, icon);
     }
     Node AddCategory(const std::u16string& name, std::int32_t icon) override {
-        return tree_.InsertCategory(name, icon);
+        return m_tree.InsertCategory(name, icon);
     }
     void AddItem(Node category, RawItemRecord& raw) override {
-        InsertRecord(tree_, category, raw, key_);
+        InsertRecord(m_tree, category, raw, m_key);
     }
     void ReplaceRecord(Node item, RawItemRecord& raw) override {
         auto record = std::make_unique<ItemRecord>();
         record->FromRaw(raw);
-        tree_.ReplaceRecord(item, std::move(record));
+        m_tree.ReplaceRecord(item, std::move(record));
     }
 
 private:
-    DeviceTree& tree_;
-    const FieldCipher& key_;
+    DeviceTree& m_tree;
+    const FieldCipher& m_key;
 };
 
 }  // namespace
 
 class DeviceStore::Party final : public SyncParty {
 public:
-    Party(DeviceStore& store, DeviceTree& tree) : store_(store), tree_(tree), view_(tree) {}
+    Party(DeviceStore& store, DeviceTree& tree) : m_store(store), m_tree(tree), m_view(tree) {}
 
-    const VaultView& Ours() override { return view_; }
-    const FieldDescriptions& OurLabels() override { return store_.fieldDescs_; }
-    const FieldCipher& OurKey() override { return *store_.Key(); }
+    const VaultView& Ours() override { return m_view; }
+    const FieldDescriptions& OurLabels() override { return m_store.m_fieldDescs; }
+    const FieldCipher& OurKey() override { return *m_store.Key(); }
     std::optional<std::u16string> AskFilePassword(
         const std::function<bool(std::u16string_view)>& accepts) override {
-        return store_.host_ ? store_.host_->AskFilePassword(accepts) : std::nullopt;
+        return m_store.m_host ? m_store.m_host->AskFilePassword(accepts) : std::nullopt;
     }
     void TakePassword(std::u16string_view password) override {
-        if (store_.ChangePassword(password)) {
+        if (m_store.ChangePassword(password)) {
             throw std::runtime_error("the cipher could not be set up");
         }
     }
     void ApplyMerge(MergePlan& plan) override {
-        store_.fieldDescs_ = plan.fieldDescs;
-        TreeMergeTarget target(tree_, *store_.Key());
+        m_store.m_fieldDescs = plan.fieldDescs;
+        TreeMergeTarget target(m_tree, *m_store.Key());
         ApplyMergePlan(plan, target);
-        tree_.MergeDone();
+        m_tree.MergeDone();
     }
-    Bytes Encode() override { return EncodeVault(view_, store_.fieldDescs_, *store_.Key()); }
+    Bytes Encode() override { return EncodeVault(m_view, m_store.m_fieldDescs, *m_store.Key()); }
 
 private:
-    DeviceStore& store_;
-    DeviceTree& tree_;
-    TreeView view_;
+    DeviceStore& m_store;
+    DeviceTree& m_tree;
+    TreeView m_view;
 };
 
 DeviceStore::DeviceStore(const std::filesystem::path& documentsFolder)
     : DeviceStore(documentsFolder / kDataFileName, documentsFolder / kBackupFileName) {}
 
 DeviceStore::DeviceStore(std::filesystem::path dataFile, std::filesystem::path backupFile)
-    : dataFile_(std::move(dataFile)),
-      backupFile_(std::move(backupFile)),
-      cipherFactory_([] { return std::make_unique<DeviceCipher>(); }),
-      sync_(dataFile_, backupFile_, Engine::Device) {}
+    : m_dataFile(std::move(dataFile)),
+      m_backupFile(std::move(backupFile)),
+      m_cipherFactory([] { return std::make_unique<DeviceCipher>(); }),
+      m_sync(m_dataFile, m_backupFile, Engine::Device) {}
 
 DeviceStore::~DeviceStore() {
-    file_.Close();
-    SecureWipe(pwdHash_.data(), pwdHash_.size());
-    SecureWipe(checkBlock_);
+    m_file.Close();
+    SecureWipe(m_pwdHash.data(), m_pwdHash.size());
+    SecureWipe(m_checkBlock);
 }
 
 bool DeviceStore::OpenDataFile() {
-    dataPath_ = dataFile_;
+    m_dataPath = m_dataFile;
     // A file read anew is checked against its own header until its key is set up.
-    cipher_.reset();
-    if (!file_.OpenExisting(dataPath_)) {
-        lastError_ = file_.LastError();
+    m_cipher.reset();
+    if (!m_file.OpenExisting(m_dataPath)) {
+        m_lastError = m_file.LastError();
         return false;
     }
     try {
-        BinaryReader& in = file_.Reader();
-        iVersion = in.ReadInt32();
-        if (iVersion < kCurrentVersion) {
-            in.ReadBytes(checkBlock_);
+        BinaryReader& in = m_file.Reader();
+        m_version = in.ReadInt32();
+        if (m_version < kCurrentVersion) {
+            in.ReadBytes(m_checkBlock);
         } else {
-            in.ReadBytes(pwdHash_);
+            in.ReadBytes(m_pwdHash);
         }
     } catch (const EndOfData&) {
-        lastError_ = ENODATA;
-        file_.Close();
+        m_lastError = ENODATA;
+        m_file.Close();
         return false;
     }
     return true;
 }
 
 std::error_code DeviceStore::InitCrypto(std::u16string_view pwd) {
-    cipher_.reset();
-    auto cipher = cipherFactory_();
+    m_cipher.reset();
+    auto cipher = m_cipherFactory();
     if (!cipher) {
         return std::make_error_code(std::errc::not_enough_memory);
     }
     if (const std::error_code error = cipher->Open(pwd)) {
         return error;
     }
-    cipher_ = std::move(cipher);
-    if (iVersion < kCurrentVersion) {
-        pwdHash_ = cipher_->GetHashValue();
+    m_cipher = std::move(cipher);
+    if (m_version < kCurrentVersion) {
+        m_pwdHash = m_cipher->GetHashValue();
     }
     return {};
 }
@@ -184,7 +186,7 @@ std::error_code DeviceStore::InitCrypto(std::u16string_view pwd) {
 std::error_code DeviceStore::ChangePassword(std::u16string_view newPwd) {
     const std::error_code error = InitCrypto(newPwd);
     if (!error) {
-        pwdHash_ = cipher_->GetHashValue();
+        m_pwdHash = m_cipher->GetHashValue();
     }
     return error;
 }
@@ -194,48 +196,48 @@ bool DeviceStore::CheckOldPassword() const {
     if (key == nullptr) {
         return false;
     }
-    std::u16string word = key->DecryptOldString(checkBlock_);
+    std::u16string word = key->DecryptOldString(m_checkBlock);
     const bool right = word == kCheckWord;
     SecureWipe(word);
     return right;
 }
 
 bool DeviceStore::AcceptsPassword(std::u16string_view typed) const {
-    if (cipher_ == nullptr && iVersion < kCurrentVersion) {
-        return CheckBlockAccepts(checkBlock_, typed);
+    if (m_cipher == nullptr && m_version < kCurrentVersion) {
+        return CheckBlockAccepts(m_checkBlock, typed);
     }
     std::optional<PasswordHash> hash = DeviceCipher::HashPassword(typed);
     if (!hash) {
         return false;
     }
-    const bool match = HashesEqual(*hash, pwdHash_);
+    const bool match = HashesEqual(*hash, m_pwdHash);
     SecureWipe(hash->data(), hash->size());
     return match;
 }
 
 bool DeviceStore::Load(DeviceTree& tree) {
     const FieldCipher* key = Key();
-    if (key == nullptr || !file_.IsOpen()) {
-        lastError_ = EBADF;
-        file_.Close();
+    if (key == nullptr || !m_file.IsOpen()) {
+        m_lastError = EBADF;
+        m_file.Close();
         return false;
     }
     try {
         TreeSink sink(tree, *key);
-        fieldDescs_ = ReadVaultBody(file_.Reader(), iVersion, Engine::Device, *key, sink);
+        m_fieldDescs = ReadVaultBody(m_file.Reader(), m_version, Engine::Device, *key, sink);
     } catch (const EndOfData&) {
-        lastError_ = ENODATA;
-        file_.Close();
+        m_lastError = ENODATA;
+        m_file.Close();
         return false;
     }
-    sync_.SetBase(file_.TakeContent(), key->Hash());
-    file_.Close();
-    bLoadSuccess = true;
+    m_sync.SetBase(m_file.TakeContent(), key->Hash());
+    m_file.Close();
+    m_loadSuccess = true;
     return true;
 }
 
 bool DeviceStore::SaveData(DeviceTree& tree) {
-    if (!bLoadSuccess) {
+    if (!m_loadSuccess) {
         return true;
     }
     const SyncResult result = Sync(tree, true);
@@ -246,7 +248,7 @@ bool DeviceStore::SaveData(DeviceTree& tree) {
 }
 
 SyncResult DeviceStore::RefreshFromDisk(DeviceTree& tree) {
-    if (!bLoadSuccess) {
+    if (!m_loadSuccess) {
         return {};
     }
     return Sync(tree, false);
@@ -254,14 +256,14 @@ SyncResult DeviceStore::RefreshFromDisk(DeviceTree& tree) {
 
 SyncResult DeviceStore::MergeOtherFile(DeviceTree& tree, const std::filesystem::path& other) {
     SyncResult result;
-    if (!bLoadSuccess || Key() == nullptr) {
+    if (!m_loadSuccess || Key() == nullptr) {
         result.outcome = SyncResult::Outcome::Failed;
         result.error = std::make_error_code(std::errc::operation_not_permitted);
         return result;
     }
     try {
         Party party(*this, tree);
-        return sync_.MergeOther(other, party);
+        return m_sync.MergeOther(other, party);
     } catch (const std::exception&) {
         result.outcome = SyncResult::Outcome::Failed;
         result.error = std::make_error_code(std::errc::invalid_argument);
@@ -272,7 +274,7 @@ SyncResult DeviceStore::MergeOtherFile(DeviceTree& tree, const std::filesystem::
 SyncResult DeviceStore::Sync(DeviceTree& tree, bool write) {
     SyncResult result;
     if (Key() == nullptr) {
-        lastError_ = EBADF;
+        m_lastError = EBADF;
         result.outcome = SyncResult::Outcome::Failed;
         result.error = {EBADF, std::system_category()};
         Describe(result, write);
@@ -280,7 +282,7 @@ SyncResult DeviceStore::Sync(DeviceTree& tree, bool write) {
     }
     try {
         Party party(*this, tree);
-        result = write ? sync_.Save(party) : sync_.Refresh(party);
+        result = write ? m_sync.Save(party) : m_sync.Refresh(party);
     } catch (const std::invalid_argument&) {
         result.outcome = SyncResult::Outcome::Failed;
         result.error = std::make_error_code(std::errc::invalid_argument);
@@ -289,47 +291,48 @@ SyncResult DeviceStore::Sync(DeviceTree& tree, bool write) {
         result.error = std::make_error_code(std::errc::operation_not_supported);
     }
     if (result.error) {
-        lastError_ = static_cast<std::uint32_t>(result.error.default_error_condition().value());
+        m_lastError = static_cast<std::uint32_t>(result.error.default_error_condition().value());
     }
     Describe(result, write);
-    if (host_ && (result.outcome == SyncResult::Outcome::Merged ||
-                  result.outcome == SyncResult::Outcome::NotMerged)) {
-        host_->Synced(result);
+    if (m_host && (result.outcome == SyncResult::Outcome::Merged ||
+                   result.outcome == SyncResult::Outcome::NotMerged)) {
+        m_host->Synced(result);
     }
     return result;
 }
 
 void DeviceStore::Describe(const SyncResult& result, bool write) {
-    failureText_.clear();
-    warningText_.clear();
+    m_failureText.clear();
+    m_warningText.clear();
     if (result.outcome == SyncResult::Outcome::Failed) {
-        const auto& file = result.errorFile.empty() ? dataFile_ : result.errorFile;
-        failureText_ = write ? NotSavedText(file, result.error) : FileErrorText(file, result.error);
+        const auto& file = result.errorFile.empty() ? m_dataFile : result.errorFile;
+        m_failureText =
+            write ? NotSavedText(file, result.error) : FileErrorText(file, result.error);
     }
     if (result.backupError) {
-        warningText_ = BackupNotRefreshedText(backupFile_, result.backupError);
+        m_warningText = BackupNotRefreshedText(m_backupFile, result.backupError);
     }
     if (result.notSyncedError) {
         // Appended in two steps: GCC 12 at -O3 warns falsely about "" + a string.
-        if (!warningText_.empty()) {
-            warningText_ += '\n';
+        if (!m_warningText.empty()) {
+            m_warningText += '\n';
         }
-        warningText_ += FileErrorText(dataFile_, result.notSyncedError);
+        m_warningText += FileErrorText(m_dataFile, result.notSyncedError);
     }
 }
 
 void DeviceStore::InitNewFile() {
-    dataPath_ = dataFile_;
-    bLoadSuccess = true;
-    iVersion = kCurrentVersion;
-    if (cipher_) {
-        pwdHash_ = cipher_->GetHashValue();
+    m_dataPath = m_dataFile;
+    m_loadSuccess = true;
+    m_version = kCurrentVersion;
+    if (m_cipher) {
+        m_pwdHash = m_cipher->GetHashValue();
     }
-    fieldDescs_ = {};
+    m_fieldDescs = {};
 }
 
 const FieldCipher* DeviceStore::Key() const {
-    return cipher_ ? cipher_->Key() : nullptr;
+    return m_cipher ? m_cipher->Key() : nullptr;
 }
 
 bool DeviceStore::EncryptString(std::u16string_view text, std::size_t size,

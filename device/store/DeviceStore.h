@@ -44,18 +44,20 @@ public:
     DeviceStore& operator=(const DeviceStore&) = delete;
 
     // Tests swap in a cipher whose provider cannot be acquired.
-    void SetCipherFactory(CipherFactory factory) { cipherFactory_ = std::move(factory); }
+    void SetCipherFactory(CipherFactory factory) { m_cipherFactory = std::move(factory); }
 
     bool OpenDataFile();
     std::error_code InitCrypto(std::u16string_view pwd);
     std::error_code ChangePassword(std::u16string_view newPwd);
-    bool CheckOldPassword() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
+    CheckOldPassword() const;
     // Whether a typed password is the vault's, for opening (called before InitCrypto), the
     // lock and the password change. Before the key is set up it is checked against the file's
     // header (its hash, or the check block of a file older than 3.50); after, against the
     // key's hash, so the key in memory stays as it is. Hashes are compared in constant time
     // and the typed password's is wiped.
-    bool AcceptsPassword(std::u16string_view typed) const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
+    AcceptsPassword(std::u16string_view typed) const;
     bool Load(DeviceTree& tree);
     // Writes the vault, merging into the tree first what another program or device changed in
     // the file since it was last read or written. A file that could not be merged is left
@@ -67,7 +69,7 @@ public:
     // nothing; its password is asked through the host when ours does not open it.
     SyncResult MergeOtherFile(DeviceTree& tree, const std::filesystem::path& other);
     // Without a host, a file with another password is never merged.
-    void SetSyncHost(DeviceSyncHost* host) { host_ = host; }
+    void SetSyncHost(DeviceSyncHost* host) { m_host = host; }
     void InitNewFile();
 
     // False when the text does not fit or there is no key.
@@ -75,42 +77,75 @@ public:
     std::u16string DecryptString(const std::uint8_t* block, std::size_t size) const;
     std::u16string DecryptOldString(const std::uint8_t* block, std::size_t size) const;
 
-    std::uint32_t LastError() const { return lastError_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
+        uint32_t
+        LastError() const {
+        return m_lastError;
+    }
     // What the last save or refresh could not do, naming the file, for the user: a failure
     // (nothing written), and a warning beside a save that went on (a backup not refreshed, a
     // folder not synced). Empty when there was none.
-    const std::string& LastFailureText() const { return failureText_; }
-    const std::string& LastWarningText() const { return warningText_; }
-    std::int32_t Version() const { return iVersion; }
-    const PasswordHash& PwdHash() const { return pwdHash_; }
-    bool IsLoaded() const { return bLoadSuccess; }
-    const std::filesystem::path& DataPath() const { return dataPath_; }
-    FieldDescriptions& FieldDescs() { return fieldDescs_; }
-    const FieldDescriptions& FieldDescs() const { return fieldDescs_; }
-    const DeviceCipher* Cipher() const { return cipher_.get(); }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::
+        string&
+        LastFailureText() const {
+        return m_failureText;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::
+        string&
+        LastWarningText() const {
+        return m_warningText;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
+        int32_t
+        Version() const {
+        return m_version;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const PasswordHash&
+    PwdHash() const {
+        return m_pwdHash;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
+    IsLoaded() const {
+        return m_loadSuccess;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::
+        filesystem::path&
+        DataPath() const {
+        return m_dataPath;
+    }
+    FieldDescriptions& FieldDescs() { return m_fieldDescs; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const FieldDescriptions& FieldDescs()
+        const {
+        return m_fieldDescs;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const DeviceCipher*
+    Cipher() const {
+        return m_cipher.get();
+    }
 
 private:
     class Party;
-    const FieldCipher* Key() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const FieldCipher*
+    Key() const;
     SyncResult Sync(DeviceTree& tree, bool write);
     void Describe(const SyncResult& result, bool write);
 
-    std::filesystem::path dataFile_;
-    std::filesystem::path backupFile_;
-    CipherFactory cipherFactory_;
-    std::unique_ptr<DeviceCipher> cipher_;
-    std::filesystem::path dataPath_;
-    std::int32_t iVersion = 0;
-    std::uint32_t lastError_ = 0;
-    std::string failureText_;
-    std::string warningText_;
-    std::array<std::uint8_t, kCheckBlockLen> checkBlock_{};
-    PasswordHash pwdHash_{};
-    bool bLoadSuccess = false;
-    StoreFile file_;
-    FieldDescriptions fieldDescs_;
-    DataFileSync sync_;
-    DeviceSyncHost* host_ = nullptr;
+    std::filesystem::path m_dataFile;
+    std::filesystem::path m_backupFile;
+    CipherFactory m_cipherFactory;
+    std::unique_ptr<DeviceCipher> m_cipher;
+    std::filesystem::path m_dataPath;
+    std::int32_t m_version = 0;
+    std::uint32_t m_lastError = 0;
+    std::string m_failureText;
+    std::string m_warningText;
+    std::array<std::uint8_t, kCheckBlockLen> m_checkBlock{};
+    PasswordHash m_pwdHash{};
+    bool m_loadSuccess = false;
+    StoreFile m_file;
+    FieldDescriptions m_fieldDescs;
+    DataFileSync m_sync;
+    DeviceSyncHost* m_host = nullptr;
 };
 
 }  // namespace cofrix::device

@@ -24,7 +24,8 @@ struct ItemRecord {
     bool ReadItemRecord(BinaryReader& file, std::int32_t version);
     void WriteItemRecord(BinaryWriter& file) const;
 
-    RawItemRecord ToRaw() const;
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] RawItemRecord
+    ToRaw() const;
     void FromRaw(RawItemRecord& raw);  // the raw record is wiped
 };
 

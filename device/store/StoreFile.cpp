@@ -12,48 +12,48 @@ namespace cofrix::device {
 
 bool StoreFile::OpenExisting(const std::filesystem::path& path) {
     Close();
-    name_ = path;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) {
-        lastError_ = static_cast<std::uint32_t>(errno);
+    m_name = path;
+    m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (m_fd < 0) {
+        m_lastError = static_cast<std::uint32_t>(errno);
         return false;
     }
     // No sharing while the vault is being read.
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        lastError_ = static_cast<std::uint32_t>(errno);
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        m_lastError = static_cast<std::uint32_t>(errno);
         Close();
         return false;
     }
-    if (auto error = ReadWholeFile(path, content_)) {
-        lastError_ = static_cast<std::uint32_t>(error.default_error_condition().value());
+    if (auto error = ReadWholeFile(path, m_content)) {
+        m_lastError = static_cast<std::uint32_t>(error.default_error_condition().value());
         Close();
         return false;
     }
-    reader_.emplace(content_);
+    m_reader.emplace(m_content);
     return true;
 }
 
 void StoreFile::Close() {
-    reader_.reset();
-    content_.clear();
-    content_.shrink_to_fit();
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    m_reader.reset();
+    m_content.clear();
+    m_content.shrink_to_fit();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
 }
 
 template <class F>
 bool StoreFile::Try(F&& read) {
-    if (!reader_) {
-        lastError_ = EBADF;
+    if (!m_reader) {
+        m_lastError = EBADF;
         return false;
     }
     try {
-        read(*reader_);
+        read(*m_reader);
         return true;
     } catch (const EndOfData&) {
-        lastError_ = ENODATA;
+        m_lastError = ENODATA;
         return false;
     }
 }

@@ -21,33 +21,44 @@ public:
     // Opens an existing file; false with errno in LastError on failure.
     bool OpenExisting(const std::filesystem::path& path);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
+    IsOpen() const {
+        return m_fd >= 0;
+    }
 
     // Each read is successful only when all requested bytes arrived.
     bool ReadBytes(std::span<std::uint8_t> out);
     bool ReadInt32(std::int32_t& value);
 
     // The rest of the file, for reading a whole vault body; throws EndOfData.
-    BinaryReader& Reader() { return *reader_; }
+    BinaryReader& Reader() { return *m_reader; }
     // The file's whole content as read; the reader ends with it.
     Bytes TakeContent() {
-        reader_.reset();
-        return std::move(content_);
+        m_reader.reset();
+        return std::move(m_content);
     }
-    void SetLastError(std::uint32_t error) { lastError_ = error; }
+    void SetLastError(std::uint32_t error) { m_lastError = error; }
 
-    std::uint32_t LastError() const { return lastError_; }
-    const std::filesystem::path& Name() const { return name_; }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
+        uint32_t
+        LastError() const {
+        return m_lastError;
+    }
+    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::
+        filesystem::path&
+        Name() const {
+        return m_name;
+    }
 
 private:
     template <class F>
     bool Try(F&& read);
 
-    int fd_ = -1;
-    std::filesystem::path name_;
-    Bytes content_;
-    std::optional<BinaryReader> reader_;
-    std::uint32_t lastError_ = 0;
+    int m_fd = -1;
+    std::filesystem::path m_name;
+    Bytes m_content;
+    std::optional<BinaryReader> m_reader;
+    std::uint32_t m_lastError = 0;
 };
 
 }  // namespace cofrix::device
