@@ -25,14 +25,10 @@ class RecordingErrorSink : public StoreErrorSink {
 public:
     void ShowStoreError(const std::string& text, Severity severity) override;
     void ReportFileCorrupt() override;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::optional<std::string> LastError()
-        const {
+    [[nodiscard]] std::optional<std::string> LastError() const {
         return m_errors.empty() ? std::nullopt : std::optional(m_errors.back());
     }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::vector<std::string>&
-    Warnings() const {
-        return m_warnings;
-    }
+    [[nodiscard]] const std::vector<std::string>& Warnings() const { return m_warnings; }
 
 private:
     std::vector<std::string> m_errors;

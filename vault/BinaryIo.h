@@ -26,16 +26,8 @@ public:
     std::int64_t ReadInt64();
     void ReadBytes(std::span<std::uint8_t> out);
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        size_t
-        Position() const {
-        return m_position;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        size_t
-        Remaining() const {
-        return m_data.size() - m_position;
-    }
+    [[nodiscard]] std::size_t Position() const { return m_position; }
+    [[nodiscard]] std::size_t Remaining() const { return m_data.size() - m_position; }
 
 private:
     std::span<const std::uint8_t> Take(std::size_t count);
@@ -55,10 +47,7 @@ public:
     void WriteBytes(std::span<const std::uint8_t> bytes);
 
     void Reserve(std::size_t size) { m_buffer.reserve(size); }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const Bytes&
-    Buffer() const {
-        return m_buffer;
-    }
+    [[nodiscard]] const Bytes& Buffer() const { return m_buffer; }
     Bytes Take() { return std::move(m_buffer); }
 
 private:

@@ -74,14 +74,8 @@ public:
 
     // The bytes of the data file as last read or written, and the key they open with.
     void SetBase(Bytes content, const PasswordHash& key);
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    HasBase() const {
-        return m_baseKey != nullptr;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const Bytes&
-    Base() const {
-        return m_base;
-    }
+    [[nodiscard]] bool HasBase() const { return m_baseKey != nullptr; }
+    [[nodiscard]] const Bytes& Base() const { return m_base; }
 
     // Writes the vault in memory, merging first what changed on disk since the base.
     SyncResult Save(SyncParty& party);
@@ -92,15 +86,9 @@ public:
     // Writes nothing; NotMerged when its password was not given, Failed when it cannot be read.
     SyncResult MergeOther(const std::filesystem::path& other, SyncParty& party);
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::
-        filesystem::path&
-        DataFile() const {
-        return m_dataFile;
-    }
+    [[nodiscard]] const std::filesystem::path& DataFile() const { return m_dataFile; }
     // Where a vault that could not be merged goes: beside the data file, named by the time.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        filesystem::path
-        NotMergedPath() const;
+    [[nodiscard]] std::filesystem::path NotMergedPath() const;
 
 private:
     enum class Merge { None, Done, LeftAlone };

@@ -37,17 +37,12 @@ public:
     // Writes the record in the current layout. Throws std::logic_error when a block is absent.
     void Store(BinaryWriter& writer) const;
     // The record's blocks and numbers as written. Throws std::logic_error when a block is absent.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] ItemRecordView
-    View() const;
+    [[nodiscard]] ItemRecordView View() const;
 
     // The blocks themselves (not copies); nullptr when absent.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const Bytes*
-    Desc() const {
-        return Get(m_desc);
-    }
+    [[nodiscard]] const Bytes* Desc() const { return Get(m_desc); }
     // Info1 to Info7, by number 1 to 7.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const Bytes*
-    Info(int number) const {
+    [[nodiscard]] const Bytes* Info(int number) const {
         return Get(m_info.at(static_cast<std::size_t>(number - 1)));
     }
     // Replacing wipes the block being replaced first.
@@ -56,22 +51,13 @@ public:
         Replace(m_info.at(static_cast<std::size_t>(number - 1)), std::move(block));
     }
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        int32_t
-        GetNoteLength() const {
-        return m_noteLength;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const Bytes*
-    GetInfoNote() const {
-        return Get(m_infoNote);
-    }
+    [[nodiscard]] std::int32_t GetNoteLength() const { return m_noteLength; }
+    [[nodiscard]] const Bytes* GetInfoNote() const { return Get(m_infoNote); }
     // A length above 0 takes `value` as the note block; otherwise the note is wiped in place.
     void SetInfoNote(std::optional<Bytes> value, std::int16_t length);
 
     // Independent copies of every present block, the same type, icon and note length, stamped now.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        unique_ptr<DataItem>
-        Clone() const;
+    [[nodiscard]] std::unique_ptr<DataItem> Clone() const;
 
     static void ClearField(Bytes* field) noexcept;
     // Wipes every block and the numbers; the date stays.

@@ -79,19 +79,12 @@ struct SyncEventArgs {
 class CategoryNodes {
 public:
     virtual ~CategoryNodes() = default;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual int
-    CategoryCount() const = 0;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual std::
-        u16string
-        CategoryName(int category) const = 0;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual std::
-        int32_t
-        CategoryIcon(int category) const = 0;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual int
-    ItemCount(int category) const = 0;
+    [[nodiscard]] virtual int CategoryCount() const = 0;
+    [[nodiscard]] virtual std::u16string CategoryName(int category) const = 0;
+    [[nodiscard]] virtual std::int32_t CategoryIcon(int category) const = 0;
+    [[nodiscard]] virtual int ItemCount(int category) const = 0;
     // nullptr stands for a node that lost its record.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual const DataItem*
-    Item(int category, int index) const = 0;
+    [[nodiscard]] virtual const DataItem* Item(int category, int index) const = 0;
 };
 
 // A node of the tree lost its record: the vault in memory is damaged.
@@ -104,26 +97,15 @@ public:
 class NodesView final : public VaultView {
 public:
     explicit NodesView(const CategoryNodes& nodes) : m_nodes(nodes) {}
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] int
-    CategoryCount() const override {
-        return m_nodes.CategoryCount();
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        u16string
-        CategoryName(int category) const override {
+    [[nodiscard]] int CategoryCount() const override { return m_nodes.CategoryCount(); }
+    [[nodiscard]] std::u16string CategoryName(int category) const override {
         return m_nodes.CategoryName(category);
     }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        int32_t
-        CategoryIcon(int category) const override {
+    [[nodiscard]] std::int32_t CategoryIcon(int category) const override {
         return m_nodes.CategoryIcon(category);
     }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] int
-    ItemCount(int category) const override {
-        return m_nodes.ItemCount(category);
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] ItemRecordView
-    Item(int category, int index) const override;
+    [[nodiscard]] int ItemCount(int category) const override { return m_nodes.ItemCount(category); }
+    [[nodiscard]] ItemRecordView Item(int category, int index) const override;
 
 private:
     const CategoryNodes& m_nodes;
@@ -167,53 +149,28 @@ public:
     void InitNewFile();
 
     FieldDescriptions& GetFieldDescriptions() { return m_fieldDescs; }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const FieldDescriptions&
-    GetFieldDescriptions() const {
-        return m_fieldDescs;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const PasswordHash&
-    GetPasswordHash() const {
-        return m_pwdHash;
-    }
+    [[nodiscard]] const FieldDescriptions& GetFieldDescriptions() const { return m_fieldDescs; }
+    [[nodiscard]] const PasswordHash& GetPasswordHash() const { return m_pwdHash; }
 
     void InitCrypto(std::u16string_view pwd);
     // Throws std::logic_error while the store has no key, std::invalid_argument for a text
     // longer than the block.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] Bytes
-    EncryptString(std::u16string_view str, std::size_t size) const;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        u16string
-        DecryptString(std::span<const std::uint8_t> textData) const;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        u16string
-        DecryptString(std::span<const std::uint8_t> textData, std::size_t length) const;
+    [[nodiscard]] Bytes EncryptString(std::u16string_view str, std::size_t size) const;
+    [[nodiscard]] std::u16string DecryptString(std::span<const std::uint8_t> textData) const;
+    [[nodiscard]] std::u16string DecryptString(std::span<const std::uint8_t> textData,
+                                               std::size_t length) const;
     static std::size_t GetCryptoStrByteCount(std::span<const std::uint8_t> textData) {
         return OldCiphertextLength(textData);
     }
     void Close();
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    IsKeyed() const {
-        return m_cipher != nullptr;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    IsLoaded() const {
-        return m_loadSuccess;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        int32_t
-        Version() const {
-        return m_version;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::
-        filesystem::path&
-        DataFile() const {
-        return m_dataFile;
-    }
+    [[nodiscard]] bool IsKeyed() const { return m_cipher != nullptr; }
+    [[nodiscard]] bool IsLoaded() const { return m_loadSuccess; }
+    [[nodiscard]] std::int32_t Version() const { return m_version; }
+    [[nodiscard]] const std::filesystem::path& DataFile() const { return m_dataFile; }
 
 private:
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const FieldCipher&
-    Cipher() const;
+    [[nodiscard]] const FieldCipher& Cipher() const;
     LoadResult Fail(const std::string& text);
     class Party;
     SyncResult Sync(const CategoryNodes& nodes, bool write);

@@ -30,10 +30,7 @@ public:
         }
     }
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    Empty() const {
-        return m_handlers.empty();
-    }
+    [[nodiscard]] bool Empty() const { return m_handlers.empty(); }
 
 private:
     std::vector<std::pair<Subscription, Handler>> m_handlers;

@@ -33,31 +33,22 @@ public:
     FieldCipher(const FieldCipher&) = delete;
     FieldCipher& operator=(const FieldCipher&) = delete;
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const PasswordHash&
-    Hash() const {
-        return m_hash;
-    }
+    [[nodiscard]] const PasswordHash& Hash() const { return m_hash; }
 
     // Encrypts or decrypts bytes in place from the start of the key stream.
     void Crypt(std::span<std::uint8_t> block) const;
 
     // The current block encoding: the text at the start of a zeroed block, the whole block
     // encrypted. Throws std::invalid_argument when the text does not fit.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] Bytes
-    EncryptString(std::u16string_view text, std::size_t blockSize) const;
+    [[nodiscard]] Bytes EncryptString(std::u16string_view text, std::size_t blockSize) const;
     void EncryptStringInto(std::u16string_view text, std::span<std::uint8_t> block) const;
     // Text of a current block: the units before the first zero unit.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        u16string
-        DecryptString(std::span<const std::uint8_t> block) const;
+    [[nodiscard]] std::u16string DecryptString(std::span<const std::uint8_t> block) const;
     // The first `length` bytes decrypted and decoded whole.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        u16string
-        DecryptString(std::span<const std::uint8_t> block, std::size_t length) const;
+    [[nodiscard]] std::u16string DecryptString(std::span<const std::uint8_t> block,
+                                               std::size_t length) const;
     // Text of an old-encoding block: ciphertext up to the first zero pair at an even offset.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        u16string
-        DecryptOldString(std::span<const std::uint8_t> block) const;
+    [[nodiscard]] std::u16string DecryptOldString(std::span<const std::uint8_t> block) const;
 
 private:
     void Key();

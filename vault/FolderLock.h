@@ -17,7 +17,7 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    [[nodiscard]] [[nodiscard]] std::error_code Error() const { return m_error; }
+    [[nodiscard]] std::error_code Error() const { return m_error; }
 
 private:
     int m_fd = -1;

@@ -34,8 +34,7 @@ struct RawItemRecord {
     FileTime modifyDate = 0;
 
     void Wipe() noexcept;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] ItemRecordView
-    View() const;
+    [[nodiscard]] ItemRecordView View() const;
 };
 
 // How a record of a given file version is laid out, for the engine reading it.

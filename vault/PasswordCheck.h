@@ -23,7 +23,7 @@ public:
     PasswordCheck(const PasswordCheck&) = delete;
     PasswordCheck& operator=(const PasswordCheck&) = delete;
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] bool CheckPassword(std::u16string_view pwd) const;
+    [[nodiscard]] bool CheckPassword(std::u16string_view pwd) const;
 
     // Both absent match; one absent, or different lengths, do not; else every byte must match.
     static bool ComparePasswordHash(const std::optional<Bytes>& pwd1,

@@ -39,11 +39,9 @@ struct VaultHeader {
 
     static VaultHeader Read(std::span<const std::uint8_t> file);
     // Whether `password` opens the file.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    Accepts(std::u16string_view password) const;
+    [[nodiscard]] bool Accepts(std::u16string_view password) const;
     // Whether a file of a current version was written with this key.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    HasHash(const PasswordHash& hash) const;
+    [[nodiscard]] bool HasHash(const PasswordHash& hash) const;
 };
 
 // Reads a whole data file with the given key (already known to open it). Throws EndOfData.
@@ -53,50 +51,34 @@ VaultContent DecodeVault(std::span<const std::uint8_t> file, Engine engine, cons
 class VaultView {
 public:
     virtual ~VaultView() = default;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual int
-    CategoryCount() const = 0;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual std::
-        u16string
-        CategoryName(int category) const = 0;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual std::
-        int32_t
-        CategoryIcon(int category) const = 0;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual int
-    ItemCount(int category) const = 0;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual ItemRecordView
-    Item(int category, int index) const = 0;
+    [[nodiscard]] virtual int CategoryCount() const = 0;
+    [[nodiscard]] virtual std::u16string CategoryName(int category) const = 0;
+    [[nodiscard]] virtual std::int32_t CategoryIcon(int category) const = 0;
+    [[nodiscard]] virtual int ItemCount(int category) const = 0;
+    [[nodiscard]] virtual ItemRecordView Item(int category, int index) const = 0;
 };
 
 class ContentView final : public VaultView {
 public:
     explicit ContentView(const VaultContent& content) : m_content(content) {}
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] int
-    CategoryCount() const override {
+    [[nodiscard]] int CategoryCount() const override {
         return static_cast<int>(m_content.categories.size());
     }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        u16string
-        CategoryName(int category) const override {
+    [[nodiscard]] std::u16string CategoryName(int category) const override {
         return At(category).name;
     }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        int32_t
-        CategoryIcon(int category) const override {
+    [[nodiscard]] std::int32_t CategoryIcon(int category) const override {
         return At(category).icon;
     }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] int
-    ItemCount(int category) const override {
+    [[nodiscard]] int ItemCount(int category) const override {
         return static_cast<int>(At(category).items.size());
     }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] ItemRecordView
-    Item(int category, int index) const override {
+    [[nodiscard]] ItemRecordView Item(int category, int index) const override {
         return At(category).items.at(static_cast<std::size_t>(index)).View();
     }
 
 private:
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const VaultContent::
-        Category&
-        At(int category) const {
+    [[nodiscard]] const VaultContent::Category& At(int category) const {
         return m_content.categories.at(static_cast<std::size_t>(category));
     }
     const VaultContent& m_content;

@@ -58,8 +58,7 @@ struct MergePlan {
     MergePlan& operator=(MergePlan&&) noexcept = default;
 
     // Whether applying the plan changes anything in memory.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    ChangesOurs() const;
+    [[nodiscard]] bool ChangesOurs() const;
 };
 
 // The keys the three sides are encrypted with, and the key of the merged vault.

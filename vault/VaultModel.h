@@ -24,37 +24,26 @@ public:
     void ApplyMerge(MergePlan& plan);
 
     std::vector<Category>& Categories() { return m_categories; }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::
-        vector<Category>&
-        Categories() const {
-        return m_categories;
-    }
+    [[nodiscard]] const std::vector<Category>& Categories() const { return m_categories; }
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] int
-    CategoryCount() const override {
+    [[nodiscard]] int CategoryCount() const override {
         return static_cast<int>(m_categories.size());
     }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        u16string
-        CategoryName(int category) const override {
+    [[nodiscard]] std::u16string CategoryName(int category) const override {
         return At(category).name;
     }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::int32_t
-    CategoryIcon(int category) const override {
+    [[nodiscard]] std::int32_t CategoryIcon(int category) const override {
         return At(category).icon;
     }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] int
-    ItemCount(int category) const override {
+    [[nodiscard]] int ItemCount(int category) const override {
         return static_cast<int>(At(category).items.size());
     }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const DataItem*
-    Item(int category, int index) const override {
+    [[nodiscard]] const DataItem* Item(int category, int index) const override {
         return At(category).items.at(static_cast<std::size_t>(index)).get();
     }
 
 private:
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const Category&
-    At(int category) const {
+    [[nodiscard]] const Category& At(int category) const {
         return m_categories.at(static_cast<std::size_t>(category));
     }
 

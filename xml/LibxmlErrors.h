@@ -15,11 +15,9 @@ public:
     ScopedErrorCapture(const ScopedErrorCapture&) = delete;
     ScopedErrorCapture& operator=(const ScopedErrorCapture&) = delete;
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] bool HasError() const { return !m_first.empty(); }
+    [[nodiscard]] bool HasError() const { return !m_first.empty(); }
     // The first error, as libxml2 words it, with its position in the input when it has one.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::string& FirstError() const {
-        return m_first;
-    }
+    [[nodiscard]] const std::string& FirstError() const { return m_first; }
 
 private:
     static void OnStructured(void* self, xmlErrorPtr error);

@@ -13,7 +13,7 @@ namespace cofrix {
 // How an export ended: empty after success, otherwise the error's own text for the warning box.
 struct ExportResult {
     std::string error;
-    [[nodiscard]] [[nodiscard]] bool Succeeded() const { return error.empty(); }
+    [[nodiscard]] bool Succeeded() const { return error.empty(); }
 };
 
 // Writes the vault in clear text as a "CofrixItems" document: categories and items in the
@@ -28,14 +28,13 @@ public:
     static TextExport ForSetting(int index);
 
     // Replaces `file` with the complete document, or leaves it untouched after a failure.
-    [[nodiscard]] [[nodiscard]] ExportResult ToXml(const std::filesystem::path& file,
-                                                   const CategoryNodes& nodes,
-                                                   const DataStore& store) const;
+    [[nodiscard]] ExportResult ToXml(const std::filesystem::path& file, const CategoryNodes& nodes,
+                                     const DataStore& store) const;
 
     // The same document in memory. It holds the vault in clear: wipe it when done.
     ExportResult ToBytes(const CategoryNodes& nodes, const DataStore& store, Bytes& document) const;
 
-    [[nodiscard]] [[nodiscard]] const std::string& Encoding() const { return m_encoding; }
+    [[nodiscard]] const std::string& Encoding() const { return m_encoding; }
 
 private:
     std::string m_encoding;

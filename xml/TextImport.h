@@ -28,7 +28,7 @@ struct ImportResult {
     std::vector<VaultModel::Category> categories;
 
     // True when the file was read, whether or not it held a vault.
-    [[nodiscard]] [[nodiscard]] bool Succeeded() const {
+    [[nodiscard]] bool Succeeded() const {
         return outcome == Outcome::Imported || outcome == Outcome::ForeignRoot;
     }
 };
@@ -42,10 +42,10 @@ public:
     // `iMaxIconIndex`: the number of tree icons; icon numbers from 0 below it are kept.
     explicit TextImport(std::int32_t iMaxIconIndex);
 
-    [[nodiscard]] [[nodiscard]] ImportResult ImportData(const std::filesystem::path& file,
-                                                        const DataStore& store) const;
-    [[nodiscard]] [[nodiscard]] ImportResult ImportDocument(std::span<const std::uint8_t> document,
-                                                            const DataStore& store) const;
+    [[nodiscard]] ImportResult ImportData(const std::filesystem::path& file,
+                                          const DataStore& store) const;
+    [[nodiscard]] ImportResult ImportDocument(std::span<const std::uint8_t> document,
+                                              const DataStore& store) const;
 
 private:
     std::int32_t m_maxIcon;

@@ -45,7 +45,9 @@ QString Demangle(const char* name) {
 }  // namespace
 
 AppExcept::AppExcept(QString logName, platform::MessageBoxPresenter& boxes)
-    : mLogName(std::move(logName)), boxes_(boxes), exitRequest_([] { QCoreApplication::exit(0); }) {
+    : m_logName(std::move(logName)),
+      m_boxes(boxes),
+      m_exitRequest([] { QCoreApplication::exit(0); }) {
     QFile::remove(LogPath());
 }
 
@@ -56,7 +58,7 @@ AppExcept::~AppExcept() {
 }
 
 QString AppExcept::LogPath() const {
-    return platform::Folders::logFolder() + u'/' + mLogName;
+    return platform::Folders::logFolder() + u'/' + m_logName;
 }
 
 QString AppExcept::GetAppVersion() {
@@ -107,7 +109,7 @@ void AppExcept::AppendToLog(const QString& errorText) const {
 }
 
 void AppExcept::DispMsg(const QString& errorText) {
-    if (reporting_) {
+    if (m_reporting) {
         // A second failure while the first is on screen: keep it in the log only.
         try {
             AppendToLog(errorText);
@@ -115,26 +117,26 @@ void AppExcept::DispMsg(const QString& errorText) {
         }
         return;
     }
-    reporting_ = true;
+    m_reporting = true;
     const bool canShow = QCoreApplication::instance() != nullptr &&
                          QThread::currentThread() == QCoreApplication::instance()->thread();
     try {
         AppendToLog(errorText);
         if (canShow) {
-            boxes_.show(nullptr, AppRes::Caption(), ReportText(errorText), QMessageBox::Critical);
+            m_boxes.show(nullptr, AppRes::Caption(), ReportText(errorText), QMessageBox::Critical);
         } else {
             std::cerr << ReportText(errorText).toStdString() << std::endl;
         }
     } catch (const std::exception& failure) {
         if (canShow) {
-            boxes_.show(nullptr, AppRes::Caption(), QString::fromUtf8(failure.what()),
-                        QMessageBox::Critical);
+            m_boxes.show(nullptr, AppRes::Caption(), QString::fromUtf8(failure.what()),
+                         QMessageBox::Critical);
         } else {
             std::cerr << failure.what() << std::endl;
         }
     }
-    reporting_ = false;
-    exitRequest_();
+    m_reporting = false;
+    m_exitRequest();
 }
 
 void AppExcept::InstallTerminateHandler() {

@@ -21,11 +21,11 @@ public:
     AppExcept(const AppExcept&) = delete;
     AppExcept& operator=(const AppExcept&) = delete;
 
-    QString LogPath() const;
+    [[nodiscard]] QString LogPath() const;
 
     // What ending the program means; by default the event loop is asked to exit.
     void SetExitRequest(std::function<void()> exitRequest) {
-        exitRequest_ = std::move(exitRequest);
+        m_exitRequest = std::move(exitRequest);
     }
 
     // Logs and reports the error, then requests the exit.
@@ -45,13 +45,13 @@ public:
     static QString SupportAddress() { return QStringLiteral("support@cofrix.example"); }
 
 private:
-    QString ReportText(const QString& errorText) const;
+    [[nodiscard]] QString ReportText(const QString& errorText) const;
     void AppendToLog(const QString& errorText) const;
 
-    QString mLogName;
-    platform::MessageBoxPresenter& boxes_;
-    std::function<void()> exitRequest_;
-    bool reporting_ = false;
+    QString m_logName;
+    platform::MessageBoxPresenter& m_boxes;
+    std::function<void()> m_exitRequest;
+    bool m_reporting = false;
 };
 
 }  // namespace cofrix::desktop

@@ -8,7 +8,7 @@
 
 namespace cofrix::desktop {
 
-AppSingleInst::AppSingleInst(const QString& name) : instance_(name) {}
+AppSingleInst::AppSingleInst(const QString& name) : m_instance(name) {}
 
 bool AppSingleInst::IsRunning(const QString& dataFile) {
     platform::InstancePolicy policy;
@@ -19,13 +19,13 @@ bool AppSingleInst::IsRunning(const QString& dataFile) {
     if (!dataFile.isEmpty()) {
         request << dataFile;
     }
-    const Outcome outcome = instance_.start(request, policy);
+    const Outcome outcome = m_instance.start(request, policy);
     // A guard that cannot be created at all does not keep the user out of the program.
     return outcome == Outcome::HandedOver || outcome == Outcome::NotReached;
 }
 
 void AppSingleInst::ActivateOnRequest(QWidget* window) {
-    QObject::connect(&instance_, &platform::SingleInstance::activationRequested, window,
+    QObject::connect(&m_instance, &platform::SingleInstance::activationRequested, window,
                      [target = QPointer<QWidget>(window)] { ActivateRunningWindow(target); });
 }
 

@@ -20,17 +20,17 @@ public:
     // then been handed the data file this copy was started with (if any) and asked to bring
     // its window forward.
     bool IsRunning(const QString& dataFile = QString());
-    void Release() { instance_.release(); }
+    void Release() { m_instance.release(); }
 
     // In the running copy: each request of a later copy brings `window` forward, or, while
     // the window is not shown yet, the dialog in front (the unlock or chooser dialog). A data
     // file in the request is left alone: the open vault stays open.
     void ActivateOnRequest(QWidget* window);
 
-    platform::SingleInstance& Instance() { return instance_; }
+    platform::SingleInstance& Instance() { return m_instance; }
 
 private:
-    platform::SingleInstance instance_;
+    platform::SingleInstance m_instance;
 };
 
 // Brings the running copy's window, or the dialog it is showing, to the front.

@@ -8,10 +8,10 @@ bool CofrixApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        if (!errorHandler_) {
+        if (!m_errorHandler) {
             throw;
         }
-        errorHandler_(std::current_exception());
+        m_errorHandler(std::current_exception());
         return false;
     }
 }

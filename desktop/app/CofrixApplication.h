@@ -17,12 +17,12 @@ public:
 
     CofrixApplication(int& argc, char** argv);
 
-    void SetErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
+    void SetErrorHandler(ErrorHandler handler) { m_errorHandler = std::move(handler); }
 
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    ErrorHandler errorHandler_;
+    ErrorHandler m_errorHandler;
 };
 
 }  // namespace cofrix::desktop

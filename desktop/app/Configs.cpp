@@ -86,40 +86,40 @@ void WriteGeneratorOptions(RegistryKey& key, const PasswordOptions& options) {
 
 }  // namespace
 
-Configs::Configs(const QString& hivePath) : hive_(hivePath) {}
+Configs::Configs(const QString& hivePath) : m_hive(hivePath) {}
 
 Configs::Configs() : Configs(platform::Folders::desktopHivePath()) {}
 
 void Configs::Load() {
-    RegistryKey key = OpenOrCreate(hive_, Name(kKeyPath));
-    bHidePwd = ReadInt32(key, QStringLiteral("HidePwd"), 1) == 1;
-    bTimedLock = ReadInt32(key, QStringLiteral("TimedLock"), 1) == 1;
-    iLockTime = ReadInt32(key, QStringLiteral("LockTime"), 60000);
-    iClipboardTime = ReadInt32(key, QStringLiteral("ClipboardTime"), kDefaultClipboardTime);
-    if (iClipboardTime < 0) {
+    RegistryKey key = OpenOrCreate(m_hive, Name(kKeyPath));
+    m_hidePwd = ReadInt32(key, QStringLiteral("HidePwd"), 1) == 1;
+    m_timedLock = ReadInt32(key, QStringLiteral("TimedLock"), 1) == 1;
+    m_lockTime = ReadInt32(key, QStringLiteral("LockTime"), 60000);
+    m_clipboardTime = ReadInt32(key, QStringLiteral("ClipboardTime"), kDefaultClipboardTime);
+    if (m_clipboardTime < 0) {
         // No time can be meant by it; the safe reading is the default, not "never".
-        iClipboardTime = kDefaultClipboardTime;
+        m_clipboardTime = kDefaultClipboardTime;
     }
-    iXmlEncoding = ReadInt16(key, QStringLiteral("XmlEncode"), 0);
-    mGenerator = PasswordOptions::FromStored(
+    m_xmlEncoding = ReadInt16(key, QStringLiteral("XmlEncode"), 0);
+    m_generator = PasswordOptions::FromStored(
         static_cast<std::uint32_t>(
             ReadInt32(key, QStringLiteral("GenLength"), PasswordOptions::kDefaultLength)),
         static_cast<std::uint32_t>(
             ReadInt32(key, QStringLiteral("GenChars"), PasswordOptions::kDefaultFlags)));
-    mDataFilename = LocateDataFile(key);
-    mWebsite = ReadText(key, QStringLiteral("WebsiteUrl"), Name(kDefaultWebsite));
-    mSupport = ReadText(key, QStringLiteral("SupportUrl"), Name(kDefaultSupport));
+    m_dataFilename = LocateDataFile(key);
+    m_website = ReadText(key, QStringLiteral("WebsiteUrl"), Name(kDefaultWebsite));
+    m_support = ReadText(key, QStringLiteral("SupportUrl"), Name(kDefaultSupport));
     WinBound.X = ReadInt32(key, QStringLiteral("WinX"), WinBound.X);
     WinBound.Y = ReadInt32(key, QStringLiteral("WinY"), WinBound.Y);
     WinBound.Width = ReadInt32(key, QStringLiteral("WinWidth"), WinBound.Width);
     WinBound.Height = ReadInt32(key, QStringLiteral("WinHeight"), WinBound.Height);
-    hive_.flush();
+    m_hive.flush();
 }
 
 QString Configs::LocateDataFile(RegistryKey& key) {
     // The stored folder is used as it is: the name lands inside it only when it ends with a
     // separator.
-    const QString synced = GetSyncDir(hive_).value_or(QString()) + Name(kDefaultDataFile);
+    const QString synced = GetSyncDir(m_hive).value_or(QString()) + Name(kDefaultDataFile);
     if (synced != Name(kDefaultDataFile)) {
         return synced;
     }
@@ -127,25 +127,25 @@ QString Configs::LocateDataFile(RegistryKey& key) {
 }
 
 bool Configs::Save() {
-    RegistryKey key = OpenOrCreate(hive_, Name(kKeyPath));
-    key.writeText(QStringLiteral("XmlEncode"), QString::number(iXmlEncoding));
-    key.writeText(QStringLiteral("HidePwd"), FlagText(bHidePwd));
-    key.writeText(QStringLiteral("TimedLock"), FlagText(bTimedLock));
-    key.writeNumber(QStringLiteral("LockTime"), static_cast<quint32>(iLockTime));
-    key.writeNumber(QStringLiteral("ClipboardTime"), static_cast<quint32>(iClipboardTime));
-    key.writeText(QStringLiteral("DataFile"), mDataFilename);
-    WriteGeneratorOptions(key, mGenerator);
+    RegistryKey key = OpenOrCreate(m_hive, Name(kKeyPath));
+    key.writeText(QStringLiteral("XmlEncode"), QString::number(m_xmlEncoding));
+    key.writeText(QStringLiteral("HidePwd"), FlagText(m_hidePwd));
+    key.writeText(QStringLiteral("TimedLock"), FlagText(m_timedLock));
+    key.writeNumber(QStringLiteral("LockTime"), static_cast<quint32>(m_lockTime));
+    key.writeNumber(QStringLiteral("ClipboardTime"), static_cast<quint32>(m_clipboardTime));
+    key.writeText(QStringLiteral("DataFile"), m_dataFilename);
+    WriteGeneratorOptions(key, m_generator);
     key.writeNumber(QStringLiteral("WinX"), static_cast<quint32>(WinBound.X));
     key.writeNumber(QStringLiteral("WinY"), static_cast<quint32>(WinBound.Y));
     key.writeNumber(QStringLiteral("WinWidth"), static_cast<quint32>(WinBound.Width));
     key.writeNumber(QStringLiteral("WinHeight"), static_cast<quint32>(WinBound.Height));
-    return hive_.flush();
+    return m_hive.flush();
 }
 
 bool Configs::SaveGeneratorOptions() {
-    RegistryKey key = OpenOrCreate(hive_, Name(kKeyPath));
-    WriteGeneratorOptions(key, mGenerator);
-    return hive_.flush();
+    RegistryKey key = OpenOrCreate(m_hive, Name(kKeyPath));
+    WriteGeneratorOptions(key, m_generator);
+    return m_hive.flush();
 }
 
 std::optional<QString> Configs::GetSyncDir(platform::Registry& hive) {

@@ -50,38 +50,38 @@ public:
     // partnership is known. Opening creates the keys it looks in.
     static std::optional<QString> GetSyncDir(platform::Registry& hive);
 
-    bool IsHidePassword() const { return bHidePwd; }
-    void SetHidePassword(bool value) { bHidePwd = value; }
-    std::int16_t GetXmlEncoding() const { return iXmlEncoding; }
-    void SetXmlEncoding(std::int16_t value) { iXmlEncoding = value; }
-    bool IsTimedLock() const { return bTimedLock; }
-    void SetTimedLock(bool value) { bTimedLock = value; }
-    std::int32_t GetLockTime() const { return iLockTime; }
-    void SetLockTime(std::int32_t milliseconds) { iLockTime = milliseconds; }
+    [[nodiscard]] bool IsHidePassword() const { return m_hidePwd; }
+    void SetHidePassword(bool value) { m_hidePwd = value; }
+    [[nodiscard]] std::int16_t GetXmlEncoding() const { return m_xmlEncoding; }
+    void SetXmlEncoding(std::int16_t value) { m_xmlEncoding = value; }
+    [[nodiscard]] bool IsTimedLock() const { return m_timedLock; }
+    void SetTimedLock(bool value) { m_timedLock = value; }
+    [[nodiscard]] std::int32_t GetLockTime() const { return m_lockTime; }
+    void SetLockTime(std::int32_t milliseconds) { m_lockTime = milliseconds; }
     // How long a copied value stays on the clipboard; 0 means until the lock or the exit.
-    std::int32_t GetClipboardTime() const { return iClipboardTime; }
-    void SetClipboardTime(std::int32_t milliseconds) { iClipboardTime = milliseconds; }
+    [[nodiscard]] std::int32_t GetClipboardTime() const { return m_clipboardTime; }
+    void SetClipboardTime(std::int32_t milliseconds) { m_clipboardTime = milliseconds; }
     // What the item editor's password generator makes.
-    const PasswordOptions& GetGeneratorOptions() const { return mGenerator; }
-    void SetGeneratorOptions(const PasswordOptions& options) { mGenerator = options; }
+    [[nodiscard]] const PasswordOptions& GetGeneratorOptions() const { return m_generator; }
+    void SetGeneratorOptions(const PasswordOptions& options) { m_generator = options; }
     // Writes the generator's values alone: they change while the program runs, and the other
     // values are written when it ends.
     bool SaveGeneratorOptions();
     // The data file of this run: the one given on the command line, else the remembered one.
-    const QString& DataFilename() const {
-        return mRunDataFilename.isEmpty() ? mDataFilename : mRunDataFilename;
+    [[nodiscard]] const QString& DataFilename() const {
+        return m_runDataFilename.isEmpty() ? m_dataFilename : m_runDataFilename;
     }
     // A file the user chose: used from now on and remembered.
     void SetDataFilename(const QString& path) {
-        mDataFilename = path;
-        mRunDataFilename.clear();
+        m_dataFilename = path;
+        m_runDataFilename.clear();
     }
     // A file for this run only; Save() keeps the remembered one.
-    void UseDataFileForRun(const QString& path) { mRunDataFilename = path; }
+    void UseDataFileForRun(const QString& path) { m_runDataFilename = path; }
     // The maker's home and support pages, opened by the Help menu. Read only: a changed
     // address is set in the hive by hand.
-    const QString& WebsiteAddress() const { return mWebsite; }
-    const QString& SupportAddress() const { return mSupport; }
+    [[nodiscard]] const QString& WebsiteAddress() const { return m_website; }
+    [[nodiscard]] const QString& SupportAddress() const { return m_support; }
 
     static constexpr const char* kDefaultWebsite = "https://www.example.com/cofrix/";
     static constexpr const char* kDefaultSupport = "https://www.example.com/cofrix/support.html";
@@ -89,22 +89,22 @@ public:
     // Read and written directly by the main window.
     WindowBounds WinBound;
 
-    platform::Registry& Hive() { return hive_; }
+    platform::Registry& Hive() { return m_hive; }
 
 private:
     QString LocateDataFile(platform::RegistryKey& key);
 
-    platform::Registry hive_;
-    bool bHidePwd = true;
-    std::int16_t iXmlEncoding = 0;
-    bool bTimedLock = true;
-    std::int32_t iLockTime = 60000;
-    std::int32_t iClipboardTime = kDefaultClipboardTime;
-    PasswordOptions mGenerator;
-    QString mDataFilename;
-    QString mRunDataFilename;
-    QString mWebsite = QString::fromLatin1(kDefaultWebsite);
-    QString mSupport = QString::fromLatin1(kDefaultSupport);
+    platform::Registry m_hive;
+    bool m_hidePwd = true;
+    std::int16_t m_xmlEncoding = 0;
+    bool m_timedLock = true;
+    std::int32_t m_lockTime = 60000;
+    std::int32_t m_clipboardTime = kDefaultClipboardTime;
+    PasswordOptions m_generator;
+    QString m_dataFilename;
+    QString m_runDataFilename;
+    QString m_website = QString::fromLatin1(kDefaultWebsite);
+    QString m_support = QString::fromLatin1(kDefaultSupport);
 };
 
 }  // namespace cofrix::desktop

@@ -26,30 +26,30 @@ AboutDlg::AboutDlg(const QString& webAddress, std::function<void(const QUrl&)> o
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    version_ = new QLabel(AppExcept::GetAppVersion(), this);
-    version_->setObjectName(QStringLiteral("VersionLabel"));
-    link_ = new QLabel(this);
-    link_->setObjectName(QStringLiteral("WebLink"));
-    link_->setTextFormat(Qt::RichText);
-    link_->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(webAddress.toHtmlEscaped()));
-    link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    link_->setOpenExternalLinks(false);
-    link_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_version = new QLabel(AppExcept::GetAppVersion(), this);
+    m_version->setObjectName(QStringLiteral("VersionLabel"));
+    m_link = new QLabel(this);
+    m_link->setObjectName(QStringLiteral("WebLink"));
+    m_link->setTextFormat(Qt::RichText);
+    m_link->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(webAddress.toHtmlEscaped()));
+    m_link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_link->setOpenExternalLinks(false);
+    m_link->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The link shows the address itself; following it opens exactly that.
-    connect(link_, &QLabel::linkActivated, this,
+    connect(m_link, &QLabel::linkActivated, this,
             [open = std::move(open), webAddress] { open(QUrl(webAddress)); });
 
     auto* facts = new QGridLayout;
     facts->addWidget(name, 0, 0, 1, 2);
     facts->addWidget(new QLabel(QStringLiteral("Version"), this), 1, 0);
-    facts->addWidget(version_, 1, 1);
-    facts->addWidget(link_, 2, 0, 1, 2, Qt::AlignLeft);
+    facts->addWidget(m_version, 1, 1);
+    facts->addWidget(m_link, 2, 0, 1, 2, Qt::AlignLeft);
     facts->setColumnStretch(1, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* top = new QHBoxLayout;
     top->addWidget(MakeDialogPicture(this));
@@ -58,7 +58,7 @@ AboutDlg::AboutDlg(const QString& webAddress, std::function<void(const QUrl&)> o
     layout->addLayout(top);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    ok_->setFocus();
+    m_ok->setFocus();
 }
 
 }  // namespace cofrix::desktop

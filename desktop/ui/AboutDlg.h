@@ -20,14 +20,14 @@ public:
     AboutDlg(const QString& webAddress, std::function<void(const QUrl&)> open,
              QWidget* parent = nullptr);
 
-    QLabel* VersionLabel() const { return version_; }
-    QLabel* Link() const { return link_; }
-    QPushButton* OkButton() const { return ok_; }
+    [[nodiscard]] QLabel* VersionLabel() const { return m_version; }
+    [[nodiscard]] QLabel* Link() const { return m_link; }
+    [[nodiscard]] QPushButton* OkButton() const { return m_ok; }
 
 private:
-    QLabel* version_;
-    QLabel* link_;
-    QPushButton* ok_;
+    QLabel* m_version;
+    QLabel* m_link;
+    QPushButton* m_ok;
 };
 
 }  // namespace cofrix::desktop

@@ -6,7 +6,7 @@
 
 namespace cofrix::desktop {
 
-ActivityWatch::ActivityWatch(QWidget& window) : QObject(&window), window_(window) {
+ActivityWatch::ActivityWatch(QWidget& window) : QObject(&window), m_window(window) {
     // Keys go to whichever widget has the focus, so the whole application is watched and
     // only what is aimed at the window counts.
     qApp->installEventFilter(this);
@@ -19,11 +19,11 @@ ActivityWatch::~ActivityWatch() {
 }
 
 void ActivityWatch::WatchButtonsIn(QWidget* area) {
-    areas_.append(area);
+    m_areas.append(area);
 }
 
 bool ActivityWatch::InWatchedArea(const QWidget* widget) const {
-    for (const QPointer<QWidget>& area : areas_) {
+    for (const QPointer<QWidget>& area : m_areas) {
         if (area && (area == widget || area->isAncestorOf(widget))) {
             return true;
         }
@@ -41,7 +41,7 @@ bool ActivityWatch::eventFilter(QObject* watched, QEvent* event) {
     if (widget == nullptr) {
         return false;
     }
-    if (type == QEvent::KeyPress ? widget->window() == &window_ : InWatchedArea(widget)) {
+    if (type == QEvent::KeyPress ? widget->window() == &m_window : InWatchedArea(widget)) {
         emit Activity();
     }
     return false;

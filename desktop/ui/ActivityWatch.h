@@ -29,8 +29,8 @@ protected:
 private:
     bool InWatchedArea(const QWidget* widget) const;
 
-    QWidget& window_;
-    QList<QPointer<QWidget>> areas_;
+    QWidget& m_window;
+    QList<QPointer<QWidget>> m_areas;
 };
 
 }  // namespace cofrix::desktop

@@ -19,32 +19,32 @@ CateForm::CateForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Category..."));
     setModal(true);
 
-    name_ = new QLineEdit(this);
-    platform::LimitText(name_, kMaxName);
-    name_->setMinimumWidth(260);
-    marker_ = new ErrorMarker(name_, AppRes::Text(u"NoDesc"), this);
-    picker_ = new IconPicker(this);
-    picker_->FillTreeIcons();
+    m_name = new QLineEdit(this);
+    platform::LimitText(m_name, kMaxName);
+    m_name->setMinimumWidth(260);
+    m_marker = new ErrorMarker(m_name, AppRes::Text(u"NoDesc"), this);
+    m_picker = new IconPicker(this);
+    m_picker->FillTreeIcons();
 
     auto* nameLabel = new QLabel(QStringLiteral("&Description:"), this);
-    nameLabel->setBuddy(name_);
+    nameLabel->setBuddy(m_name);
     auto* iconLabel = new QLabel(QStringLiteral("&Icon:"), this);
-    iconLabel->setBuddy(picker_);
+    iconLabel->setBuddy(m_picker);
 
     auto* grid = new QGridLayout;
     grid->addWidget(nameLabel, 0, 0);
-    grid->addWidget(name_, 0, 1);
-    grid->addWidget(marker_, 0, 2);
+    grid->addWidget(m_name, 0, 1);
+    grid->addWidget(m_marker, 0, 2);
     grid->addWidget(iconLabel, 1, 0);
-    grid->addWidget(picker_, 1, 1, Qt::AlignLeft);
+    grid->addWidget(m_picker, 1, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, &CateForm::OnOk);
-    connect(cancel_, &QPushButton::clicked, this, &CateForm::reject);
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &CateForm::OnOk);
+    connect(m_cancel, &QPushButton::clicked, this, &CateForm::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -54,22 +54,22 @@ CateForm::CateForm(QWidget* parent) : QDialog(parent) {
 }
 
 void CateForm::showEvent(QShowEvent* event) {
-    if (!opened_) {
-        opened_ = true;
+    if (!m_opened) {
+        m_opened = true;
         // A longer name given (a category renamed in place may hold one more character)
         // stays whole unless the user edits it.
-        name_->setMaxLength(std::max(kMaxName, static_cast<int>(CateName.size())));
-        name_->setText(CateName);
-        picker_->SelectIcon(iIcon);
-        name_->setFocus();
+        m_name->setMaxLength(std::max(kMaxName, static_cast<int>(CateName.size())));
+        m_name->setText(CateName);
+        m_picker->SelectIcon(iIcon);
+        m_name->setFocus();
     }
     QDialog::showEvent(event);
 }
 
 void CateForm::OnOk() {
     // An empty name is accepted: the marker is only a hint.
-    CateName = name_->text();
-    iIcon = picker_->IconNumber();
+    CateName = m_name->text();
+    iIcon = m_picker->IconNumber();
     accept();
 }
 

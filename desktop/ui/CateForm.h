@@ -24,11 +24,11 @@ public:
     QString CateName;
     int iIcon = 0;
 
-    QLineEdit* NameBox() const { return name_; }
-    IconPicker* Picker() const { return picker_; }
-    ErrorMarker* Marker() const { return marker_; }
-    QPushButton* OkButton() const { return ok_; }
-    QPushButton* CancelButton() const { return cancel_; }
+    [[nodiscard]] QLineEdit* NameBox() const { return m_name; }
+    [[nodiscard]] IconPicker* Picker() const { return m_picker; }
+    [[nodiscard]] ErrorMarker* Marker() const { return m_marker; }
+    [[nodiscard]] QPushButton* OkButton() const { return m_ok; }
+    [[nodiscard]] QPushButton* CancelButton() const { return m_cancel; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -36,12 +36,12 @@ protected:
 private:
     void OnOk();
 
-    QLineEdit* name_;
-    IconPicker* picker_;
-    ErrorMarker* marker_;
-    QPushButton* ok_;
-    QPushButton* cancel_;
-    bool opened_ = false;
+    QLineEdit* m_name;
+    IconPicker* m_picker;
+    ErrorMarker* m_marker;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+    bool m_opened = false;
 };
 
 }  // namespace cofrix::desktop

@@ -15,7 +15,7 @@
 namespace cofrix::desktop {
 
 ChgPwdForm::ChgPwdForm(bool bNew, platform::MessageBoxPresenter& boxes, QWidget* parent)
-    : QDialog(parent), bNew(bNew), boxes_(boxes) {
+    : QDialog(parent), m_creation(bNew), m_boxes(boxes) {
     setWindowTitle(QStringLiteral("Change Password..."));
     setModal(true);
     if (bNew) {
@@ -23,32 +23,32 @@ ChgPwdForm::ChgPwdForm(bool bNew, platform::MessageBoxPresenter& boxes, QWidget*
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     }
 
-    current_ = new PasswordBox(this);
-    new_ = new PasswordBox(this);
-    confirm_ = new PasswordBox(this);
-    currentLabel_ = new QLabel(QStringLiteral("&Current Password:"), this);
-    currentLabel_->setBuddy(current_);
+    m_current = new PasswordBox(this);
+    m_new = new PasswordBox(this);
+    m_confirm = new PasswordBox(this);
+    m_currentLabel = new QLabel(QStringLiteral("&Current Password:"), this);
+    m_currentLabel->setBuddy(m_current);
     auto* newLabel = new QLabel(QStringLiteral("&New Password:"), this);
-    newLabel->setBuddy(new_);
+    newLabel->setBuddy(m_new);
     auto* confirmLabel = new QLabel(QStringLiteral("Con&firm Password:"), this);
-    confirmLabel->setBuddy(confirm_);
+    confirmLabel->setBuddy(m_confirm);
 
     auto* form = new QFormLayout;
-    form->addRow(currentLabel_, current_);
-    form->addRow(newLabel, new_);
-    form->addRow(confirmLabel, confirm_);
+    form->addRow(m_currentLabel, m_current);
+    form->addRow(newLabel, m_new);
+    form->addRow(confirmLabel, m_confirm);
 
     auto* buttons = new QDialogButtonBox(this);
-    ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, &ChgPwdForm::OnOk);
-    connect(cancel_, &QPushButton::clicked, this, &ChgPwdForm::reject);
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &ChgPwdForm::OnOk);
+    connect(m_cancel, &QPushButton::clicked, this, &ChgPwdForm::reject);
 
     if (bNew) {
-        currentLabel_->setEnabled(false);
-        current_->setEnabled(false);
-        cancel_->setEnabled(false);
+        m_currentLabel->setEnabled(false);
+        m_current->setEnabled(false);
+        m_cancel->setEnabled(false);
     }
 
     auto* top = new QHBoxLayout;
@@ -66,41 +66,41 @@ ChgPwdForm::~ChgPwdForm() {
 }
 
 void ChgPwdForm::showEvent(QShowEvent* event) {
-    current_->SetSecret(CurPwd);
-    new_->SetSecret(NewPwd);
-    confirm_->SetSecret(NewPwd);
-    (bNew ? new_ : current_)->setFocus();
+    m_current->SetSecret(CurPwd);
+    m_new->SetSecret(NewPwd);
+    m_confirm->SetSecret(NewPwd);
+    (m_creation ? m_new : m_current)->setFocus();
     QDialog::showEvent(event);
 }
 
 void ChgPwdForm::reject() {
     // Escape and the window manager cancel too; in creation mode there is nothing to go back to.
-    if (!bNew) {
+    if (!m_creation) {
         QDialog::reject();
     }
 }
 
 void ChgPwdForm::Refuse(QStringView messageKey) {
-    boxes_.show(this, AppRes::Caption(), AppRes::Text(messageKey), QMessageBox::Critical);
-    new_->setFocus();
+    m_boxes.show(this, AppRes::Caption(), AppRes::Text(messageKey), QMessageBox::Critical);
+    m_new->setFocus();
 }
 
 void ChgPwdForm::OnOk() {
-    if (new_->text().isEmpty()) {
+    if (m_new->text().isEmpty()) {
         Refuse(u"BlankPwd");
         return;
     }
-    if (new_->text() != confirm_->text()) {
+    if (m_new->text() != m_confirm->text()) {
         Refuse(u"BadNewPwd");
         return;
     }
     SecureWipe(CurPwd);
     SecureWipe(NewPwd);
-    CurPwd = current_->Secret();
-    NewPwd = new_->Secret();
-    current_->clear();
-    new_->clear();
-    confirm_->clear();
+    CurPwd = m_current->Secret();
+    NewPwd = m_new->Secret();
+    m_current->clear();
+    m_new->clear();
+    m_confirm->clear();
     accept();
 }
 

@@ -30,12 +30,12 @@ public:
     std::u16string CurPwd;
     std::u16string NewPwd;
 
-    bool IsCreation() const { return bNew; }
-    PasswordBox* CurrentEntry() const { return current_; }
-    PasswordBox* NewEntry() const { return new_; }
-    PasswordBox* ConfirmEntry() const { return confirm_; }
-    QPushButton* OkButton() const { return ok_; }
-    QPushButton* CancelButton() const { return cancel_; }
+    [[nodiscard]] bool IsCreation() const { return m_creation; }
+    [[nodiscard]] PasswordBox* CurrentEntry() const { return m_current; }
+    [[nodiscard]] PasswordBox* NewEntry() const { return m_new; }
+    [[nodiscard]] PasswordBox* ConfirmEntry() const { return m_confirm; }
+    [[nodiscard]] QPushButton* OkButton() const { return m_ok; }
+    [[nodiscard]] QPushButton* CancelButton() const { return m_cancel; }
 
     void reject() override;
 
@@ -46,14 +46,14 @@ private:
     void OnOk();
     void Refuse(QStringView messageKey);
 
-    bool bNew;
-    platform::MessageBoxPresenter& boxes_;
-    PasswordBox* current_;
-    PasswordBox* new_;
-    PasswordBox* confirm_;
-    QLabel* currentLabel_;
-    QPushButton* ok_;
-    QPushButton* cancel_;
+    bool m_creation;
+    platform::MessageBoxPresenter& m_boxes;
+    PasswordBox* m_current;
+    PasswordBox* m_new;
+    PasswordBox* m_confirm;
+    QLabel* m_currentLabel;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
 };
 
 }  // namespace cofrix::desktop

@@ -27,17 +27,17 @@ QGroupBox* MakeGroup(const QString& title, const QString& text, QPushButton* but
 }  // namespace
 
 ChooseFileForm::ChooseFileForm(platform::FileDialogPresenter& fileDialogs, QWidget* parent)
-    : QDialog(parent), fileDialogs_(fileDialogs) {
+    : QDialog(parent), m_fileDialogs(fileDialogs) {
     setWindowTitle(QStringLiteral("Locate Data File..."));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    browse_ = new QPushButton(QStringLiteral("Browse..."), this);
-    create_ = new QPushButton(QStringLiteral("Create..."), this);
-    browse_->setAutoDefault(false);
-    create_->setAutoDefault(false);
-    connect(browse_, &QPushButton::clicked, this, [this] { Choose(false); });
-    connect(create_, &QPushButton::clicked, this, [this] { Choose(true); });
+    m_browse = new QPushButton(QStringLiteral("Browse..."), this);
+    m_create = new QPushButton(QStringLiteral("Create..."), this);
+    m_browse->setAutoDefault(false);
+    m_create->setAutoDefault(false);
+    connect(m_browse, &QPushButton::clicked, this, [this] { Choose(false); });
+    connect(m_create, &QPushButton::clicked, this, [this] { Choose(true); });
 
     auto* intro =
         new QLabel(QStringLiteral("Unable to locate the Cofrix data file. If you use Cofrix on a "
@@ -52,13 +52,13 @@ ChooseFileForm::ChooseFileForm(platform::FileDialogPresenter& fileDialogs, QWidg
                                QStringLiteral("Locate the file yourself if one was already "
                                               "created, for example by Cofrix on your "
                                               "handheld."),
-                               browse_, this));
+                               m_browse, this));
     right->addWidget(MakeGroup(QStringLiteral("Create File"),
                                QStringLiteral("Create a new file in a folder of your choice. "
                                               "Choose the synchronization folder shared with "
                                               "your handheld if you want to use the file there "
                                               "too."),
-                               create_, this));
+                               m_create, this));
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(MakeDialogPicture(this));
     layout->addLayout(right, 1);
@@ -71,7 +71,7 @@ void ChooseFileForm::Choose(bool createNew) {
     request.fileName = QStringLiteral("CXData3.pnd");
     request.filter = platform::QtFileFilter(QStringLiteral("Cofrix Data File|*.pnd"));
     request.defaultSuffix = QStringLiteral("pnd");
-    const auto chosen = fileDialogs_.choose(this, request);
+    const auto chosen = m_fileDialogs.choose(this, request);
     if (chosen && !chosen->isEmpty()) {
         Filename = *chosen;
         bNew = createNew;

@@ -24,15 +24,15 @@ public:
     // Whether the path names a file to create.
     bool bNew = false;
 
-    QPushButton* BrowseButton() const { return browse_; }
-    QPushButton* CreateButton() const { return create_; }
+    [[nodiscard]] QPushButton* BrowseButton() const { return m_browse; }
+    [[nodiscard]] QPushButton* CreateButton() const { return m_create; }
 
 private:
     void Choose(bool createNew);
 
-    platform::FileDialogPresenter& fileDialogs_;
-    QPushButton* browse_;
-    QPushButton* create_;
+    platform::FileDialogPresenter& m_fileDialogs;
+    QPushButton* m_browse;
+    QPushButton* m_create;
 };
 
 }  // namespace cofrix::desktop

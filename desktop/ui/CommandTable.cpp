@@ -9,16 +9,16 @@
 
 namespace cofrix::desktop {
 
-CommandTable::CommandTable(QWidget* owner) : QObject(owner), owner_(owner) {}
+CommandTable::CommandTable(QWidget* owner) : QObject(owner), m_owner(owner) {}
 
 QAction* CommandTable::Add(const Command& command) {
-    if (actions_.contains(command.key)) {
+    if (m_actions.contains(command.key)) {
         throw std::logic_error("command added twice: " + command.key.toStdString());
     }
     if (!command.run) {
         throw std::logic_error("command without a handler: " + command.key.toStdString());
     }
-    auto* action = new QAction(command.caption, owner_);
+    auto* action = new QAction(command.caption, m_owner);
     action->setObjectName(command.key);
     action->setShortcut(command.shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
@@ -29,17 +29,17 @@ QAction* CommandTable::Add(const Command& command) {
         action->setIcon(QIcon(command.image));
     }
     // Shortcuts work whether or not the action is in a visible menu.
-    owner_->addAction(action);
+    m_owner->addAction(action);
     connect(action, &QAction::triggered, this, [this, key = command.key] { emit Triggered(key); });
-    actions_.insert(command.key, action);
-    handlers_.insert(command.key, command.run);
-    order_.append(command.key);
+    m_actions.insert(command.key, action);
+    m_handlers.insert(command.key, command.run);
+    m_order.append(command.key);
     return action;
 }
 
 bool CommandTable::Run(const QString& key) const {
-    const auto handler = handlers_.constFind(key);
-    if (handler == handlers_.cend()) {
+    const auto handler = m_handlers.constFind(key);
+    if (handler == m_handlers.cend()) {
         return false;
     }
     // A copy: the command may close the window that owns this table.

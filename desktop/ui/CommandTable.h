@@ -41,11 +41,11 @@ public:
 
     QAction* Add(const Command& command);
     // nullptr for a key not in the table.
-    QAction* Action(const QString& key) const { return actions_.value(key); }
-    QStringList Keys() const { return order_; }
-    bool Handles(const QString& key) const { return handlers_.contains(key); }
+    [[nodiscard]] QAction* Action(const QString& key) const { return m_actions.value(key); }
+    [[nodiscard]] QStringList Keys() const { return m_order; }
+    [[nodiscard]] bool Handles(const QString& key) const { return m_handlers.contains(key); }
     // Runs the handler of `key`; false, running nothing, for a key not in the table.
-    bool Run(const QString& key) const;
+    [[nodiscard]] bool Run(const QString& key) const;
 
     // Adds the actions of `keys` in order, a separator for each kSeparator entry.
     void Place(QMenu* menu, const QStringList& keys) const;
@@ -55,12 +55,12 @@ signals:
     void Triggered(const QString& key);
 
 private:
-    QAction* Placed(const QString& key) const;
+    [[nodiscard]] QAction* Placed(const QString& key) const;
 
-    QWidget* owner_;
-    QMap<QString, QAction*> actions_;
-    QMap<QString, std::function<void()>> handlers_;
-    QStringList order_;
+    QWidget* m_owner;
+    QMap<QString, QAction*> m_actions;
+    QMap<QString, std::function<void()>> m_handlers;
+    QStringList m_order;
 };
 
 }  // namespace cofrix::desktop

@@ -15,15 +15,15 @@ class ErrorMarker : public QLabel {
 public:
     ErrorMarker(QLineEdit* box, const QString& message, QWidget* parent);
 
-    bool IsShown() const { return !isHidden(); }
-    QString Message() const { return message_; }
+    [[nodiscard]] bool IsShown() const { return !isHidden(); }
+    [[nodiscard]] QString Message() const { return m_message; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* box_;
-    QString message_;
+    QLineEdit* m_box;
+    QString m_message;
 };
 
 }  // namespace cofrix::desktop

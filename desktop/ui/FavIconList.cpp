@@ -42,7 +42,7 @@ public:
         }
     }
 
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
         return {kCell, kCell};
     }
 };
@@ -50,8 +50,8 @@ public:
 }  // namespace
 
 int FavIconItemCollection::Add(const FavIconItem& item) {
-    items_.push_back(item);
-    list_.AddEntry(item);
+    m_items.push_back(item);
+    m_list.AddEntry(item);
     return Count() - 1;
 }
 
@@ -64,7 +64,7 @@ int FavIconItemCollection::FindIcon(int extraData) const {
     return -1;
 }
 
-FavIconList::FavIconList(QWidget* parent) : QListWidget(parent), items_(*this) {
+FavIconList::FavIconList(QWidget* parent) : QListWidget(parent), m_items(*this) {
     setViewMode(QListView::IconMode);
     setFlow(QListView::LeftToRight);
     setWrapping(true);

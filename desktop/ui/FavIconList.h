@@ -20,18 +20,20 @@ struct FavIconItem {
 // The entries of an icon list, in the order they were added.
 class FavIconItemCollection {
 public:
-    explicit FavIconItemCollection(FavIconList& list) : list_(list) {}
+    explicit FavIconItemCollection(FavIconList& list) : m_list(list) {}
 
     // Appends an entry; returns its index.
     int Add(const FavIconItem& item);
     // The index of the first entry carrying `extraData`; -1 when there is none.
-    int FindIcon(int extraData) const;
-    int Count() const { return static_cast<int>(items_.size()); }
-    const FavIconItem& At(int index) const { return items_.at(static_cast<std::size_t>(index)); }
+    [[nodiscard]] int FindIcon(int extraData) const;
+    [[nodiscard]] int Count() const { return static_cast<int>(m_items.size()); }
+    [[nodiscard]] const FavIconItem& At(int index) const {
+        return m_items.at(static_cast<std::size_t>(index));
+    }
 
 private:
-    FavIconList& list_;
-    std::vector<FavIconItem> items_;
+    FavIconList& m_list;
+    std::vector<FavIconItem> m_items;
 };
 
 // A grid of small pictures to pick one from. Picking with the mouse or the keyboard raises
@@ -45,17 +47,17 @@ public:
 
     explicit FavIconList(QWidget* parent = nullptr);
 
-    FavIconItemCollection& Items() { return items_; }
-    const FavIconItemCollection& Items() const { return items_; }
+    FavIconItemCollection& Items() { return m_items; }
+    [[nodiscard]] const FavIconItemCollection& Items() const { return m_items; }
 
     // -1 when nothing is selected.
-    int SelectedIndex() const;
+    [[nodiscard]] int SelectedIndex() const;
     void SetSelectedIndex(int index);
-    int ExtraData(int index) const { return items_.At(index).ExtraData; }
-    const QPixmap& IconImage(int index) const { return items_.At(index).IconImage; }
+    [[nodiscard]] int ExtraData(int index) const { return m_items.At(index).ExtraData; }
+    [[nodiscard]] const QPixmap& IconImage(int index) const { return m_items.At(index).IconImage; }
     void EnsureVisible(int index);
 
-    QSize sizeHint() const override;
+    [[nodiscard]] QSize sizeHint() const override;
 
 signals:
     void IconSelected();
@@ -67,7 +69,7 @@ private:
     friend class FavIconItemCollection;
     void AddEntry(const FavIconItem& item);
 
-    FavIconItemCollection items_;
+    FavIconItemCollection m_items;
 };
 
 }  // namespace cofrix::desktop

@@ -20,10 +20,10 @@ FieldNameForm::FieldNameForm(FieldDescriptions& descriptions, QWidget* parent)
     setWindowTitle(QStringLiteral("Field Description..."));
     setModal(true);
 
-    types_ = new QListWidget(this);
-    types_->addItems(ItemTypeNames());
-    types_->setSelectionMode(QAbstractItemView::SingleSelection);
-    types_->setFixedWidth(150);
+    m_types = new QListWidget(this);
+    m_types->addItems(ItemTypeNames());
+    m_types->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_types->setFixedWidth(150);
 
     auto* form = new QFormLayout;
     for (int number = 1; number <= kNumInfoFields; ++number) {
@@ -31,29 +31,29 @@ FieldNameForm::FieldNameForm(FieldDescriptions& descriptions, QWidget* parent)
         platform::LimitText(box, static_cast<int>(kFieldNameCharLen));
         box->setMinimumWidth(200);
         connect(box, &QLineEdit::textEdited, this, &FieldNameForm::OnEdited);
-        boxes_[static_cast<std::size_t>(number - 1)] = box;
+        m_boxes[static_cast<std::size_t>(number - 1)] = box;
         form->addRow(QStringLiteral("Info %1:").arg(number), box);
     }
 
-    close_ = new QPushButton(QStringLiteral("&Close"), this);
-    close_->setDefault(true);
-    defaults_ = new QPushButton(QStringLiteral("Use &Defaults"), this);
-    connect(close_, &QPushButton::clicked, this, &FieldNameForm::OnClose);
-    connect(defaults_, &QPushButton::clicked, this, [this] { LoadType(iCurType, true); });
+    m_close = new QPushButton(QStringLiteral("&Close"), this);
+    m_close->setDefault(true);
+    m_defaults = new QPushButton(QStringLiteral("Use &Defaults"), this);
+    connect(m_close, &QPushButton::clicked, this, &FieldNameForm::OnClose);
+    connect(m_defaults, &QPushButton::clicked, this, [this] { LoadType(iCurType, true); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(defaults_);
-    buttons->addWidget(close_);
+    buttons->addWidget(m_defaults);
+    buttons->addWidget(m_close);
     auto* top = new QHBoxLayout;
-    top->addWidget(types_);
+    top->addWidget(m_types);
     top->addLayout(form, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
 
-    connect(types_, &QListWidget::currentRowChanged, this, &FieldNameForm::OnTypeSelected);
-    types_->setCurrentRow(0);
+    connect(m_types, &QListWidget::currentRowChanged, this, &FieldNameForm::OnTypeSelected);
+    m_types->setCurrentRow(0);
     bInitialLoad = false;
 
     // Centred on the screen, not on the main window.
@@ -67,8 +67,8 @@ void FieldNameForm::LoadType(int type, bool bDefault) {
     const auto& entry = FieldDescs.at(static_cast<std::size_t>(type));
     const auto labels =
         entry && !bDefault ? FieldLabelsFor(type, FieldDescs) : DefaultFieldLabels(type);
-    for (std::size_t i = 0; i < boxes_.size(); ++i) {
-        boxes_[i]->setText(labels[i]);
+    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+        m_boxes[i]->setText(labels[i]);
     }
     bIsDefault = !(entry && !bDefault);
     bModified = false;
@@ -80,8 +80,8 @@ void FieldNameForm::SaveType(int type) {
         entry.reset();
     } else if (bModified) {
         FieldLabels labels;
-        for (std::size_t i = 0; i < boxes_.size(); ++i) {
-            labels[i] = boxes_[i]->text().toStdU16String();
+        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+            labels[i] = m_boxes[i]->text().toStdU16String();
         }
         entry = std::move(labels);
     }
@@ -110,7 +110,7 @@ void FieldNameForm::OnClose() {
 
 void FieldNameForm::reject() {
     // Escape closes like "&Close"; the window frame closes without storing the shown type.
-    if (closingByFrame_) {
+    if (m_closingByFrame) {
         QDialog::reject();
         return;
     }
@@ -118,9 +118,9 @@ void FieldNameForm::reject() {
 }
 
 void FieldNameForm::closeEvent(QCloseEvent* event) {
-    closingByFrame_ = true;
+    m_closingByFrame = true;
     QDialog::closeEvent(event);
-    closingByFrame_ = false;
+    m_closingByFrame = false;
 }
 
 }  // namespace cofrix::desktop

@@ -28,12 +28,12 @@ public:
     bool bModified = false;
     bool bInitialLoad = true;
 
-    QListWidget* TypeList() const { return types_; }
-    QLineEdit* LabelBox(int number) const {
-        return boxes_.at(static_cast<std::size_t>(number - 1));
+    [[nodiscard]] QListWidget* TypeList() const { return m_types; }
+    [[nodiscard]] QLineEdit* LabelBox(int number) const {
+        return m_boxes.at(static_cast<std::size_t>(number - 1));
     }
-    QPushButton* CloseButton() const { return close_; }
-    QPushButton* DefaultsButton() const { return defaults_; }
+    [[nodiscard]] QPushButton* CloseButton() const { return m_close; }
+    [[nodiscard]] QPushButton* DefaultsButton() const { return m_defaults; }
 
     void reject() override;
 
@@ -47,11 +47,11 @@ private:
     void OnEdited();
     void OnClose();
 
-    QListWidget* types_;
-    std::array<QLineEdit*, kNumInfoFields> boxes_{};
-    QPushButton* close_;
-    QPushButton* defaults_;
-    bool closingByFrame_ = false;
+    QListWidget* m_types;
+    std::array<QLineEdit*, kNumInfoFields> m_boxes{};
+    QPushButton* m_close;
+    QPushButton* m_defaults;
+    bool m_closingByFrame = false;
 };
 
 }  // namespace cofrix::desktop

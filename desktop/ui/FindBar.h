@@ -15,9 +15,9 @@ class FindBar : public QWidget {
 public:
     explicit FindBar(QWidget* parent = nullptr);
 
-    QLineEdit* Box() const { return box_; }
-    QToolButton* CloseButton() const { return close_; }
-    QString Text() const;
+    [[nodiscard]] QLineEdit* Box() const { return m_box; }
+    [[nodiscard]] QToolButton* CloseButton() const { return m_close; }
+    [[nodiscard]] QString Text() const;
 
     // Shows the bar and puts the focus in the box, its text selected for a new search.
     void Open();
@@ -34,8 +34,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* box_ = nullptr;
-    QToolButton* close_ = nullptr;
+    QLineEdit* m_box = nullptr;
+    QToolButton* m_close = nullptr;
 };
 
 }  // namespace cofrix::desktop

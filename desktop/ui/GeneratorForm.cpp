@@ -14,43 +14,43 @@
 namespace cofrix::desktop {
 
 GeneratorForm::GeneratorForm(Configs& configs, QWidget* parent)
-    : QDialog(parent), configs_(configs) {
+    : QDialog(parent), m_configs(configs) {
     setWindowTitle(QStringLiteral("Password Options..."));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 
-    length_ = new QSpinBox(this);
-    length_->setRange(PasswordOptions::kMinLength, PasswordOptions::kMaxLength);
+    m_length = new QSpinBox(this);
+    m_length->setRange(PasswordOptions::kMinLength, PasswordOptions::kMaxLength);
     auto* lengthLabel = new QLabel(QStringLiteral("&Length:"), this);
-    lengthLabel->setBuddy(length_);
+    lengthLabel->setBuddy(m_length);
     auto* lengthRow = new QHBoxLayout;
     lengthRow->addWidget(lengthLabel);
-    lengthRow->addWidget(length_);
+    lengthRow->addWidget(m_length);
     lengthRow->addWidget(new QLabel(QStringLiteral("characters"), this));
     lengthRow->addStretch(1);
 
     auto* kinds = new QGroupBox(QStringLiteral("Characters"), this);
-    lower_ = new QCheckBox(QStringLiteral("Lo&wer-case letters (a-z)"), kinds);
-    upper_ = new QCheckBox(QStringLiteral("&Upper-case letters (A-Z)"), kinds);
-    digits_ = new QCheckBox(QStringLiteral("&Digits (0-9)"), kinds);
-    symbols_ = new QCheckBox(QStringLiteral("&Symbols (!#$%...)"), kinds);
-    lookAlikes_ =
+    m_lower = new QCheckBox(QStringLiteral("Lo&wer-case letters (a-z)"), kinds);
+    m_upper = new QCheckBox(QStringLiteral("&Upper-case letters (A-Z)"), kinds);
+    m_digits = new QCheckBox(QStringLiteral("&Digits (0-9)"), kinds);
+    m_symbols = new QCheckBox(QStringLiteral("&Symbols (!#$%...)"), kinds);
+    m_lookAlikes =
         new QCheckBox(QStringLiteral("&Avoid look-alikes (0 O o, 1 l I |, quotes)"), kinds);
     auto* kindsLayout = new QVBoxLayout(kinds);
-    for (QCheckBox* box : {lower_, upper_, digits_, symbols_}) {
+    for (QCheckBox* box : {m_lower, m_upper, m_digits, m_symbols}) {
         kindsLayout->addWidget(box);
         connect(box, &QCheckBox::toggled, this, &GeneratorForm::UpdateOk);
     }
     kindsLayout->addSpacing(4);
-    kindsLayout->addWidget(lookAlikes_);
+    kindsLayout->addWidget(m_lookAlikes);
 
     auto* buttons = new QDialogButtonBox(this);
-    ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, &GeneratorForm::OnOk);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &GeneratorForm::OnOk);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lengthRow);
@@ -58,34 +58,34 @@ GeneratorForm::GeneratorForm(Configs& configs, QWidget* parent)
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    const PasswordOptions& options = configs_.GetGeneratorOptions();
-    length_->setValue(options.length);
-    lower_->setChecked(options.lower);
-    upper_->setChecked(options.upper);
-    digits_->setChecked(options.digits);
-    symbols_->setChecked(options.symbols);
-    lookAlikes_->setChecked(options.avoidLookAlikes);
+    const PasswordOptions& options = m_configs.GetGeneratorOptions();
+    m_length->setValue(options.length);
+    m_lower->setChecked(options.lower);
+    m_upper->setChecked(options.upper);
+    m_digits->setChecked(options.digits);
+    m_symbols->setChecked(options.symbols);
+    m_lookAlikes->setChecked(options.avoidLookAlikes);
     UpdateOk();
 }
 
 void GeneratorForm::UpdateOk() {
     // A password needs at least one kind of character.
-    ok_->setEnabled(lower_->isChecked() || upper_->isChecked() || digits_->isChecked() ||
-                    symbols_->isChecked());
+    m_ok->setEnabled(m_lower->isChecked() || m_upper->isChecked() || m_digits->isChecked() ||
+                     m_symbols->isChecked());
 }
 
 void GeneratorForm::OnOk() {
     PasswordOptions options;
-    options.length = length_->value();
-    options.lower = lower_->isChecked();
-    options.upper = upper_->isChecked();
-    options.digits = digits_->isChecked();
-    options.symbols = symbols_->isChecked();
-    options.avoidLookAlikes = lookAlikes_->isChecked();
-    configs_.SetGeneratorOptions(options);
+    options.length = m_length->value();
+    options.lower = m_lower->isChecked();
+    options.upper = m_upper->isChecked();
+    options.digits = m_digits->isChecked();
+    options.symbols = m_symbols->isChecked();
+    options.avoidLookAlikes = m_lookAlikes->isChecked();
+    m_configs.SetGeneratorOptions(options);
     // Kept even if the program ends without its closing steps; a failed write costs only
     // these choices at the next start.
-    configs_.SaveGeneratorOptions();
+    m_configs.SaveGeneratorOptions();
     accept();
 }
 

@@ -18,28 +18,28 @@ class GeneratorForm : public QDialog {
 public:
     explicit GeneratorForm(Configs& configs, QWidget* parent = nullptr);
 
-    QSpinBox* LengthBox() const { return length_; }
-    QCheckBox* LowerBox() const { return lower_; }
-    QCheckBox* UpperBox() const { return upper_; }
-    QCheckBox* DigitsBox() const { return digits_; }
-    QCheckBox* SymbolsBox() const { return symbols_; }
-    QCheckBox* LookAlikesBox() const { return lookAlikes_; }
-    QPushButton* OkButton() const { return ok_; }
-    QPushButton* CancelButton() const { return cancel_; }
+    [[nodiscard]] QSpinBox* LengthBox() const { return m_length; }
+    [[nodiscard]] QCheckBox* LowerBox() const { return m_lower; }
+    [[nodiscard]] QCheckBox* UpperBox() const { return m_upper; }
+    [[nodiscard]] QCheckBox* DigitsBox() const { return m_digits; }
+    [[nodiscard]] QCheckBox* SymbolsBox() const { return m_symbols; }
+    [[nodiscard]] QCheckBox* LookAlikesBox() const { return m_lookAlikes; }
+    [[nodiscard]] QPushButton* OkButton() const { return m_ok; }
+    [[nodiscard]] QPushButton* CancelButton() const { return m_cancel; }
 
 private:
     void OnOk();
     void UpdateOk();
 
-    Configs& configs_;
-    QSpinBox* length_;
-    QCheckBox* lower_;
-    QCheckBox* upper_;
-    QCheckBox* digits_;
-    QCheckBox* symbols_;
-    QCheckBox* lookAlikes_;
-    QPushButton* ok_;
-    QPushButton* cancel_;
+    Configs& m_configs;
+    QSpinBox* m_length;
+    QCheckBox* m_lower;
+    QCheckBox* m_upper;
+    QCheckBox* m_digits;
+    QCheckBox* m_symbols;
+    QCheckBox* m_lookAlikes;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
 };
 
 }  // namespace cofrix::desktop

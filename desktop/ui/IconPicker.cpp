@@ -36,17 +36,17 @@ protected:
 }  // namespace
 
 IconPicker::IconPicker(QWidget* parent)
-    : QToolButton(parent), popup_(new PickerPopup(this)), list_(new FavIconList(popup_)) {
+    : QToolButton(parent), m_popup(new PickerPopup(this)), m_list(new FavIconList(m_popup)) {
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setIconSize(QSize(16, 16));
     setFixedSize(44, 26);
     setFocusPolicy(Qt::StrongFocus);
-    auto* layout = new QVBoxLayout(popup_);
+    auto* layout = new QVBoxLayout(m_popup);
     layout->setContentsMargins(1, 1, 1, 1);
-    layout->addWidget(list_);
+    layout->addWidget(m_list);
     connect(this, &QToolButton::clicked, this,
             [this] { IsPopupOpen() ? ClosePopup() : OpenPopup(); });
-    connect(list_, &FavIconList::IconSelected, this, &IconPicker::OnIconSelected);
+    connect(m_list, &FavIconList::IconSelected, this, &IconPicker::OnIconSelected);
 }
 
 IconPicker::~IconPicker() = default;
@@ -54,46 +54,46 @@ IconPicker::~IconPicker() = default;
 void IconPicker::FillTreeIcons() {
     const qreal ratio = devicePixelRatioF();
     for (int number = 0; number < TreeIcons::Count; ++number) {
-        list_->Items().Add(FavIconItem(TreeIcons::Pixmap(number, 20, ratio), number));
+        m_list->Items().Add(FavIconItem(TreeIcons::Pixmap(number, 20, ratio), number));
     }
 }
 
 void IconPicker::SelectIcon(int number) {
-    list_->SetSelectedIndex(list_->Items().FindIcon(number));
+    m_list->SetSelectedIndex(m_list->Items().FindIcon(number));
     ShowSelectedImage();
 }
 
 int IconPicker::IconNumber() const {
-    const int index = list_->SelectedIndex();
-    return index < 0 ? 0 : list_->ExtraData(index);
+    const int index = m_list->SelectedIndex();
+    return index < 0 ? 0 : m_list->ExtraData(index);
 }
 
 bool IconPicker::IsPopupOpen() const {
-    return popup_->isVisible();
+    return m_popup->isVisible();
 }
 
 void IconPicker::OpenPopup() {
-    popup_->adjustSize();
+    m_popup->adjustSize();
     QPoint below = mapToGlobal(QPoint(0, height()));
     if (const QScreen* display = screen()) {
         // Keep the grid on the screen: above the button when there is no room below it.
         const QRect area = display->availableGeometry();
-        if (below.y() + popup_->height() > area.bottom()) {
-            below.setY(mapToGlobal(QPoint(0, 0)).y() - popup_->height());
+        if (below.y() + m_popup->height() > area.bottom()) {
+            below.setY(mapToGlobal(QPoint(0, 0)).y() - m_popup->height());
         }
-        below.setX(std::min(below.x(), area.right() - popup_->width()));
+        below.setX(std::min(below.x(), area.right() - m_popup->width()));
     }
-    popup_->move(below);
-    popup_->show();
-    list_->setFocus();
-    const int selected = list_->SelectedIndex();
+    m_popup->move(below);
+    m_popup->show();
+    m_list->setFocus();
+    const int selected = m_list->SelectedIndex();
     if (selected >= 0) {
-        list_->EnsureVisible(selected);
+        m_list->EnsureVisible(selected);
     }
 }
 
 void IconPicker::ClosePopup() {
-    popup_->hide();
+    m_popup->hide();
 }
 
 void IconPicker::OnIconSelected() {
@@ -104,8 +104,8 @@ void IconPicker::OnIconSelected() {
 }
 
 void IconPicker::ShowSelectedImage() {
-    const int index = list_->SelectedIndex();
-    setIcon(index < 0 ? QIcon() : QIcon(list_->IconImage(index)));
+    const int index = m_list->SelectedIndex();
+    setIcon(index < 0 ? QIcon() : QIcon(m_list->IconImage(index)));
 }
 
 void IconPicker::keyPressEvent(QKeyEvent* event) {

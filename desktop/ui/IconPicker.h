@@ -23,10 +23,10 @@ public:
     // Selects the entry carrying `number` (nothing for a number no entry carries).
     void SelectIcon(int number);
     // The number of the selected entry; 0 when none is selected.
-    int IconNumber() const;
+    [[nodiscard]] int IconNumber() const;
 
-    FavIconList* List() const { return list_; }
-    bool IsPopupOpen() const;
+    [[nodiscard]] FavIconList* List() const { return m_list; }
+    [[nodiscard]] bool IsPopupOpen() const;
     void OpenPopup();
     void ClosePopup();
 
@@ -41,8 +41,8 @@ private:
     void OnIconSelected();
     void ShowSelectedImage();
 
-    QFrame* popup_;
-    FavIconList* list_;
+    QFrame* m_popup;
+    FavIconList* m_list;
 };
 
 }  // namespace cofrix::desktop

@@ -5,42 +5,42 @@
 namespace cofrix::desktop {
 
 InactivityCountdown::InactivityCountdown(platform::Clock& clock, Policy policy, QObject* parent)
-    : QObject(parent), policy_(std::move(policy)), timer_(clock.createTimer()) {
-    connect(timer_.get(), &platform::Timer::timeout, this, &InactivityCountdown::OnElapsed);
+    : QObject(parent), m_policy(std::move(policy)), m_timer(clock.createTimer()) {
+    connect(m_timer.get(), &platform::Timer::timeout, this, &InactivityCountdown::OnElapsed);
 }
 
 InactivityCountdown::~InactivityCountdown() = default;
 
 void InactivityCountdown::SetInterval(std::int32_t milliseconds) {
-    interval_ = milliseconds > 0 ? std::chrono::milliseconds(milliseconds) : kDefaultInterval;
+    m_interval = milliseconds > 0 ? std::chrono::milliseconds(milliseconds) : kDefaultInterval;
 }
 
 void InactivityCountdown::Start() {
-    timer_->start(interval_);
+    m_timer->start(m_interval);
 }
 
 void InactivityCountdown::Stop() {
-    timer_->stop();
+    m_timer->stop();
 }
 
 void InactivityCountdown::Restart() {
-    if (timer_->isActive()) {
-        timer_->start(interval_);
+    if (m_timer->isActive()) {
+        m_timer->start(m_interval);
     }
 }
 
 bool InactivityCountdown::IsRunning() const {
-    return timer_->isActive();
+    return m_timer->isActive();
 }
 
 void InactivityCountdown::OnElapsed() {
     // With timed locking off the countdown keeps running, so turning it on later needs no
     // restart.
-    if (policy_.timedLockOn && !policy_.timedLockOn()) {
+    if (m_policy.timedLockOn && !m_policy.timedLockOn()) {
         return;
     }
     Stop();
-    if (policy_.otherWindowInFront && policy_.otherWindowInFront()) {
+    if (m_policy.otherWindowInFront && m_policy.otherWindowInFront()) {
         Start();
         return;
     }

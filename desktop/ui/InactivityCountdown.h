@@ -34,13 +34,13 @@ public:
     // Takes effect at the next start. A time of zero or less (a hand-edited setting) would
     // elapse without end; it counts as the default minute.
     void SetInterval(std::int32_t milliseconds);
-    std::chrono::milliseconds Interval() const { return interval_; }
+    [[nodiscard]] std::chrono::milliseconds Interval() const { return m_interval; }
 
     void Start();
     void Stop();
     // A full interval begins anew; a stopped countdown stays stopped.
     void Restart();
-    bool IsRunning() const;
+    [[nodiscard]] bool IsRunning() const;
 
 signals:
     void LockDue();
@@ -48,9 +48,9 @@ signals:
 private:
     void OnElapsed();
 
-    Policy policy_;
-    std::unique_ptr<platform::Timer> timer_;
-    std::chrono::milliseconds interval_ = kDefaultInterval;
+    Policy m_policy;
+    std::unique_ptr<platform::Timer> m_timer;
+    std::chrono::milliseconds m_interval = kDefaultInterval;
 };
 
 }  // namespace cofrix::desktop

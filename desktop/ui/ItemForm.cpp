@@ -83,72 +83,76 @@ QStringList ItemForm::MonthList(QDate today, const QLocale& locale) {
 
 ItemForm::ItemForm(DataStore& store, std::shared_ptr<DataItem> item, const platform::Clock& clock,
                    Configs& configs, QWidget* parent)
-    : QDialog(parent), Store(store), AItem(std::move(item)), clock_(clock), configs_(configs) {
+    : QDialog(parent),
+      m_store(store),
+      m_aItem(std::move(item)),
+      m_clock(clock),
+      m_configs(configs) {
     setWindowTitle(QStringLiteral("Item..."));
     setModal(true);
     BuildWindow();
 
-    picker_->FillTreeIcons();
-    date_->addItems(MonthList(clock_.now().date(), QLocale()));
+    m_picker->FillTreeIcons();
+    m_date->addItems(MonthList(m_clock.now().date(), QLocale()));
     // The months are offered, not chosen: a new item has no expiry until the user picks one.
-    date_->setCurrentIndex(-1);
-    date_->clearEditText();
-    type_->setCurrentIndex(0);
-    picker_->SelectIcon(kDefaultIcon);
+    m_date->setCurrentIndex(-1);
+    m_date->clearEditText();
+    m_type->setCurrentIndex(0);
+    m_picker->SelectIcon(kDefaultIcon);
     LoadType(0);
-    if (AItem) {
+    if (m_aItem) {
         FillFromRecord();
     }
-    connect(type_, &QComboBox::currentIndexChanged, this, &ItemForm::LoadType);
-    boxes_[0]->setFocus();
+    connect(m_type, &QComboBox::currentIndexChanged, this, &ItemForm::LoadType);
+    m_boxes[0]->setFocus();
 }
 
 ItemForm::~ItemForm() = default;
 
 void ItemForm::BuildWindow() {
-    type_ = new QComboBox(this);
-    type_->addItems(ItemTypeNames());
-    picker_ = new IconPicker(this);
+    m_type = new QComboBox(this);
+    m_type->addItems(ItemTypeNames());
+    m_picker = new IconPicker(this);
 
-    for (std::size_t field = 0; field < boxes_.size(); ++field) {
+    for (std::size_t field = 0; field < m_boxes.size(); ++field) {
         if (field == 3) {
-            date_ = new QComboBox(this);
-            date_->setEditable(true);
-            date_->setInsertPolicy(QComboBox::NoInsert);
-            date_->setMaxVisibleItems(12);
-            boxes_[field] = date_->lineEdit();
+            m_date = new QComboBox(this);
+            m_date->setEditable(true);
+            m_date->setInsertPolicy(QComboBox::NoInsert);
+            m_date->setMaxVisibleItems(12);
+            m_boxes[field] = m_date->lineEdit();
         } else {
-            boxes_[field] = new QLineEdit(this);
+            m_boxes[field] = new QLineEdit(this);
         }
-        platform::LimitText(boxes_[field], field == 0 ? static_cast<int>(DataItem::DescCharLen)
-                                                      : static_cast<int>(DataItem::InfoCharLen));
+        platform::LimitText(m_boxes[field], field == 0 ? static_cast<int>(DataItem::DescCharLen)
+                                                       : static_cast<int>(DataItem::InfoCharLen));
         // The date list's own box must leave room for the list's arrow.
-        (field == 3 ? static_cast<QWidget*>(date_) : boxes_[field])->setMinimumWidth(170);
-        labels_[field] = new QLabel(this);
-        labels_[field]->setBuddy(field == 3 ? static_cast<QWidget*>(date_) : boxes_[field]);
+        (field == 3 ? static_cast<QWidget*>(m_date) : m_boxes[field])->setMinimumWidth(170);
+        m_labels[field] = new QLabel(this);
+        m_labels[field]->setBuddy(field == 3 ? static_cast<QWidget*>(m_date) : m_boxes[field]);
         if (field != 0 && field != 3) {
-            generators_[field] = MakeGenerateButton(static_cast<int>(field));
+            m_generators[field] = MakeGenerateButton(static_cast<int>(field));
         }
     }
-    labels_[0]->setText(AppRes::Text(u"Gen0"));
-    marker_ = new ErrorMarker(boxes_[0], AppRes::Text(u"NoDesc"), this);
+    m_labels[0]->setText(AppRes::Text(u"Gen0"));
+    m_marker = new ErrorMarker(m_boxes[0], AppRes::Text(u"NoDesc"), this);
 
-    note_ = new platform::NoteEdit(kMaxNote, this);
-    note_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 5 + 10);
-    labels_[kNoteField] = new QLabel(QStringLiteral("&Note:"), this);
-    labels_[kNoteField]->setBuddy(note_);
+    m_note = new platform::NoteEdit(kMaxNote, this);
+    m_note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 5 + 10);
+    m_labels[kNoteField] = new QLabel(QStringLiteral("&Note:"), this);
+    m_labels[kNoteField]->setBuddy(m_note);
 
     auto* typeLabel = new QLabel(QStringLiteral("&Type:"), this);
-    typeLabel->setBuddy(type_);
+    typeLabel->setBuddy(m_type);
     auto* iconLabel = new QLabel(QStringLiteral("&Icon:"), this);
-    iconLabel->setBuddy(picker_);
+    iconLabel->setBuddy(m_picker);
     auto* firstRow = new QHBoxLayout;
     firstRow->addWidget(typeLabel);
-    firstRow->addWidget(type_);
+    firstRow->addWidget(m_type);
     firstRow->addSpacing(16);
     firstRow->addWidget(iconLabel);
-    firstRow->addWidget(picker_);
+    firstRow->addWidget(m_picker);
     firstRow->addStretch(1);
 
     // Left column: Description, Info1 to Info3; right column: Info4 to Info7.
@@ -156,76 +160,76 @@ void ItemForm::BuildWindow() {
     for (int field = 0; field < 8; ++field) {
         const int row = field < 4 ? field : field - 4;
         const int column = field < 4 ? 0 : 4;
-        QWidget* box = field == 3 ? static_cast<QWidget*>(date_) : boxes_[field];
-        fields->addWidget(labels_[field], row, column);
+        QWidget* box = field == 3 ? static_cast<QWidget*>(m_date) : m_boxes[field];
+        fields->addWidget(m_labels[field], row, column);
         fields->addWidget(box, row, column + 1);
-        if (generators_[field] != nullptr) {
-            fields->addWidget(generators_[field], row, column + 2);
+        if (m_generators[field] != nullptr) {
+            fields->addWidget(m_generators[field], row, column + 2);
         }
     }
-    fields->addWidget(marker_, 0, 2);
+    fields->addWidget(m_marker, 0, 2);
     fields->setColumnMinimumWidth(3, 12);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(5, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, &ItemForm::OnOk);
-    connect(cancel_, &QPushButton::clicked, this, &ItemForm::reject);
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &ItemForm::OnOk);
+    connect(m_cancel, &QPushButton::clicked, this, &ItemForm::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(firstRow);
     layout->addSpacing(6);
     layout->addLayout(fields);
-    layout->addWidget(labels_[kNoteField]);
-    layout->addWidget(note_);
+    layout->addWidget(m_labels[kNoteField]);
+    layout->addWidget(m_note);
     layout->addWidget(buttons);
 
     // Tab order: type, icon, the left column, the right column, the note, the buttons.
-    QWidget::setTabOrder(type_, picker_);
-    QWidget* previous = picker_;
+    QWidget::setTabOrder(m_type, m_picker);
+    QWidget* previous = m_picker;
     for (int field = 0; field < 8; ++field) {
-        QWidget* box = field == 3 ? static_cast<QWidget*>(date_) : boxes_[field];
+        QWidget* box = field == 3 ? static_cast<QWidget*>(m_date) : m_boxes[field];
         QWidget::setTabOrder(previous, box);
         previous = box;
-        if (generators_[field] != nullptr) {
-            QWidget::setTabOrder(previous, generators_[field]);
-            previous = generators_[field];
+        if (m_generators[field] != nullptr) {
+            QWidget::setTabOrder(previous, m_generators[field]);
+            previous = m_generators[field];
         }
     }
-    QWidget::setTabOrder(previous, note_);
-    QWidget::setTabOrder(note_, ok_);
-    QWidget::setTabOrder(ok_, cancel_);
+    QWidget::setTabOrder(previous, m_note);
+    QWidget::setTabOrder(m_note, m_ok);
+    QWidget::setTabOrder(m_ok, m_cancel);
 }
 
 void ItemForm::FillFromRecord() {
-    const DataItem& item = *AItem;
-    if (item.wType >= 0 && item.wType < type_->count()) {
-        type_->setCurrentIndex(item.wType);
+    const DataItem& item = *m_aItem;
+    if (item.wType >= 0 && item.wType < m_type->count()) {
+        m_type->setCurrentIndex(item.wType);
         LoadType(item.wType);
     }
-    picker_->SelectIcon(item.wIcon);
-    boxes_[0]->setText(DecryptedText(Store, item.Desc()));
+    m_picker->SelectIcon(item.wIcon);
+    m_boxes[0]->setText(DecryptedText(m_store, item.Desc()));
     for (int field = 1; field <= kNumInfoFields; ++field) {
-        boxes_[static_cast<std::size_t>(field)]->setText(DecryptedText(Store, item.Info(field)));
+        m_boxes[static_cast<std::size_t>(field)]->setText(DecryptedText(m_store, item.Info(field)));
     }
     if (item.GetNoteLength() > 0) {
-        const QString note = DecryptedText(Store, item.GetInfoNote());
+        const QString note = DecryptedText(m_store, item.GetInfoNote());
         // A note one character longer than the box takes (written elsewhere) stays whole
         // unless the user edits it.
-        note_->SetMaxLength(std::max(kMaxNote, static_cast<int>(note.size())));
-        note_->SetNote(note);
+        m_note->SetMaxLength(std::max(kMaxNote, static_cast<int>(note.size())));
+        m_note->SetNote(note);
     }
 }
 
 void ItemForm::LoadType(int type) {
-    const auto labels = FieldLabelsFor(type, Store.GetFieldDescriptions());
+    const auto labels = FieldLabelsFor(type, m_store.GetFieldDescriptions());
     for (int field = 1; field <= kNumInfoFields; ++field) {
-        labels_[static_cast<std::size_t>(field)]->setText(
+        m_labels[static_cast<std::size_t>(field)]->setText(
             labels[static_cast<std::size_t>(field - 1)]);
-        if (QToolButton* button = generators_[static_cast<std::size_t>(field)]) {
+        if (QToolButton* button = m_generators[static_cast<std::size_t>(field)]) {
             // Hidden, not disabled: a password is offered only where the type keeps one.
             button->setVisible(IsMaskedField(type, field - 1));
         }
@@ -251,8 +255,8 @@ QToolButton* ItemForm::MakeGenerateButton(int number) {
 
 bool ItemForm::GenerateInto(int number) {
     std::u16string password;
-    const GenerateStatus status = GeneratePassword(configs_.GetGeneratorOptions(), password);
-    QLineEdit* box = boxes_.at(static_cast<std::size_t>(number));
+    const GenerateStatus status = GeneratePassword(m_configs.GetGeneratorOptions(), password);
+    QLineEdit* box = m_boxes.at(static_cast<std::size_t>(number));
     if (status != GenerateStatus::Ok) {
         QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
                            QStringLiteral("No password was made: the system's random source "
@@ -269,35 +273,35 @@ bool ItemForm::GenerateInto(int number) {
 }
 
 void ItemForm::EditGeneratorOptions() {
-    GeneratorForm form(configs_, this);
+    GeneratorForm form(m_configs, this);
     form.exec();
 }
 
 void ItemForm::OnOk() {
-    if (boxes_[0]->text().isEmpty()) {
-        boxes_[0]->setFocus();
+    if (m_boxes[0]->text().isEmpty()) {
+        m_boxes[0]->setFocus();
         return;
     }
-    if (!AItem) {
-        AItem = std::make_shared<DataItem>();
+    if (!m_aItem) {
+        m_aItem = std::make_shared<DataItem>();
     }
-    DataItem& item = *AItem;
+    DataItem& item = *m_aItem;
     // Each field's clear copy is wiped as soon as it is encrypted.
-    std::u16string clear = boxes_[0]->text().toStdU16String();
-    item.SetDesc(Store.EncryptString(clear, DataItem::DescLen));
+    std::u16string clear = m_boxes[0]->text().toStdU16String();
+    item.SetDesc(m_store.EncryptString(clear, DataItem::DescLen));
     SecureWipe(clear);
     for (int field = 1; field <= kNumInfoFields; ++field) {
-        clear = boxes_[static_cast<std::size_t>(field)]->text().toStdU16String();
-        item.SetInfo(field, Store.EncryptString(clear, DataItem::InfoLen));
+        clear = m_boxes[static_cast<std::size_t>(field)]->text().toStdU16String();
+        item.SetInfo(field, m_store.EncryptString(clear, DataItem::InfoLen));
         SecureWipe(clear);
     }
-    clear = note_->NoteText().toStdU16String();
+    clear = m_note->NoteText().toStdU16String();
     const auto length = static_cast<std::int16_t>(clear.size());
-    item.SetInfoNote(Store.EncryptString(clear, DataItem::NoteLen), length);
+    item.SetInfoNote(m_store.EncryptString(clear, DataItem::NoteLen), length);
     SecureWipe(clear);
-    item.wType = static_cast<std::int16_t>(type_->currentIndex());
-    item.wIcon = static_cast<std::int16_t>(picker_->IconNumber());
-    item.ModifyDate = ToFileTime(clock_.now());
+    item.wType = static_cast<std::int16_t>(m_type->currentIndex());
+    item.wIcon = static_cast<std::int16_t>(m_picker->IconNumber());
+    item.ModifyDate = ToFileTime(m_clock.now());
     accept();
 }
 

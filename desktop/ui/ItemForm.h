@@ -46,7 +46,7 @@ public:
     ~ItemForm() override;
 
     // The record written by OK (a new one when none was given).
-    std::shared_ptr<DataItem> GetItem() const { return AItem; }
+    [[nodiscard]] std::shared_ptr<DataItem> GetItem() const { return m_aItem; }
 
     // The months the date field offers: from the given month to November three years on,
     // as "MM/yyyy" with the locale's date separator.
@@ -54,26 +54,30 @@ public:
     // The character(s) the locale puts between day, month and year; "/" when it has none.
     static QString DateSeparator(const QLocale& locale);
 
-    QComboBox* TypeList() const { return type_; }
-    IconPicker* Picker() const { return picker_; }
-    QLineEdit* DescriptionBox() const { return boxes_[0]; }
+    [[nodiscard]] QComboBox* TypeList() const { return m_type; }
+    [[nodiscard]] IconPicker* Picker() const { return m_picker; }
+    [[nodiscard]] QLineEdit* DescriptionBox() const { return m_boxes[0]; }
     // Info1 to Info7 by number; for Info3 the date list's text box.
-    QLineEdit* InfoBox(int number) const { return boxes_.at(static_cast<std::size_t>(number)); }
-    QComboBox* DateList() const { return date_; }
-    platform::NoteEdit* NoteBox() const { return note_; }
+    [[nodiscard]] QLineEdit* InfoBox(int number) const {
+        return m_boxes.at(static_cast<std::size_t>(number));
+    }
+    [[nodiscard]] QComboBox* DateList() const { return m_date; }
+    [[nodiscard]] platform::NoteEdit* NoteBox() const { return m_note; }
     // The label of field 0 (Description) to 7 (Info7), or of the note (8).
-    QLabel* Label(int field) const { return labels_.at(static_cast<std::size_t>(field)); }
-    ErrorMarker* Marker() const { return marker_; }
+    [[nodiscard]] QLabel* Label(int field) const {
+        return m_labels.at(static_cast<std::size_t>(field));
+    }
+    [[nodiscard]] ErrorMarker* Marker() const { return m_marker; }
     // The generate button of Info1 to Info7; none for the date field.
-    QToolButton* GenerateButton(int number) const {
-        return generators_.at(static_cast<std::size_t>(number));
+    [[nodiscard]] QToolButton* GenerateButton(int number) const {
+        return m_generators.at(static_cast<std::size_t>(number));
     }
     // Fills Info `number` with a new password; false when none could be made.
     bool GenerateInto(int number);
     // Runs the generator's options dialog.
     void EditGeneratorOptions();
-    QPushButton* OkButton() const { return ok_; }
-    QPushButton* CancelButton() const { return cancel_; }
+    [[nodiscard]] QPushButton* OkButton() const { return m_ok; }
+    [[nodiscard]] QPushButton* CancelButton() const { return m_cancel; }
 
 private:
     void BuildWindow();
@@ -82,21 +86,21 @@ private:
     QToolButton* MakeGenerateButton(int number);
     void OnOk();
 
-    DataStore& Store;
-    std::shared_ptr<DataItem> AItem;
-    const platform::Clock& clock_;
-    Configs& configs_;
+    DataStore& m_store;
+    std::shared_ptr<DataItem> m_aItem;
+    const platform::Clock& m_clock;
+    Configs& m_configs;
 
-    QComboBox* type_ = nullptr;
-    IconPicker* picker_ = nullptr;
-    QComboBox* date_ = nullptr;
-    std::array<QLineEdit*, 8> boxes_{};
-    std::array<QLabel*, 9> labels_{};
-    std::array<QToolButton*, 8> generators_{};
-    platform::NoteEdit* note_ = nullptr;
-    ErrorMarker* marker_ = nullptr;
-    QPushButton* ok_ = nullptr;
-    QPushButton* cancel_ = nullptr;
+    QComboBox* m_type = nullptr;
+    IconPicker* m_picker = nullptr;
+    QComboBox* m_date = nullptr;
+    std::array<QLineEdit*, 8> m_boxes{};
+    std::array<QLabel*, 9> m_labels{};
+    std::array<QToolButton*, 8> m_generators{};
+    platform::NoteEdit* m_note = nullptr;
+    ErrorMarker* m_marker = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
 };
 
 }  // namespace cofrix::desktop

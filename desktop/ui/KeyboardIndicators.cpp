@@ -12,8 +12,8 @@ namespace {
 
 class NoKeyboardState final : public KeyboardStateProbe {
 public:
-    std::optional<bool> CapsLock() const override { return std::nullopt; }
-    std::optional<bool> NumLock() const override { return std::nullopt; }
+    [[nodiscard]] std::optional<bool> CapsLock() const override { return std::nullopt; }
+    [[nodiscard]] std::optional<bool> NumLock() const override { return std::nullopt; }
 };
 
 #ifdef COFRIX_HAVE_XCB
@@ -21,15 +21,15 @@ public:
 // Num Lock the second on the X servers in use.
 class X11KeyboardState final : public KeyboardStateProbe {
 public:
-    explicit X11KeyboardState(xcb_connection_t* connection) : connection_(connection) {}
+    explicit X11KeyboardState(xcb_connection_t* connection) : m_connection(connection) {}
 
-    std::optional<bool> CapsLock() const override { return Led(0); }
-    std::optional<bool> NumLock() const override { return Led(1); }
+    [[nodiscard]] std::optional<bool> CapsLock() const override { return Led(0); }
+    [[nodiscard]] std::optional<bool> NumLock() const override { return Led(1); }
 
 private:
-    std::optional<bool> Led(int number) const {
+    [[nodiscard]] std::optional<bool> Led(int number) const {
         xcb_get_keyboard_control_reply_t* reply = xcb_get_keyboard_control_reply(
-            connection_, xcb_get_keyboard_control(connection_), nullptr);
+            m_connection, xcb_get_keyboard_control(m_connection), nullptr);
         if (reply == nullptr) {
             return std::nullopt;
         }
@@ -38,7 +38,7 @@ private:
         return lit;
     }
 
-    xcb_connection_t* connection_;
+    xcb_connection_t* m_connection;
 };
 #endif
 
@@ -57,8 +57,8 @@ std::unique_ptr<KeyboardStateProbe> MakeKeyboardStateProbe() {
 
 KeyboardIndicator::KeyboardIndicator(Light light, const KeyboardStateProbe& probe, QWidget* parent)
     : QLabel(light == Light::CapsLock ? QStringLiteral("CAPS") : QStringLiteral("NUM"), parent),
-      light_(light),
-      probe_(probe) {
+      m_light(light),
+      m_probe(probe) {
     setAlignment(Qt::AlignCenter);
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Sunken);
@@ -67,8 +67,8 @@ KeyboardIndicator::KeyboardIndicator(Light light, const KeyboardStateProbe& prob
 }
 
 void KeyboardIndicator::Refresh() {
-    lit_ = (light_ == Light::CapsLock ? probe_.CapsLock() : probe_.NumLock()).value_or(false);
-    setEnabled(lit_);
+    m_lit = (m_light == Light::CapsLock ? m_probe.CapsLock() : m_probe.NumLock()).value_or(false);
+    setEnabled(m_lit);
 }
 
 }  // namespace cofrix::desktop

@@ -12,8 +12,8 @@ class KeyboardStateProbe {
 public:
     virtual ~KeyboardStateProbe() = default;
     // Absent when the platform does not tell.
-    virtual std::optional<bool> CapsLock() const = 0;
-    virtual std::optional<bool> NumLock() const = 0;
+    [[nodiscard]] virtual std::optional<bool> CapsLock() const = 0;
+    [[nodiscard]] virtual std::optional<bool> NumLock() const = 0;
 };
 
 // The probe for the running display: the X server's indicator lights; nothing elsewhere.
@@ -30,12 +30,12 @@ public:
     KeyboardIndicator(Light light, const KeyboardStateProbe& probe, QWidget* parent = nullptr);
 
     void Refresh();
-    bool IsLit() const { return lit_; }
+    [[nodiscard]] bool IsLit() const { return m_lit; }
 
 private:
-    Light light_;
-    const KeyboardStateProbe& probe_;
-    bool lit_ = false;
+    Light m_light;
+    const KeyboardStateProbe& m_probe;
+    bool m_lit = false;
 };
 
 }  // namespace cofrix::desktop

@@ -9,17 +9,17 @@
 namespace cofrix::desktop {
 
 LockCycle::LockCycle(QWidget& window, QWidget& panes, platform::MessageBoxPresenter& boxes)
-    : window_(window), panes_(panes), boxes_(boxes) {}
+    : m_window(window), m_panes(panes), m_boxes(boxes) {}
 
 bool LockCycle::Run(const std::function<void()>& save, const PasswordHash& hash) {
     // Changes made just before the lock are on disk whatever the user answers.
     save();
-    panes_.hide();
-    WindowVeil veil(window_);
+    m_panes.hide();
+    WindowVeil veil(m_window);
     bool unlocked = false;
     {
         // The open vault is always of the current version: its hash is the check.
-        LoginForm login(DataStore::iDataVersion, boxes_, &window_);
+        LoginForm login(DataStore::iDataVersion, m_boxes, &m_window);
         login.CheckData.assign(hash.begin(), hash.end());
         unlocked = login.exec() == QDialog::Accepted;
         SecureWipe(login.Pwd);
@@ -31,7 +31,7 @@ bool LockCycle::Run(const std::function<void()>& save, const PasswordHash& hash)
         return false;
     }
     veil.Lift();
-    panes_.show();
+    m_panes.show();
     return true;
 }
 

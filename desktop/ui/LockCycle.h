@@ -27,9 +27,9 @@ public:
     bool Run(const std::function<void()>& save, const PasswordHash& hash);
 
 private:
-    QWidget& window_;
-    QWidget& panes_;
-    platform::MessageBoxPresenter& boxes_;
+    QWidget& m_window;
+    QWidget& m_panes;
+    platform::MessageBoxPresenter& m_boxes;
 };
 
 }  // namespace cofrix::desktop

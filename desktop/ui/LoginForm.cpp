@@ -14,22 +14,22 @@
 namespace cofrix::desktop {
 
 LoginForm::LoginForm(std::int32_t iVersion, platform::MessageBoxPresenter& boxes, QWidget* parent)
-    : QDialog(parent), iVersion(iVersion), boxes_(boxes) {
+    : QDialog(parent), m_version(iVersion), m_boxes(boxes) {
     setWindowTitle(AppRes::Caption());
     setModal(true);
 
-    box_ = new PasswordBox(this);
+    m_box = new PasswordBox(this);
     auto* buttons = new QDialogButtonBox(this);
-    ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, &LoginForm::OnOk);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &LoginForm::OnOk);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    prompt_ = new QLabel(QStringLiteral("Please enter the password to unlock Cofrix."), this);
+    m_prompt = new QLabel(QStringLiteral("Please enter the password to unlock Cofrix."), this);
     auto* right = new QVBoxLayout;
-    right->addWidget(prompt_);
-    right->addWidget(box_);
+    right->addWidget(m_prompt);
+    right->addWidget(m_box);
     right->addStretch();
     auto* top = new QHBoxLayout;
     top->addWidget(MakeDialogPicture(this));
@@ -38,7 +38,7 @@ LoginForm::LoginForm(std::int32_t iVersion, platform::MessageBoxPresenter& boxes
     layout->addLayout(top);
     layout->addWidget(buttons);
     setMinimumWidth(360);
-    box_->setFocus();
+    m_box->setFocus();
 }
 
 LoginForm::~LoginForm() {
@@ -47,30 +47,30 @@ LoginForm::~LoginForm() {
 }
 
 void LoginForm::SetPrompt(const QString& text) {
-    prompt_->setWordWrap(true);
-    prompt_->setText(text);
+    m_prompt->setWordWrap(true);
+    m_prompt->setText(text);
 }
 
 QString LoginForm::Prompt() const {
-    return prompt_->text();
+    return m_prompt->text();
 }
 
 void LoginForm::OnOk() {
-    Pwd = box_->Secret();
-    if (Accepts ? Accepts(Pwd) : HeaderAcceptsPassword(iVersion, CheckData, Pwd)) {
-        box_->clear();
+    Pwd = m_box->Secret();
+    if (Accepts ? Accepts(Pwd) : HeaderAcceptsPassword(m_version, CheckData, Pwd)) {
+        m_box->clear();
         accept();
         return;
     }
     SecureWipe(Pwd);
-    ++iCount;
-    if (iCount > kAnnouncedFailures) {
-        box_->clear();
+    ++m_count;
+    if (m_count > kAnnouncedFailures) {
+        m_box->clear();
         reject();
         return;
     }
-    boxes_.show(this, AppRes::Caption(), AppRes::Text(u"BadPwd"), QMessageBox::Warning);
-    box_->setFocus();
+    m_boxes.show(this, AppRes::Caption(), AppRes::Text(u"BadPwd"), QMessageBox::Warning);
+    m_box->setFocus();
 }
 
 }  // namespace cofrix::desktop

@@ -43,23 +43,23 @@ public:
 
     // Replaces the line above the password box, to say why the password is asked for.
     void SetPrompt(const QString& text);
-    QString Prompt() const;
+    [[nodiscard]] QString Prompt() const;
 
-    int FailedAttempts() const { return iCount; }
-    PasswordBox* PasswordEntry() const { return box_; }
-    QPushButton* OkButton() const { return ok_; }
-    QPushButton* CancelButton() const { return cancel_; }
+    [[nodiscard]] int FailedAttempts() const { return m_count; }
+    [[nodiscard]] PasswordBox* PasswordEntry() const { return m_box; }
+    [[nodiscard]] QPushButton* OkButton() const { return m_ok; }
+    [[nodiscard]] QPushButton* CancelButton() const { return m_cancel; }
 
 private:
     void OnOk();
 
-    std::int32_t iVersion;
-    int iCount = 0;
-    platform::MessageBoxPresenter& boxes_;
-    QLabel* prompt_;
-    PasswordBox* box_;
-    QPushButton* ok_;
-    QPushButton* cancel_;
+    std::int32_t m_version;
+    int m_count = 0;
+    platform::MessageBoxPresenter& m_boxes;
+    QLabel* m_prompt;
+    PasswordBox* m_box;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
 };
 
 }  // namespace cofrix::desktop

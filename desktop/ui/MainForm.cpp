@@ -40,131 +40,131 @@ constexpr int kValueColumnWidth = 240;
 }  // namespace
 
 MainForm::MainForm(MainFormServices services, QWidget* parent)
-    : QMainWindow(parent), services_(services) {
+    : QMainWindow(parent), m_services(services) {
     setWindowTitle(AppRes::Caption());
     setWindowIcon(QIcon(QStringLiteral(":/desktop/cofrix.svg")));
     setFont(QFont(QStringLiteral("Tahoma"), 9));
     setMinimumSize(kMinWidth, kMinHeight);
     resize(760, 520);
-    storeMessages_ =
-        std::make_unique<StoreMessages>(services_.boxes, this, [this] { EndAfterCorruption(); });
-    secuTimer_ = new InactivityCountdown(services_.clock,
-                                         {[this] { return services_.configs.IsTimedLock(); },
-                                          [this] { return OtherWindowInFront(); }},
-                                         this);
-    connect(secuTimer_, &InactivityCountdown::LockDue, this, &MainForm::LockVault);
-    clipboard_ = new platform::SecretClipboard(services_.clock, this);
+    m_storeMessages =
+        std::make_unique<StoreMessages>(m_services.boxes, this, [this] { EndAfterCorruption(); });
+    m_secuTimer = new InactivityCountdown(m_services.clock,
+                                          {[this] { return m_services.configs.IsTimedLock(); },
+                                           [this] { return OtherWindowInFront(); }},
+                                          this);
+    connect(m_secuTimer, &InactivityCountdown::LockDue, this, &MainForm::LockVault);
+    m_clipboard = new platform::SecretClipboard(m_services.clock, this);
     BuildWindow();
     BuildCommands();
     // Keys aimed at the window and clicks in the list count as activity; the tree reports
     // its own mouse buttons (eventFilter).
     auto* activity = new ActivityWatch(*this);
-    activity->WatchButtonsIn(MainList);
+    activity->WatchButtonsIn(m_mainList);
     connect(activity, &ActivityWatch::Activity, this, &MainForm::RestartSecuTimer);
 }
 
 MainForm::~MainForm() = default;
 
 void MainForm::BuildWindow() {
-    MainTree = new VaultTree(this);
-    MainTree->setObjectName(QStringLiteral("MainTree"));
+    m_mainTree = new VaultTree(this);
+    m_mainTree->setObjectName(QStringLiteral("MainTree"));
 
-    MainList = new QTableWidget(0, 2, this);
-    MainList->setObjectName(QStringLiteral("MainList"));
-    MainList->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
-    MainList->verticalHeader()->hide();
-    MainList->setShowGrid(true);
-    MainList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MainList->setSelectionMode(QAbstractItemView::SingleSelection);
-    MainList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MainList->setWordWrap(false);
-    MainList->horizontalHeader()->setHighlightSections(false);
-    MainList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    MainList->setColumnWidth(0, kNameColumnWidth);
-    MainList->setColumnWidth(1, kValueColumnWidth);
+    m_mainList = new QTableWidget(0, 2, this);
+    m_mainList->setObjectName(QStringLiteral("MainList"));
+    m_mainList->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    m_mainList->verticalHeader()->hide();
+    m_mainList->setShowGrid(true);
+    m_mainList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_mainList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_mainList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_mainList->setWordWrap(false);
+    m_mainList->horizontalHeader()->setHighlightSections(false);
+    m_mainList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_mainList->setColumnWidth(0, kNameColumnWidth);
+    m_mainList->setColumnWidth(1, kValueColumnWidth);
     // Long values such as the modification date need more than the column's first width.
-    MainList->horizontalHeader()->setStretchLastSection(true);
-    MainList->horizontalHeader()->setMinimumSectionSize(60);
-    MainList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    MainList->verticalHeader()->setDefaultSectionSize(MainList->fontMetrics().height() + 8);
+    m_mainList->horizontalHeader()->setStretchLastSection(true);
+    m_mainList->horizontalHeader()->setMinimumSectionSize(60);
+    m_mainList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_mainList->verticalHeader()->setDefaultSectionSize(m_mainList->fontMetrics().height() + 8);
 
-    NoteBox = new QPlainTextEdit(this);
-    NoteBox->setObjectName(QStringLiteral("NoteBox"));
-    NoteBox->setReadOnly(true);
-    NoteBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_noteBox = new QPlainTextEdit(this);
+    m_noteBox->setObjectName(QStringLiteral("NoteBox"));
+    m_noteBox->setReadOnly(true);
+    m_noteBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    rightSplit_ = new QSplitter(Qt::Vertical, this);
-    rightSplit_->addWidget(MainList);
-    rightSplit_->addWidget(NoteBox);
-    rightSplit_->setStretchFactor(0, 3);
-    rightSplit_->setStretchFactor(1, 1);
-    rightSplit_->setChildrenCollapsible(false);
+    m_rightSplit = new QSplitter(Qt::Vertical, this);
+    m_rightSplit->addWidget(m_mainList);
+    m_rightSplit->addWidget(m_noteBox);
+    m_rightSplit->setStretchFactor(0, 3);
+    m_rightSplit->setStretchFactor(1, 1);
+    m_rightSplit->setChildrenCollapsible(false);
 
     // The find box sits above the tree, hidden until Find.
-    findBar_ = new FindBar(this);
-    finder_ = std::make_unique<TreeFinder>(*MainTree);
+    m_findBar = new FindBar(this);
+    m_finder = std::make_unique<TreeFinder>(*m_mainTree);
     auto* treePane = new QWidget(this);
     auto* treeColumn = new QVBoxLayout(treePane);
     treeColumn->setContentsMargins(0, 0, 0, 0);
     treeColumn->setSpacing(0);
-    treeColumn->addWidget(findBar_);
-    treeColumn->addWidget(MainTree, 1);
+    treeColumn->addWidget(m_findBar);
+    treeColumn->addWidget(m_mainTree, 1);
 
-    mainSplit_ = new QSplitter(Qt::Horizontal, this);
-    mainSplit_->addWidget(treePane);
-    mainSplit_->addWidget(rightSplit_);
-    mainSplit_->setStretchFactor(0, 0);
-    mainSplit_->setStretchFactor(1, 1);
-    mainSplit_->setSizes({220, 540});
-    mainSplit_->setChildrenCollapsible(false);
-    setCentralWidget(mainSplit_);
+    m_mainSplit = new QSplitter(Qt::Horizontal, this);
+    m_mainSplit->addWidget(treePane);
+    m_mainSplit->addWidget(m_rightSplit);
+    m_mainSplit->setStretchFactor(0, 0);
+    m_mainSplit->setStretchFactor(1, 1);
+    m_mainSplit->setSizes({220, 540});
+    m_mainSplit->setChildrenCollapsible(false);
+    setCentralWidget(m_mainSplit);
 
-    readyPanel_ = new QLabel(QStringLiteral("Ready"), this);
-    readyPanel_->setObjectName(QStringLiteral("ReadyPanel"));
-    keyboard_ = MakeKeyboardStateProbe();
-    capsPanel_ = new KeyboardIndicator(KeyboardIndicator::Light::CapsLock, *keyboard_, this);
-    numPanel_ = new KeyboardIndicator(KeyboardIndicator::Light::NumLock, *keyboard_, this);
-    statusBar()->addWidget(readyPanel_, 1);
-    statusBar()->addPermanentWidget(capsPanel_);
-    statusBar()->addPermanentWidget(numPanel_);
+    m_readyPanel = new QLabel(QStringLiteral("Ready"), this);
+    m_readyPanel->setObjectName(QStringLiteral("ReadyPanel"));
+    m_keyboard = MakeKeyboardStateProbe();
+    m_capsPanel = new KeyboardIndicator(KeyboardIndicator::Light::CapsLock, *m_keyboard, this);
+    m_numPanel = new KeyboardIndicator(KeyboardIndicator::Light::NumLock, *m_keyboard, this);
+    statusBar()->addWidget(m_readyPanel, 1);
+    statusBar()->addPermanentWidget(m_capsPanel);
+    statusBar()->addPermanentWidget(m_numPanel);
     statusBar()->setSizeGripEnabled(true);
 
-    connect(MainTree, &QTreeWidget::itemSelectionChanged, this, &MainForm::OnSelectionChanged);
+    connect(m_mainTree, &QTreeWidget::itemSelectionChanged, this, &MainForm::OnSelectionChanged);
     // A double-click edits the node, as Modify does.
-    MainTree->setExpandsOnDoubleClick(false);
-    connect(MainTree, &QTreeWidget::itemDoubleClicked, this,
+    m_mainTree->setExpandsOnDoubleClick(false);
+    connect(m_mainTree, &QTreeWidget::itemDoubleClicked, this,
             [this] { Dispatch(QStringLiteral("Modify")); });
     // The Delete key deletes the selected node, as Delete Selection does; only in the tree, so
     // that it keeps its own meaning in the text boxes.
-    auto* deleteKey = new QShortcut(QKeySequence::Delete, MainTree);
+    auto* deleteKey = new QShortcut(QKeySequence::Delete, m_mainTree);
     deleteKey->setContext(Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, [this] { Dispatch(QStringLiteral("Del")); });
-    connect(findBar_, &FindBar::TextChanged, this, &MainForm::FilterTree);
-    connect(findBar_, &FindBar::Accepted, this, &MainForm::SelectFirstMatch);
-    connect(findBar_, &FindBar::Cancelled, this, [this] { EndFind(true); });
-    connect(findBar_, &FindBar::Closed, this, [this] { EndFind(false); });
-    MainTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MainTree, &QWidget::customContextMenuRequested, this, &MainForm::OnTreeMenuRequested);
-    MainList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MainList, &QWidget::customContextMenuRequested, this, &MainForm::OnListMenuRequested);
-    MainTree->viewport()->installEventFilter(this);
+    connect(m_findBar, &FindBar::TextChanged, this, &MainForm::FilterTree);
+    connect(m_findBar, &FindBar::Accepted, this, &MainForm::SelectFirstMatch);
+    connect(m_findBar, &FindBar::Cancelled, this, [this] { EndFind(true); });
+    connect(m_findBar, &FindBar::Closed, this, [this] { EndFind(false); });
+    m_mainTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_mainTree, &QWidget::customContextMenuRequested, this, &MainForm::OnTreeMenuRequested);
+    m_mainList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_mainList, &QWidget::customContextMenuRequested, this, &MainForm::OnListMenuRequested);
+    m_mainTree->viewport()->installEventFilter(this);
     // The lock lights change with keys pressed anywhere in the window, or elsewhere while the
     // window was in the background.
     installEventFilter(this);
-    MainTree->installEventFilter(this);
-    MainList->installEventFilter(this);
-    NoteBox->installEventFilter(this);
+    m_mainTree->installEventFilter(this);
+    m_mainList->installEventFilter(this);
+    m_noteBox->installEventFilter(this);
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == MainTree->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (watched == m_mainTree->viewport() && event->type() == QEvent::MouseButtonPress) {
         RestartSecuTimer();
     }
     switch (event->type()) {
         case QEvent::KeyRelease:
         case QEvent::WindowActivate:
-            capsPanel_->Refresh();
-            numPanel_->Refresh();
+            m_capsPanel->Refresh();
+            m_numPanel->Refresh();
             break;
         default:
             break;
@@ -173,45 +173,45 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainForm::showEvent(QShowEvent* event) {
-    shown_ = true;
+    m_shown = true;
     QMainWindow::showEvent(event);
 }
 
 void MainForm::LoadItem(const VaultNode* node) {
-    if (node == nullptr || MainData == nullptr || !MainData->IsKeyed()) {
-        DetailListFiller::Clear(*MainList, *NoteBox);
+    if (node == nullptr || m_mainData == nullptr || !m_mainData->IsKeyed()) {
+        DetailListFiller::Clear(*m_mainList, *m_noteBox);
         return;
     }
-    DetailListFiller::Show(*MainList, *NoteBox,
-                           DetailListFiller::Describe(*node, *MainData, bHidePwd));
+    DetailListFiller::Show(*m_mainList, *m_noteBox,
+                           DetailListFiller::Describe(*node, *m_mainData, m_hidePwd));
 }
 
 void MainForm::RefreshDetails() {
-    LoadItem(MainTree->SelectedNode());
+    LoadItem(m_mainTree->SelectedNode());
 }
 
 void MainForm::OnSelectionChanged() {
     RestartSecuTimer();
-    if (VaultNode* node = MainTree->SelectedNode()) {
+    if (VaultNode* node = m_mainTree->SelectedNode()) {
         LoadItem(node);
     }
     UpdateClipCommands();
 }
 
 void MainForm::StartSecuTimer() {
-    secuTimer_->SetInterval(services_.configs.GetLockTime());
-    secuTimer_->Start();
+    m_secuTimer->SetInterval(m_services.configs.GetLockTime());
+    m_secuTimer->Start();
 }
 
 void MainForm::StopSecuTimer() {
-    secuTimer_->Stop();
+    m_secuTimer->Stop();
 }
 
 void MainForm::RestartSecuTimer() {
     // Only a running countdown starts over: activity during a command or a lock is not idle
     // time to begin with.
-    if (state_ == State::Unlocked) {
-        secuTimer_->Restart();
+    if (m_state == State::Unlocked) {
+        m_secuTimer->Restart();
     }
 }
 
@@ -221,42 +221,42 @@ void MainForm::closeEvent(QCloseEvent* event) {
 }
 
 void MainForm::Shutdown() {
-    if (closed_) {
+    if (m_closed) {
         return;
     }
-    closed_ = true;
+    m_closed = true;
     StopSecuTimer();
-    finder_->Forget();
-    clipboard_->Clear();
-    if (watcher_ != nullptr) {
-        watcher_->Watch(QString());
-        mergeRetry_->stop();
+    m_finder->Forget();
+    m_clipboard->Clear();
+    if (m_watcher != nullptr) {
+        m_watcher->Watch(QString());
+        m_mergeRetry->stop();
     }
     const Qt::WindowStates notNormal =
         Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
     // Bounds of a window never shown, or shown minimised or maximised, are not worth keeping.
-    if (shown_ && !(windowState() & notNormal)) {
+    if (m_shown && !(windowState() & notNormal)) {
         const QRect bounds = geometry();
-        services_.configs.WinBound = {bounds.x(), bounds.y(), bounds.width(), bounds.height()};
+        m_services.configs.WinBound = {bounds.x(), bounds.y(), bounds.width(), bounds.height()};
     }
-    if (MainData != nullptr) {
+    if (m_mainData != nullptr) {
         SaveVault();
-        MainData->Close();
+        m_mainData->Close();
     }
-    services_.configs.Save();
+    m_services.configs.Save();
 }
 
 bool MainForm::SaveVault() {
-    if (MainData == nullptr || corrupt_) {
+    if (m_mainData == nullptr || m_corrupt) {
         return false;
     }
-    const QScopedValueRollback busy(syncing_, true);
-    return MainData->SaveData(TreeCategoryNodes(*MainTree));
+    const QScopedValueRollback busy(m_syncing, true);
+    return m_mainData->SaveData(TreeCategoryNodes(*m_mainTree));
 }
 
 void MainForm::EndAfterCorruption() {
     // What is in memory cannot be written; end without another save.
-    corrupt_ = true;
+    m_corrupt = true;
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 

@@ -77,27 +77,27 @@ public:
     // is not in the command table.
     bool Dispatch(const QString& key);
 
-    State CurrentState() const { return state_; }
+    [[nodiscard]] State CurrentState() const { return m_state; }
     // The data file could not be read completely: what was read is shown, nothing is saved.
-    bool IsReadOnly() const { return readOnly_; }
-    bool IsHidingPasswords() const { return bHidePwd; }
-    DataStore* Store() const { return MainData.get(); }
-    VaultTree* Tree() const { return MainTree; }
-    QTableWidget* List() const { return MainList; }
-    QPlainTextEdit* Note() const { return NoteBox; }
-    CommandTable& Commands() const { return *commands_; }
-    InactivityCountdown& SecuTimer() const { return *secuTimer_; }
-    platform::SecretClipboard& Clipboard() const { return *clipboard_; }
-    QMenu* TreePopup() const { return treePopup_; }
-    QMenu* ListPopup() const { return listPopup_; }
+    [[nodiscard]] bool IsReadOnly() const { return m_readOnly; }
+    [[nodiscard]] bool IsHidingPasswords() const { return m_hidePwd; }
+    [[nodiscard]] DataStore* Store() const { return m_mainData.get(); }
+    [[nodiscard]] VaultTree* Tree() const { return m_mainTree; }
+    [[nodiscard]] QTableWidget* List() const { return m_mainList; }
+    [[nodiscard]] QPlainTextEdit* Note() const { return m_noteBox; }
+    [[nodiscard]] CommandTable& Commands() const { return *m_commands; }
+    [[nodiscard]] InactivityCountdown& SecuTimer() const { return *m_secuTimer; }
+    [[nodiscard]] platform::SecretClipboard& Clipboard() const { return *m_clipboard; }
+    [[nodiscard]] QMenu* TreePopup() const { return m_treePopup; }
+    [[nodiscard]] QMenu* ListPopup() const { return m_listPopup; }
     // The search box above the tree: Find shows it, typing in it narrows the tree.
-    FindBar* Finder() const { return findBar_; }
+    [[nodiscard]] FindBar* Finder() const { return m_findBar; }
     // The tree shows only what matches the search.
-    bool IsFiltering() const;
+    [[nodiscard]] bool IsFiltering() const;
     // The record of the item waiting to be pasted; empty when no cut is pending.
-    const std::shared_ptr<DataItem>& PendingCut() const { return ClipItem; }
+    [[nodiscard]] const std::shared_ptr<DataItem>& PendingCut() const { return m_clipItem; }
     // Created by the first help command.
-    platform::HelpWindow* Help() const { return help_; }
+    [[nodiscard]] platform::HelpWindow* Help() const { return m_help; }
     // Where the web commands open their pages; the system's browser unless a test says otherwise.
     void SetWebLauncher(WebLauncher* launcher);
 
@@ -164,7 +164,7 @@ private:
     // Selects a node, makes it the current one and scrolls it into view.
     void ShowNode(VaultNode* node);
     // An item's decrypted description, the text of its node.
-    QString Description(const DataItem& item) const;
+    [[nodiscard]] QString Description(const DataItem& item) const;
     // The save point: the store writes the whole tree (unless the vault in memory is damaged).
     bool SaveVault();
 
@@ -174,7 +174,7 @@ private:
     // Merges a change seen on disk, unless the user is in the middle of something.
     void RunPendingMerge();
     void OfferConflictCopies();
-    bool MergeMustWait() const;
+    [[nodiscard]] bool MergeMustWait() const;
     void OnFilePassword(FilePasswordEventArgs& e);
     void OnMergeChanges(MergePlan& plan);
     void OnSynced(const SyncResult& result);
@@ -183,63 +183,63 @@ private:
     void StopSecuTimer();
     void RestartSecuTimer();
     // A dialog, menu or other window of the program stands before the main window.
-    bool OtherWindowInFront() const;
+    [[nodiscard]] bool OtherWindowInFront() const;
     void EndAfterCorruption();
 
-    MainFormServices services_;
-    State state_ = State::Starting;
-    bool bHidePwd = true;
-    bool shown_ = false;
-    bool closed_ = false;
-    bool corrupt_ = false;
-    bool readOnly_ = false;
-    bool backupOffered_ = false;
+    MainFormServices m_services;
+    State m_state = State::Starting;
+    bool m_hidePwd = true;
+    bool m_shown = false;
+    bool m_closed = false;
+    bool m_corrupt = false;
+    bool m_readOnly = false;
+    bool m_backupOffered = false;
 
-    std::unique_ptr<StoreMessages> storeMessages_;
-    std::unique_ptr<DataStore> MainData;
-    VaultNode* CurParent = nullptr;
+    std::unique_ptr<StoreMessages> m_storeMessages;
+    std::unique_ptr<DataStore> m_mainData;
+    VaultNode* m_curParent = nullptr;
 
-    VaultTree* MainTree = nullptr;
-    QTableWidget* MainList = nullptr;
-    QPlainTextEdit* NoteBox = nullptr;
-    QSplitter* mainSplit_ = nullptr;
-    QSplitter* rightSplit_ = nullptr;
-    QLabel* readyPanel_ = nullptr;
-    std::unique_ptr<KeyboardStateProbe> keyboard_;
-    KeyboardIndicator* capsPanel_ = nullptr;
-    KeyboardIndicator* numPanel_ = nullptr;
-    CommandTable* commands_ = nullptr;
-    QMenu* treePopup_ = nullptr;
-    QMenu* listPopup_ = nullptr;
-    FindBar* findBar_ = nullptr;
-    std::unique_ptr<TreeFinder> finder_;
+    VaultTree* m_mainTree = nullptr;
+    QTableWidget* m_mainList = nullptr;
+    QPlainTextEdit* m_noteBox = nullptr;
+    QSplitter* m_mainSplit = nullptr;
+    QSplitter* m_rightSplit = nullptr;
+    QLabel* m_readyPanel = nullptr;
+    std::unique_ptr<KeyboardStateProbe> m_keyboard;
+    KeyboardIndicator* m_capsPanel = nullptr;
+    KeyboardIndicator* m_numPanel = nullptr;
+    CommandTable* m_commands = nullptr;
+    QMenu* m_treePopup = nullptr;
+    QMenu* m_listPopup = nullptr;
+    FindBar* m_findBar = nullptr;
+    std::unique_ptr<TreeFinder> m_finder;
     // What the tree showed when the search began.
-    VaultNode* selectedBeforeFind_ = nullptr;
-    std::vector<VaultNode*> expandedBeforeFind_;
-    InactivityCountdown* secuTimer_ = nullptr;
-    platform::SecretClipboard* clipboard_ = nullptr;
+    VaultNode* m_selectedBeforeFind = nullptr;
+    std::vector<VaultNode*> m_expandedBeforeFind;
+    InactivityCountdown* m_secuTimer = nullptr;
+    platform::SecretClipboard* m_clipboard = nullptr;
 
-    platform::DataFileWatcher* watcher_ = nullptr;
-    std::unique_ptr<platform::Timer> mergeRetry_;
-    bool mergePending_ = false;
-    bool conflictCheck_ = false;
-    std::set<std::filesystem::path> offeredCopies_;
-    bool syncing_ = false;
-    int commandDepth_ = 0;
+    platform::DataFileWatcher* m_watcher = nullptr;
+    std::unique_ptr<platform::Timer> m_mergeRetry;
+    bool m_mergePending = false;
+    bool m_conflictCheck = false;
+    std::set<std::filesystem::path> m_offeredCopies;
+    bool m_syncing = false;
+    int m_commandDepth = 0;
     // The data file the user would not give the password of; not asked again until it changes.
     struct FileStamp {
         std::uintmax_t size = 0;
         std::filesystem::file_time_type written{};
         bool operator==(const FileStamp&) const = default;
     };
-    std::optional<FileStamp> StampOfDataFile() const;
-    std::optional<FileStamp> declined_;
+    [[nodiscard]] std::optional<FileStamp> StampOfDataFile() const;
+    std::optional<FileStamp> m_declined;
 
-    std::shared_ptr<DataItem> ClipItem;
-    VaultNode* clipNode_ = nullptr;  // the node ClipItem was cut from
-    platform::HelpWindow* help_ = nullptr;
-    std::unique_ptr<WebLauncher> systemWeb_;
-    WebLauncher* web_ = nullptr;
+    std::shared_ptr<DataItem> m_clipItem;
+    VaultNode* m_clipNode = nullptr;  // the node ClipItem was cut from
+    platform::HelpWindow* m_help = nullptr;
+    std::unique_ptr<WebLauncher> m_systemWeb;
+    WebLauncher* m_web = nullptr;
 };
 
 }  // namespace cofrix::desktop

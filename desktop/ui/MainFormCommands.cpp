@@ -25,7 +25,7 @@ QString Image(const char* name) {
 }  // namespace
 
 void MainForm::BuildCommands() {
-    commands_ = new CommandTable(this);
+    m_commands = new CommandTable(this);
     // Each command: key, caption, what it runs, and its shortcut, picture and tool tip if any.
     const Command table[] = {
         {"NewCate", "New &Category...", [this] { NewCategory(); },
@@ -40,9 +40,9 @@ void MainForm::BuildCommands() {
         {"Exit", "E&xit", [this] { close(); }},
         {"Find", "&Find", [this] { OpenFind(); }, QKeySequence(Qt::CTRL | Qt::Key_F), Image("find"),
          "Find"},
-        {"ExpandAll", "&Expand All", [this] { MainTree->expandAll(); },
+        {"ExpandAll", "&Expand All", [this] { m_mainTree->expandAll(); },
          QKeySequence(Qt::CTRL | Qt::Key_F9)},
-        {"CollapseAll", "&Collapse All", [this] { MainTree->collapseAll(); },
+        {"CollapseAll", "&Collapse All", [this] { m_mainTree->collapseAll(); },
          QKeySequence(Qt::SHIFT | Qt::Key_F9)},
         {"PwdToggle", "&Toggle Password", [this] { TogglePassword(); }, QKeySequence(Qt::Key_F8),
          Image("pwdtoggle")},
@@ -54,9 +54,9 @@ void MainForm::BuildCommands() {
          QKeySequence(Qt::Key_F1), Image("help")},
         {"HelpKeys", "&Keyboard Shortcuts", [this] { ShowHelp(QStringLiteral("Shortcuts.html")); }},
         {"Website", "Tamsel Software &Website",
-         [this] { OpenWebPage(services_.configs.WebsiteAddress()); }},
+         [this] { OpenWebPage(m_services.configs.WebsiteAddress()); }},
         {"SupportInfo", "&Support Information",
-         [this] { OpenWebPage(services_.configs.SupportAddress()); }},
+         [this] { OpenWebPage(m_services.configs.SupportAddress()); }},
         {"About", "&About...", [this] { ShowAbout(); }},
         {"CopyValue", "Copy Value", [this] { CopyValue(); }, {}, Image("copy")},
         {"MakeCopy", "Ma&ke Copy", [this] { MakeCopy(); }},
@@ -65,70 +65,70 @@ void MainForm::BuildCommands() {
          Image("paste")},
     };
     for (const Command& command : table) {
-        commands_->Add(command);
+        m_commands->Add(command);
     }
-    connect(commands_, &CommandTable::Triggered, this, &MainForm::Dispatch);
+    connect(m_commands, &CommandTable::Triggered, this, &MainForm::Dispatch);
 
     QMenuBar* bar = menuBar();
-    commands_->Place(
+    m_commands->Place(
         bar->addMenu(QStringLiteral("&File")),
         {"NewCate", "NewItem", kSep, "Modify", "Del", kSep, "Import", "Export", kSep, "Exit"});
-    commands_->Place(bar->addMenu(QStringLiteral("&View")),
-                     {"Find", kSep, "ExpandAll", "CollapseAll"});
-    commands_->Place(bar->addMenu(QStringLiteral("&Tools")),
-                     {"PwdToggle", kSep, "Lock", kSep, "ChgPwd", "FieldDesc", "Options"});
-    commands_->Place(bar->addMenu(QStringLiteral("&Help")),
-                     {"HelpContent", "HelpKeys", kSep, "Website", "SupportInfo", kSep, "About"});
+    m_commands->Place(bar->addMenu(QStringLiteral("&View")),
+                      {"Find", kSep, "ExpandAll", "CollapseAll"});
+    m_commands->Place(bar->addMenu(QStringLiteral("&Tools")),
+                      {"PwdToggle", kSep, "Lock", kSep, "ChgPwd", "FieldDesc", "Options"});
+    m_commands->Place(bar->addMenu(QStringLiteral("&Help")),
+                      {"HelpContent", "HelpKeys", kSep, "Website", "SupportInfo", kSep, "About"});
 
     QToolBar* standard = addToolBar(QStringLiteral("Standard"));
     standard->setObjectName(QStringLiteral("Standard"));
     standard->setMovable(false);
     standard->setIconSize(QSize(16, 16));
-    commands_->Place(standard, {"NewCate", "NewItem", kSep, "Modify", "Del", kSep, "Find", kSep,
-                                "PwdToggle", "Lock"});
+    m_commands->Place(standard, {"NewCate", "NewItem", kSep, "Modify", "Del", kSep, "Find", kSep,
+                                 "PwdToggle", "Lock"});
 
-    treePopup_ = new QMenu(QStringLiteral("TreePopup"), this);
-    treePopup_->setObjectName(QStringLiteral("TreePopup"));
-    commands_->Place(treePopup_, {"NewCate", "NewItem", kSep, "Modify", "MakeCopy", kSep, "Cut",
-                                  "Paste", kSep, "Del"});
-    connect(treePopup_, &QMenu::aboutToShow, this, &MainForm::UpdateClipCommands);
+    m_treePopup = new QMenu(QStringLiteral("TreePopup"), this);
+    m_treePopup->setObjectName(QStringLiteral("TreePopup"));
+    m_commands->Place(m_treePopup, {"NewCate", "NewItem", kSep, "Modify", "MakeCopy", kSep, "Cut",
+                                    "Paste", kSep, "Del"});
+    connect(m_treePopup, &QMenu::aboutToShow, this, &MainForm::UpdateClipCommands);
 
-    listPopup_ = new QMenu(QStringLiteral("ListPopup"), this);
-    listPopup_->setObjectName(QStringLiteral("ListPopup"));
-    commands_->Place(listPopup_, {"CopyValue"});
+    m_listPopup = new QMenu(QStringLiteral("ListPopup"), this);
+    m_listPopup->setObjectName(QStringLiteral("ListPopup"));
+    m_commands->Place(m_listPopup, {"CopyValue"});
 }
 
 bool MainForm::Dispatch(const QString& key) {
-    const QAction* action = commands_->Action(key);
+    const QAction* action = m_commands->Action(key);
     if (action == nullptr) {
         // Not a command: nothing runs and the caller hears of it.
         return false;
     }
     // A read-only run refuses the editing commands however they are asked for.
-    if (readOnly_ && !action->isEnabled()) {
+    if (m_readOnly && !action->isEnabled()) {
         return true;
     }
     // Time spent in a command, and in any dialog it opens, does not count as inactivity.
     StopSecuTimer();
     // The status line tells of the last thing that happened; a command starts afresh.
-    readyPanel_->setText(QStringLiteral("Ready"));
-    ++commandDepth_;
-    commands_->Run(key);
-    --commandDepth_;
+    m_readyPanel->setText(QStringLiteral("Ready"));
+    ++m_commandDepth;
+    const bool ran = m_commands->Run(key);
+    --m_commandDepth;
     if (key != u"Find") {
         // The command may have changed what the search looks at; the filter itself stays until
         // the next change of the find text.
-        finder_->Forget();
-        if (finder_->IsFiltering()) {
+        m_finder->Forget();
+        if (m_finder->IsFiltering()) {
             DropHiddenSelection();
         }
     }
-    if (state_ == State::Unlocked && !closed_) {
+    if (m_state == State::Unlocked && !m_closed) {
         StartSecuTimer();
     }
     // A change made elsewhere while the command ran is merged now that it is done.
     RunPendingMerge();
-    return true;
+    return ran;
 }
 
 }  // namespace cofrix::desktop

@@ -13,13 +13,13 @@
 namespace cofrix::desktop {
 
 void MainForm::ShowNode(VaultNode* node) {
-    MainTree->setCurrentItem(node);
+    m_mainTree->setCurrentItem(node);
     node->setSelected(true);
-    MainTree->scrollToItem(node);
+    m_mainTree->scrollToItem(node);
 }
 
 QString MainForm::Description(const DataItem& item) const {
-    return DecryptedText(*MainData, item.Desc());
+    return DecryptedText(*m_mainData, item.Desc());
 }
 
 void MainForm::NewCategory() {
@@ -29,28 +29,28 @@ void MainForm::NewCategory() {
     }
     // What is added is seen: the search ends.
     EndFind(false);
-    ShowNode(MainTree->AddCategory(form.CateName, form.iIcon));
+    ShowNode(m_mainTree->AddCategory(form.CateName, form.iIcon));
     SaveVault();
 }
 
 void MainForm::NewItem() {
-    VaultNode* selected = MainTree->SelectedNode();
+    VaultNode* selected = m_mainTree->SelectedNode();
     if (selected == nullptr) {
         return;
     }
-    ItemForm form(*MainData, nullptr, services_.clock, services_.configs, this);
+    ItemForm form(*m_mainData, nullptr, m_services.clock, m_services.configs, this);
     if (form.exec() != QDialog::Accepted) {
         return;
     }
     VaultNode* category = selected->IsItem() ? VaultTree::Node(selected->parent()) : selected;
     const std::shared_ptr<DataItem> record = form.GetItem();
     EndFind(false);
-    ShowNode(MainTree->AddItem(category, Description(*record), record));
+    ShowNode(m_mainTree->AddItem(category, Description(*record), record));
     SaveVault();
 }
 
 void MainForm::ModifySelection() {
-    VaultNode* node = MainTree->SelectedNode();
+    VaultNode* node = m_mainTree->SelectedNode();
     if (node == nullptr) {
         return;
     }
@@ -64,7 +64,7 @@ void MainForm::ModifySelection() {
         node->setText(0, form.CateName);
         node->SetIconNumber(form.iIcon);
     } else {
-        ItemForm form(*MainData, node->Record(), services_.clock, services_.configs, this);
+        ItemForm form(*m_mainData, node->Record(), m_services.clock, m_services.configs, this);
         if (form.exec() != QDialog::Accepted) {
             return;
         }
@@ -72,12 +72,12 @@ void MainForm::ModifySelection() {
         node->SetIconNumber(node->Record()->wIcon);
         LoadItem(node);
     }
-    MainTree->scrollToItem(node);
+    m_mainTree->scrollToItem(node);
     SaveVault();
 }
 
 void MainForm::MakeCopy() {
-    VaultNode* source = MainTree->SelectedNode();
+    VaultNode* source = m_mainTree->SelectedNode();
     if (source == nullptr) {
         return;
     }
@@ -91,69 +91,69 @@ void MainForm::MakeCopy() {
             return;
         }
         EndFind(false);
-        copy = MainTree->AddCategory(form.CateName, form.iIcon);
+        copy = m_mainTree->AddCategory(form.CateName, form.iIcon);
     } else {
-        ItemForm form(*MainData, std::shared_ptr<DataItem>(source->Record()->Clone()),
-                      services_.clock, services_.configs, this);
+        ItemForm form(*m_mainData, std::shared_ptr<DataItem>(source->Record()->Clone()),
+                      m_services.clock, m_services.configs, this);
         if (form.exec() != QDialog::Accepted) {
             return;
         }
         const std::shared_ptr<DataItem> record = form.GetItem();
         EndFind(false);
-        copy = MainTree->AddItem(VaultTree::Node(source->parent()), Description(*record), record);
+        copy = m_mainTree->AddItem(VaultTree::Node(source->parent()), Description(*record), record);
     }
     ShowNode(copy);
     LoadItem(copy);
 }
 
 void MainForm::DeleteSelection() {
-    VaultNode* node = MainTree->SelectedNode();
+    VaultNode* node = m_mainTree->SelectedNode();
     if (node == nullptr) {
         return;
     }
     if (node->IsCategory()) {
-        if (MainTree->CategoryCount() == 1) {
-            services_.boxes.show(this, AppRes::Caption(), AppRes::Text(u"CantDelOne"),
-                                 QMessageBox::Warning);
+        if (m_mainTree->CategoryCount() == 1) {
+            m_services.boxes.show(this, AppRes::Caption(), AppRes::Text(u"CantDelOne"),
+                                  QMessageBox::Warning);
             return;
         }
-        if (services_.boxes.show(this, AppRes::Caption(), AppRes::Text(u"AskDelCate"),
-                                 QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) != QMessageBox::Yes) {
+        if (m_services.boxes.show(this, AppRes::Caption(), AppRes::Text(u"AskDelCate"),
+                                  QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                                  QMessageBox::No) != QMessageBox::Yes) {
             return;
         }
         for (int i = 0; i < node->childCount(); ++i) {
             VaultNode* item = VaultTree::Node(node->child(i));
-            if (item == clipNode_) {
-                ClipItem.reset();
-                clipNode_ = nullptr;
+            if (item == m_clipNode) {
+                m_clipItem.reset();
+                m_clipNode = nullptr;
             }
             if (item != nullptr && item->Record()) {
                 item->Record()->Clear();
             }
         }
     } else {
-        if (services_.boxes.show(this, AppRes::Caption(), AppRes::Text(u"AskDelItem"),
-                                 QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) != QMessageBox::Yes) {
+        if (m_services.boxes.show(this, AppRes::Caption(), AppRes::Text(u"AskDelItem"),
+                                  QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                                  QMessageBox::No) != QMessageBox::Yes) {
             return;
         }
-        if (node == clipNode_) {
-            ClipItem.reset();
-            clipNode_ = nullptr;
+        if (node == m_clipNode) {
+            m_clipItem.reset();
+            m_clipNode = nullptr;
         }
         node->Record()->Clear();
     }
     // The node displayed just above: an item's previous sibling or its category; the last
     // visible node of the category before a category. The first category has none: the one
     // that takes its place is selected, so the list never shows what was deleted.
-    VaultNode* above = VaultTree::Node(MainTree->itemAbove(node));
+    VaultNode* above = VaultTree::Node(m_mainTree->itemAbove(node));
     if (above != nullptr) {
         ShowNode(above);
     }
     delete node;
-    if (above == nullptr && MainTree->CategoryCount() > 0) {
-        ShowNode(MainTree->Category(0));
+    if (above == nullptr && m_mainTree->CategoryCount() > 0) {
+        ShowNode(m_mainTree->Category(0));
     }
     // The category above was shown while the deleted item still counted among its children.
     RefreshDetails();
@@ -161,48 +161,48 @@ void MainForm::DeleteSelection() {
 }
 
 void MainForm::CutItem() {
-    VaultNode* node = MainTree->SelectedNode();
-    if (node == nullptr || !node->CanCut() || ClipItem) {
+    VaultNode* node = m_mainTree->SelectedNode();
+    if (node == nullptr || !node->CanCut() || m_clipItem) {
         return;
     }
-    ClipItem = node->Record();
-    clipNode_ = node;
+    m_clipItem = node->Record();
+    m_clipNode = node;
     // The node stays where it is until the paste, drawn dimmed as a cut waiting to land.
-    node->setForeground(0, MainTree->palette().brush(QPalette::Disabled, QPalette::Text));
+    node->setForeground(0, m_mainTree->palette().brush(QPalette::Disabled, QPalette::Text));
     UpdateClipCommands();
 }
 
 void MainForm::PasteItem() {
-    VaultNode* target = MainTree->SelectedNode();
-    if (target == nullptr || !target->AcceptsPaste() || !ClipItem || clipNode_ == nullptr) {
+    VaultNode* target = m_mainTree->SelectedNode();
+    if (target == nullptr || !target->AcceptsPaste() || !m_clipItem || m_clipNode == nullptr) {
         return;
     }
-    VaultNode* pasted = clipNode_;
-    MainTree->MoveItem(pasted, target);
-    pasted->SetRecord(ClipItem);
+    VaultNode* pasted = m_clipNode;
+    m_mainTree->MoveItem(pasted, target);
+    pasted->SetRecord(m_clipItem);
     pasted->setData(0, Qt::ForegroundRole, QVariant());
     // A node keeps its hidden mark when it moves: one cut before the search changed is shown.
     pasted->setHidden(false);
-    ClipItem.reset();
-    clipNode_ = nullptr;
+    m_clipItem.reset();
+    m_clipNode = nullptr;
     ShowNode(pasted);
     UpdateClipCommands();
 }
 
 void MainForm::UpdateClipCommands() {
-    const VaultNode* node = readOnly_ ? nullptr : MainTree->SelectedNode();
-    commands_->Action(QStringLiteral("Cut"))
-        ->setEnabled(node != nullptr && node->CanCut() && !ClipItem);
-    commands_->Action(QStringLiteral("Paste"))
-        ->setEnabled(node != nullptr && node->AcceptsPaste() && ClipItem);
+    const VaultNode* node = m_readOnly ? nullptr : m_mainTree->SelectedNode();
+    m_commands->Action(QStringLiteral("Cut"))
+        ->setEnabled(node != nullptr && node->CanCut() && !m_clipItem);
+    m_commands->Action(QStringLiteral("Paste"))
+        ->setEnabled(node != nullptr && node->AcceptsPaste() && m_clipItem);
 }
 
 void MainForm::OnTreeMenuRequested(const QPoint& position) {
-    VaultNode* node = VaultTree::Node(MainTree->itemAt(position));
+    VaultNode* node = VaultTree::Node(m_mainTree->itemAt(position));
     if (node != nullptr) {
         ShowNode(node);
     }
-    treePopup_->popup(MainTree->viewport()->mapToGlobal(position));
+    m_treePopup->popup(m_mainTree->viewport()->mapToGlobal(position));
 }
 
 }  // namespace cofrix::desktop

@@ -33,105 +33,105 @@ QString FoundText(int count) {
 }  // namespace
 
 bool MainForm::IsFiltering() const {
-    return finder_->IsFiltering();
+    return m_finder->IsFiltering();
 }
 
 void MainForm::OpenFind() {
-    if (state_ != State::Unlocked || MainData == nullptr || !MainData->IsKeyed()) {
+    if (m_state != State::Unlocked || m_mainData == nullptr || !m_mainData->IsKeyed()) {
         return;
     }
-    if (findBar_->isHidden()) {
-        selectedBeforeFind_ = MainTree->SelectedNode();
-        expandedBeforeFind_.clear();
-        for (int c = 0; c < MainTree->CategoryCount(); ++c) {
-            if (VaultNode* category = MainTree->Category(c); category->isExpanded()) {
-                expandedBeforeFind_.push_back(category);
+    if (m_findBar->isHidden()) {
+        m_selectedBeforeFind = m_mainTree->SelectedNode();
+        m_expandedBeforeFind.clear();
+        for (int c = 0; c < m_mainTree->CategoryCount(); ++c) {
+            if (VaultNode* category = m_mainTree->Category(c); category->isExpanded()) {
+                m_expandedBeforeFind.push_back(category);
             }
         }
-        finder_->Prepare(*MainData);
+        m_finder->Prepare(*m_mainData);
     }
-    findBar_->Open();
+    m_findBar->Open();
 }
 
 void MainForm::FilterTree(const QString& text) {
-    if (MainData == nullptr || !MainData->IsKeyed()) {
+    if (m_mainData == nullptr || !m_mainData->IsKeyed()) {
         return;
     }
     if (TreeFinder::Fold(text).isEmpty()) {
         // An emptied box shows the tree as it was before the search; the selection stays.
-        finder_->ShowAll();
-        for (int c = 0; c < MainTree->CategoryCount(); ++c) {
-            VaultNode* category = MainTree->Category(c);
-            category->setExpanded(std::ranges::count(expandedBeforeFind_, category) > 0);
+        m_finder->ShowAll();
+        for (int c = 0; c < m_mainTree->CategoryCount(); ++c) {
+            VaultNode* category = m_mainTree->Category(c);
+            category->setExpanded(std::ranges::count(m_expandedBeforeFind, category) > 0);
         }
-        if (VaultNode* selected = MainTree->SelectedNode()) {
-            MainTree->scrollToItem(selected);
+        if (VaultNode* selected = m_mainTree->SelectedNode()) {
+            m_mainTree->scrollToItem(selected);
         }
-        readyPanel_->setText(QStringLiteral("Ready"));
+        m_readyPanel->setText(QStringLiteral("Ready"));
         return;
     }
-    const int found = finder_->Filter(text, *MainData);
+    const int found = m_finder->Filter(text, *m_mainData);
     DropHiddenSelection();
-    readyPanel_->setText(FoundText(found));
+    m_readyPanel->setText(FoundText(found));
 }
 
 void MainForm::SelectFirstMatch() {
-    if (!finder_->IsFiltering()) {
+    if (!m_finder->IsFiltering()) {
         return;
     }
-    if (VaultNode* first = finder_->FirstShownItem()) {
+    if (VaultNode* first = m_finder->FirstShownItem()) {
         ShowNode(first);
-        MainTree->setFocus(Qt::OtherFocusReason);
+        m_mainTree->setFocus(Qt::OtherFocusReason);
     }
 }
 
 void MainForm::EndFind(bool restoreSelection) {
-    if (findBar_->isHidden() && !finder_->IsFiltering()) {
+    if (m_findBar->isHidden() && !m_finder->IsFiltering()) {
         return;
     }
-    findBar_->Dismiss();
-    finder_->ShowAll();
-    finder_->Forget();
+    m_findBar->Dismiss();
+    m_finder->ShowAll();
+    m_finder->Forget();
     // Nodes deleted during the search are not brought back.
     std::vector<const QTreeWidgetItem*> present;
-    for (int c = 0; c < MainTree->CategoryCount(); ++c) {
-        VaultNode* category = MainTree->Category(c);
+    for (int c = 0; c < m_mainTree->CategoryCount(); ++c) {
+        VaultNode* category = m_mainTree->Category(c);
         present.push_back(category);
         for (int i = 0; i < category->childCount(); ++i) {
             present.push_back(category->child(i));
         }
-        category->setExpanded(std::ranges::count(expandedBeforeFind_, category) > 0);
+        category->setExpanded(std::ranges::count(m_expandedBeforeFind, category) > 0);
     }
     std::ranges::sort(present);
     const auto stillThere = [&present](const QTreeWidgetItem* node) {
         return std::ranges::binary_search(present, node);
     };
-    VaultNode* keep = MainTree->SelectedNode();
+    VaultNode* keep = m_mainTree->SelectedNode();
     if (restoreSelection) {
-        keep = stillThere(selectedBeforeFind_) ? selectedBeforeFind_ : nullptr;
+        keep = stillThere(m_selectedBeforeFind) ? m_selectedBeforeFind : nullptr;
     }
-    selectedBeforeFind_ = nullptr;
-    expandedBeforeFind_.clear();
+    m_selectedBeforeFind = nullptr;
+    m_expandedBeforeFind.clear();
     if (keep != nullptr) {
         ShowNode(keep);
     } else {
-        MainTree->clearSelection();
-        MainTree->setCurrentItem(nullptr);
+        m_mainTree->clearSelection();
+        m_mainTree->setCurrentItem(nullptr);
         LoadItem(nullptr);
     }
-    readyPanel_->setText(QStringLiteral("Ready"));
-    MainTree->setFocus(Qt::OtherFocusReason);
+    m_readyPanel->setText(QStringLiteral("Ready"));
+    m_mainTree->setFocus(Qt::OtherFocusReason);
     UpdateClipCommands();
 }
 
 void MainForm::DropHiddenSelection() {
-    VaultNode* selected = MainTree->SelectedNode();
-    QTreeWidgetItem* current = MainTree->currentItem();
+    VaultNode* selected = m_mainTree->SelectedNode();
+    QTreeWidgetItem* current = m_mainTree->currentItem();
     if ((selected == nullptr || IsShown(selected)) && (current == nullptr || IsShown(current))) {
         return;
     }
-    MainTree->clearSelection();
-    MainTree->setCurrentItem(nullptr);
+    m_mainTree->clearSelection();
+    m_mainTree->setCurrentItem(nullptr);
     LoadItem(nullptr);
     UpdateClipCommands();
 }

@@ -24,52 +24,52 @@ bool MainForm::OtherWindowInFront() const {
 
 void MainForm::LockVault() {
     // A vault never unlocked (its file could not be read) has no password to lock with.
-    if (state_ != State::Unlocked || closed_ || MainData == nullptr || !MainData->IsKeyed()) {
+    if (m_state != State::Unlocked || m_closed || m_mainData == nullptr || !m_mainData->IsKeyed()) {
         return;
     }
     StopSecuTimer();
     // The search ends, and the text it kept is wiped with the rest.
     EndFind(false);
-    state_ = State::Locked;
-    clipboard_->Clear();
+    m_state = State::Locked;
+    m_clipboard->Clear();
     // Decrypted values and the note leave the window, not only the screen; the selection
     // brings them back after the unlock.
-    DetailListFiller::Clear(*MainList, *NoteBox);
-    LockCycle lock(*this, *mainSplit_, services_.boxes);
-    if (!lock.Run([this] { SaveVault(); }, MainData->GetPasswordHash())) {
+    DetailListFiller::Clear(*m_mainList, *m_noteBox);
+    LockCycle lock(*this, *m_mainSplit, m_services.boxes);
+    if (!lock.Run([this] { SaveVault(); }, m_mainData->GetPasswordHash())) {
         // The closing steps save once more and end the program.
         close();
         return;
     }
-    state_ = State::Unlocked;
+    m_state = State::Unlocked;
     RefreshDetails();
     StartSecuTimer();
-    conflictCheck_ = true;
+    m_conflictCheck = true;
     RunPendingMerge();
 }
 
 void MainForm::ChangePassword() {
-    if (state_ != State::Unlocked || MainData == nullptr || !MainData->IsKeyed()) {
+    if (m_state != State::Unlocked || m_mainData == nullptr || !m_mainData->IsKeyed()) {
         return;
     }
-    PasswordChange(this, services_.boxes).Run(*MainData, *MainTree);
+    PasswordChange(this, m_services.boxes).Run(*m_mainData, *m_mainTree);
 }
 
 void MainForm::ShowOptions() {
-    OptionForm options(services_.configs, this);
+    OptionForm options(m_services.configs, this);
     if (options.exec() != QDialog::Accepted) {
         return;
     }
     // A changed hide setting shows at the next refill of the list.
-    bHidePwd = services_.configs.IsHidePassword();
-    secuTimer_->SetInterval(services_.configs.GetLockTime());
-    clipboard_->SetClearDelay(services_.configs.GetClipboardTime());
-    services_.configs.Save();
+    m_hidePwd = m_services.configs.IsHidePassword();
+    m_secuTimer->SetInterval(m_services.configs.GetLockTime());
+    m_clipboard->SetClearDelay(m_services.configs.GetClipboardTime());
+    m_services.configs.Save();
 }
 
 void MainForm::ShowAbout() {
     AboutDlg about(
-        services_.configs.WebsiteAddress(),
+        m_services.configs.WebsiteAddress(),
         [this](const QUrl& address) { OpenWebPage(address.toString()); }, this);
     about.exec();
 }

@@ -29,19 +29,19 @@ bool MainForm::StartUp() {
     if (!keepOpen) {
         Shutdown();
     } else {
-        state_ = State::Unlocked;
+        m_state = State::Unlocked;
         StartSecuTimer();
         WatchDataFile();
     }
-    services_.configs.Save();
+    m_services.configs.Save();
     return keepOpen;
 }
 
 bool MainForm::RunStartUp() {
-    Configs& configs = services_.configs;
+    Configs& configs = m_services.configs;
     configs.Load();
-    bHidePwd = configs.IsHidePassword();
-    clipboard_->SetClearDelay(configs.GetClipboardTime());
+    m_hidePwd = configs.IsHidePassword();
+    m_clipboard->SetClearDelay(configs.GetClipboardTime());
     if (configs.WinBound.Width > 0) {
         setGeometry(configs.WinBound.X, configs.WinBound.Y, configs.WinBound.Width,
                     configs.WinBound.Height);
@@ -51,7 +51,7 @@ bool MainForm::RunStartUp() {
         CreateStore(configs.DataFilename());
         return LoadVault();
     }
-    ChooseFileForm chooser(services_.fileDialogs);
+    ChooseFileForm chooser(m_services.fileDialogs);
     chooser.exec();
     if (chooser.Filename.isEmpty()) {
         return false;
@@ -62,45 +62,47 @@ bool MainForm::RunStartUp() {
 }
 
 void MainForm::CreateStore(const QString& path) {
-    MainData = std::make_unique<DataStore>(QFile::encodeName(path).toStdString(), *storeMessages_);
-    MainData->CheckPassword.Add(
+    m_mainData =
+        std::make_unique<DataStore>(QFile::encodeName(path).toStdString(), *m_storeMessages);
+    m_mainData->CheckPassword.Add(
         [this](DataStore&, CheckPasswordEventArgs& e) { OnCheckPassword(e); });
-    MainData->LoadCategory.Add([this](DataStore&, CategoryEventArgs& e) { OnLoadCategory(e); });
-    MainData->LoadItem.Add([this](DataStore&, ItemEventArgs& e) { OnLoadItem(e); });
-    MainData->FilePassword.Add([this](DataStore&, FilePasswordEventArgs& e) { OnFilePassword(e); });
-    MainData->MergeChanges.Add([this](DataStore&, MergeEventArgs& e) { OnMergeChanges(e.Plan); });
-    MainData->Synced.Add([this](DataStore&, SyncEventArgs& e) { OnSynced(e.Result); });
+    m_mainData->LoadCategory.Add([this](DataStore&, CategoryEventArgs& e) { OnLoadCategory(e); });
+    m_mainData->LoadItem.Add([this](DataStore&, ItemEventArgs& e) { OnLoadItem(e); });
+    m_mainData->FilePassword.Add(
+        [this](DataStore&, FilePasswordEventArgs& e) { OnFilePassword(e); });
+    m_mainData->MergeChanges.Add([this](DataStore&, MergeEventArgs& e) { OnMergeChanges(e.Plan); });
+    m_mainData->Synced.Add([this](DataStore&, SyncEventArgs& e) { OnSynced(e.Result); });
 }
 
 bool MainForm::StartNewVault() {
-    ChgPwdForm create(true, services_.boxes);
+    ChgPwdForm create(true, m_services.boxes);
     create.setWindowTitle(AppRes::Text(u"CreatePwd"));
     // The dialog only accepts a valid password; anything else means the program is ending.
     if (create.exec() != QDialog::Accepted) {
         return false;
     }
-    MainData->InitNewFile();
-    MainData->InitCrypto(create.NewPwd);
+    m_mainData->InitNewFile();
+    m_mainData->InitCrypto(create.NewPwd);
     SecureWipe(create.NewPwd);
-    VaultNode* general = MainTree->AddCategory(AppRes::Text(u"General"), 0);
-    MainTree->setCurrentItem(general);
+    VaultNode* general = m_mainTree->AddCategory(AppRes::Text(u"General"), 0);
+    m_mainTree->setCurrentItem(general);
     return true;
 }
 
 bool MainForm::LoadVault() {
-    MainTree->BeginBatch();
-    const LoadResult result = MainData->Load();
-    MainTree->EndBatch();
-    CurParent = nullptr;
+    m_mainTree->BeginBatch();
+    const LoadResult result = m_mainData->Load();
+    m_mainTree->EndBatch();
+    m_curParent = nullptr;
     switch (result) {
         case LoadResult::VersionNotSupported:
-            services_.boxes.show(BoxOwner(), AppRes::Caption(), AppRes::Text(u"FileTooOld"),
-                                 QMessageBox::Critical);
+            m_services.boxes.show(BoxOwner(), AppRes::Caption(), AppRes::Text(u"FileTooOld"),
+                                  QMessageBox::Critical);
             return false;
         case LoadResult::AuthenticationFailed:
             return false;
         case LoadResult::Failed:
-            if (!backupOffered_ && OfferBackup()) {
+            if (!m_backupOffered && OfferBackup()) {
                 return LoadVault();
             }
             EnterReadOnly();
@@ -109,22 +111,22 @@ bool MainForm::LoadVault() {
         case LoadResult::FileNotFound:
             break;
     }
-    if (MainTree->CategoryCount() > 0) {
-        MainTree->setCurrentItem(MainTree->Category(0));
+    if (m_mainTree->CategoryCount() > 0) {
+        m_mainTree->setCurrentItem(m_mainTree->Category(0));
     }
     return true;
 }
 
 bool MainForm::OfferBackup() {
-    backupOffered_ = true;
-    const std::filesystem::path data = MainData->DataFile();
+    m_backupOffered = true;
+    const std::filesystem::path data = m_mainData->DataFile();
     const std::filesystem::path backup = BackupPathFor(data);
     std::error_code error;
     if (!std::filesystem::is_regular_file(backup, error)) {
         return false;
     }
     const QString backupName = QFile::decodeName(backup.filename().c_str());
-    if (services_.boxes.show(
+    if (m_services.boxes.show(
             BoxOwner(), AppRes::Caption(),
             AppRes::Text(u"AskOpenBackup").replace(QStringLiteral("{0}"), backupName),
             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
@@ -133,7 +135,7 @@ bool MainForm::OfferBackup() {
     }
     std::filesystem::path kept;
     if (const std::error_code failed = platform::RestoreBackup(data, backup, kept)) {
-        services_.boxes.show(
+        m_services.boxes.show(
             BoxOwner(), AppRes::Caption(),
             AppRes::Text(u"BackupNotOpened")
                 .replace(QStringLiteral("{0}"), QString::fromStdString(failed.message())),
@@ -141,11 +143,11 @@ bool MainForm::OfferBackup() {
         return false;
     }
     // What the damaged file gave is dropped; the backup is read from the start.
-    MainData->Close();
-    MainTree->clear();
+    m_mainData->Close();
+    m_mainTree->clear();
     CreateStore(QFile::decodeName(data.c_str()));
     if (!kept.empty()) {
-        readyPanel_->setText(
+        m_readyPanel->setText(
             AppRes::Text(u"BackupOpened")
                 .replace(QStringLiteral("{0}"), QFile::decodeName(kept.filename().c_str())));
     }
@@ -153,17 +155,17 @@ bool MainForm::OfferBackup() {
 }
 
 void MainForm::EnterReadOnly() {
-    readOnly_ = true;
+    m_readOnly = true;
     for (const char* key : {"NewCate", "NewItem", "Modify", "Del", "Import", "ChgPwd", "FieldDesc",
                             "MakeCopy", "Cut", "Paste"}) {
-        commands_->Action(QLatin1String(key))->setEnabled(false);
+        m_commands->Action(QLatin1String(key))->setEnabled(false);
     }
     // Without the password there is nothing a lock could be opened with again.
-    if (!MainData->IsKeyed()) {
-        commands_->Action(QStringLiteral("Lock"))->setEnabled(false);
+    if (!m_mainData->IsKeyed()) {
+        m_commands->Action(QStringLiteral("Lock"))->setEnabled(false);
     }
-    MainTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MainTree->setDragDropMode(QAbstractItemView::NoDragDrop);
+    m_mainTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_mainTree->setDragDropMode(QAbstractItemView::NoDragDrop);
     setWindowTitle(AppRes::Caption() + QStringLiteral(" (read only)"));
     auto* panel = new QLabel(AppRes::Text(u"ReadOnly"), this);
     panel->setObjectName(QStringLiteral("ReadOnlyPanel"));
@@ -173,7 +175,7 @@ void MainForm::EnterReadOnly() {
 
 void MainForm::OnCheckPassword(CheckPasswordEventArgs& e) {
     // The main window is not shown yet: the dialog stands on its own, centred on the screen.
-    LoginForm login(e.Version, services_.boxes);
+    LoginForm login(e.Version, m_services.boxes);
     login.CheckData = e.Password;
     if (login.exec() == QDialog::Accepted) {
         e.CheckPassed = true;
@@ -183,14 +185,14 @@ void MainForm::OnCheckPassword(CheckPasswordEventArgs& e) {
 }
 
 void MainForm::OnLoadCategory(CategoryEventArgs& e) {
-    CurParent = MainTree->AddCategory(QString::fromStdU16String(e.Name), e.IconIndex);
+    m_curParent = m_mainTree->AddCategory(QString::fromStdU16String(e.Name), e.IconIndex);
 }
 
 void MainForm::OnLoadItem(ItemEventArgs& e) {
-    if (CurParent == nullptr || !e.AItem) {
+    if (m_curParent == nullptr || !e.AItem) {
         return;
     }
-    MainTree->AddItem(CurParent, Description(*e.AItem), e.AItem);
+    m_mainTree->AddItem(m_curParent, Description(*e.AItem), e.AItem);
 }
 
 QWidget* MainForm::BoxOwner() {

@@ -45,76 +45,76 @@ QString TwoVersionsText(const std::vector<MergePlan::TwoVersions>& items) {
 }  // namespace
 
 void MainForm::WatchDataFile() {
-    if (watcher_ == nullptr) {
-        watcher_ = new platform::DataFileWatcher(services_.clock, std::chrono::seconds(1), this);
+    if (m_watcher == nullptr) {
+        m_watcher = new platform::DataFileWatcher(m_services.clock, std::chrono::seconds(1), this);
         // Queued: the merge may ask for a password, which should not run inside the timer.
-        connect(watcher_, &platform::DataFileWatcher::changed, this, &MainForm::OnDataFileChanged,
+        connect(m_watcher, &platform::DataFileWatcher::changed, this, &MainForm::OnDataFileChanged,
                 Qt::QueuedConnection);
-        mergeRetry_ = services_.clock.createTimer();
-        connect(mergeRetry_.get(), &platform::Timer::timeout, this, &MainForm::RunPendingMerge);
+        m_mergeRetry = m_services.clock.createTimer();
+        connect(m_mergeRetry.get(), &platform::Timer::timeout, this, &MainForm::RunPendingMerge);
     }
-    watcher_->Watch(QFile::decodeName(QByteArray::fromStdString(MainData->DataFile().string())));
+    m_watcher->Watch(QFile::decodeName(QByteArray::fromStdString(m_mainData->DataFile().string())));
     // A conflict copy left from before is offered once the window is up.
-    conflictCheck_ = true;
+    m_conflictCheck = true;
     QMetaObject::invokeMethod(this, &MainForm::RunPendingMerge, Qt::QueuedConnection);
 }
 
 void MainForm::OnDataFileChanged() {
-    conflictCheck_ = true;
-    if (declined_ && declined_ == StampOfDataFile()) {
+    m_conflictCheck = true;
+    if (m_declined && m_declined == StampOfDataFile()) {
         return;
     }
-    mergePending_ = true;
+    m_mergePending = true;
     RunPendingMerge();
 }
 
 bool MainForm::MergeMustWait() const {
     // A dialog or an editor may hold a node or a record the merge would replace.
-    return state_ != State::Unlocked || closed_ || corrupt_ || syncing_ || commandDepth_ > 0 ||
+    return m_state != State::Unlocked || m_closed || m_corrupt || m_syncing || m_commandDepth > 0 ||
            QApplication::activeModalWidget() != nullptr ||
-           QApplication::activePopupWidget() != nullptr || MainTree->DragItem() != nullptr ||
-           MainTree->IsRenaming();
+           QApplication::activePopupWidget() != nullptr || m_mainTree->DragItem() != nullptr ||
+           m_mainTree->IsRenaming();
 }
 
 void MainForm::RunPendingMerge() {
-    if ((!mergePending_ && !conflictCheck_) || MainData == nullptr) {
-        if (mergeRetry_) {
-            mergeRetry_->stop();
+    if ((!m_mergePending && !m_conflictCheck) || m_mainData == nullptr) {
+        if (m_mergeRetry) {
+            m_mergeRetry->stop();
         }
         return;
     }
     if (MergeMustWait()) {
-        if (!closed_ && !mergeRetry_->isActive()) {
-            mergeRetry_->start(kMergeRetry);
+        if (!m_closed && !m_mergeRetry->isActive()) {
+            m_mergeRetry->start(kMergeRetry);
         }
         return;
     }
-    mergeRetry_->stop();
-    if (mergePending_) {
-        mergePending_ = false;
+    m_mergeRetry->stop();
+    if (m_mergePending) {
+        m_mergePending = false;
         bool saveNow = false;
         {
-            const QScopedValueRollback busy(syncing_, true);
-            saveNow = MainData->RefreshFromDisk(TreeCategoryNodes(*MainTree)).oursChanged;
+            const QScopedValueRollback busy(m_syncing, true);
+            saveNow = m_mainData->RefreshFromDisk(TreeCategoryNodes(*m_mainTree)).oursChanged;
         }
         // The merged vault holds changes of ours the file lacks: write them for the other side.
         if (saveNow) {
             SaveVault();
         }
     }
-    if (conflictCheck_) {
-        conflictCheck_ = false;
+    if (m_conflictCheck) {
+        m_conflictCheck = false;
         OfferConflictCopies();
     }
 }
 
 void MainForm::OfferConflictCopies() {
-    for (const std::filesystem::path& copy : FindConflictCopies(MainData->DataFile())) {
+    for (const std::filesystem::path& copy : FindConflictCopies(m_mainData->DataFile())) {
         // Once a run: a No is asked again at the next start.
-        if (!offeredCopies_.insert(copy).second) {
+        if (!m_offeredCopies.insert(copy).second) {
             continue;
         }
-        const auto answer = services_.boxes.show(
+        const auto answer = m_services.boxes.show(
             BoxOwner(), AppRes::Caption(),
             QStringLiteral("Another version of your vault was found beside it, made by the "
                            "synchronisation service when both devices changed it. Merge it "
@@ -126,14 +126,14 @@ void MainForm::OfferConflictCopies() {
         }
         SyncResult merged;
         {
-            const QScopedValueRollback busy(syncing_, true);
-            merged = MainData->MergeOtherFile(TreeCategoryNodes(*MainTree), copy);
+            const QScopedValueRollback busy(m_syncing, true);
+            merged = m_mainData->MergeOtherFile(TreeCategoryNodes(*m_mainTree), copy);
         }
         if (merged.outcome == SyncResult::Outcome::NotMerged) {
             continue;  // its password was not given
         }
         if (merged.outcome == SyncResult::Outcome::Failed) {
-            services_.boxes.show(
+            m_services.boxes.show(
                 BoxOwner(), AppRes::Caption(),
                 QStringLiteral("%1: %2").arg(PathText(copy),
                                              QString::fromStdString(merged.error.message())),
@@ -150,7 +150,7 @@ void MainForm::OfferConflictCopies() {
 }
 
 void MainForm::OnFilePassword(FilePasswordEventArgs& e) {
-    LoginForm login(DataStore::iDataVersion, services_.boxes, BoxOwner());
+    LoginForm login(DataStore::iDataVersion, m_services.boxes, BoxOwner());
     login.SetPrompt(QStringLiteral(
         "The data file was changed on another device and now has another password. Enter that "
         "password to merge the changes."));
@@ -162,45 +162,45 @@ void MainForm::OnFilePassword(FilePasswordEventArgs& e) {
 }
 
 void MainForm::OnMergeChanges(MergePlan& plan) {
-    VaultNode* selected = MainTree->SelectedNode();
-    TreeMergeTarget target(*MainTree, {[this](const DataItem& item) { return Description(item); },
-                                       [this, &selected](VaultNode* node) {
-                                           // The selection falls back to the category; children
-                                           // leave first.
-                                           if (node == selected) {
-                                               selected = VaultTree::Node(node->parent());
-                                           }
-                                           if (node == clipNode_) {
-                                               ClipItem.reset();
-                                               clipNode_ = nullptr;
-                                           }
-                                           if (node == CurParent) {
-                                               CurParent = nullptr;
-                                           }
-                                       },
-                                       [this](VaultNode* node) {
-                                           // A paste puts ClipItem back into the node: it must be
-                                           // the new record.
-                                           if (node == clipNode_) {
-                                               ClipItem = node->Record();
-                                           }
-                                       }});
+    VaultNode* selected = m_mainTree->SelectedNode();
+    TreeMergeTarget target(*m_mainTree, {[this](const DataItem& item) { return Description(item); },
+                                         [this, &selected](VaultNode* node) {
+                                             // The selection falls back to the category; children
+                                             // leave first.
+                                             if (node == selected) {
+                                                 selected = VaultTree::Node(node->parent());
+                                             }
+                                             if (node == m_clipNode) {
+                                                 m_clipItem.reset();
+                                                 m_clipNode = nullptr;
+                                             }
+                                             if (node == m_curParent) {
+                                                 m_curParent = nullptr;
+                                             }
+                                         },
+                                         [this](VaultNode* node) {
+                                             // A paste puts ClipItem back into the node: it must be
+                                             // the new record.
+                                             if (node == m_clipNode) {
+                                                 m_clipItem = node->Record();
+                                             }
+                                         }});
     {
-        const QSignalBlocker quiet(MainTree);
-        MainTree->BeginBatch();
+        const QSignalBlocker quiet(m_mainTree);
+        m_mainTree->BeginBatch();
         ApplyMergePlan(plan, target);
-        MainTree->EndBatch();
-        if (selected == nullptr && MainTree->CategoryCount() > 0) {
-            selected = MainTree->Category(0);
+        m_mainTree->EndBatch();
+        if (selected == nullptr && m_mainTree->CategoryCount() > 0) {
+            selected = m_mainTree->Category(0);
         }
-        if (selected != nullptr && selected != MainTree->SelectedNode()) {
+        if (selected != nullptr && selected != m_mainTree->SelectedNode()) {
             ShowNode(selected);
         }
     }
     // The records changed: the search looks at them afresh.
-    finder_->Forget();
-    if (finder_->IsFiltering()) {
-        FilterTree(findBar_->Text());
+    m_finder->Forget();
+    if (m_finder->IsFiltering()) {
+        FilterTree(m_findBar->Text());
     }
     RefreshDetails();
     UpdateClipCommands();
@@ -209,8 +209,8 @@ void MainForm::OnMergeChanges(MergePlan& plan) {
 void MainForm::OnSynced(const SyncResult& result) {
     switch (result.outcome) {
         case SyncResult::Outcome::Merged: {
-            declined_.reset();
-            readyPanel_->setText(QStringLiteral("Merged changes made elsewhere"));
+            m_declined.reset();
+            m_readyPanel->setText(QStringLiteral("Merged changes made elsewhere"));
             QStringList notes;
             if (!result.twoVersions.empty()) {
                 notes << TwoVersionsText(result.twoVersions);
@@ -221,14 +221,14 @@ void MainForm::OnSynced(const SyncResult& result) {
                     "this vault keeps its own password.");
             }
             if (!notes.isEmpty()) {
-                services_.boxes.show(BoxOwner(), AppRes::Caption(),
-                                     notes.join(QStringLiteral("\n\n")), QMessageBox::Information);
+                m_services.boxes.show(BoxOwner(), AppRes::Caption(),
+                                      notes.join(QStringLiteral("\n\n")), QMessageBox::Information);
             }
             break;
         }
         case SyncResult::Outcome::NotMerged:
-            declined_ = StampOfDataFile();
-            services_.boxes.show(
+            m_declined = StampOfDataFile();
+            m_services.boxes.show(
                 BoxOwner(), AppRes::Caption(),
                 result.notMergedCopy.empty()
                     ? QStringLiteral("The data file was changed on another device and could not "
@@ -250,11 +250,11 @@ void MainForm::OnSynced(const SyncResult& result) {
 std::optional<MainForm::FileStamp> MainForm::StampOfDataFile() const {
     std::error_code error;
     FileStamp stamp;
-    stamp.size = std::filesystem::file_size(MainData->DataFile(), error);
+    stamp.size = std::filesystem::file_size(m_mainData->DataFile(), error);
     if (error) {
         return std::nullopt;
     }
-    stamp.written = std::filesystem::last_write_time(MainData->DataFile(), error);
+    stamp.written = std::filesystem::last_write_time(m_mainData->DataFile(), error);
     if (error) {
         return std::nullopt;
     }

@@ -47,60 +47,60 @@ platform::FileDialogRequest XmlFileRequest(platform::FileDialogMode mode) {
 }  // namespace
 
 void MainForm::TogglePassword() {
-    bHidePwd = !bHidePwd;
+    m_hidePwd = !m_hidePwd;
     RefreshDetails();
 }
 
 void MainForm::EditFieldDescriptions() {
-    FieldNameForm form(MainData->GetFieldDescriptions(), this);
+    FieldNameForm form(m_mainData->GetFieldDescriptions(), this);
     form.exec();
     // New labels show at once; they reach the file at the next save point.
     RefreshDetails();
 }
 
 void MainForm::CopyValue() {
-    const QList<QTableWidgetItem*> selected = MainList->selectedItems();
+    const QList<QTableWidgetItem*> selected = m_mainList->selectedItems();
     if (selected.isEmpty()) {
         return;
     }
     // A row without a value (a category's item count) has nothing to copy.
-    const QTableWidgetItem* value = MainList->item(selected.first()->row(), 1);
+    const QTableWidgetItem* value = m_mainList->item(selected.first()->row(), 1);
     if (value == nullptr || value->text().isEmpty()) {
         return;
     }
-    clipboard_->Put(value->text());
+    m_clipboard->Put(value->text());
 }
 
 void MainForm::OnListMenuRequested(const QPoint& position) {
-    if (QTableWidgetItem* cell = MainList->itemAt(position)) {
-        MainList->selectRow(cell->row());
+    if (QTableWidgetItem* cell = m_mainList->itemAt(position)) {
+        m_mainList->selectRow(cell->row());
     }
-    listPopup_->popup(MainList->viewport()->mapToGlobal(position));
+    m_listPopup->popup(m_mainList->viewport()->mapToGlobal(position));
 }
 
 void MainForm::ExportXml() {
-    if (services_.boxes.show(this, AppRes::Caption(), AppRes::Text(u"WarnExport"),
-                             QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel,
-                             QMessageBox::Cancel) != QMessageBox::Ok) {
+    if (m_services.boxes.show(this, AppRes::Caption(), AppRes::Text(u"WarnExport"),
+                              QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel,
+                              QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
     const std::optional<QString> path =
-        services_.fileDialogs.choose(this, XmlFileRequest(platform::FileDialogMode::Save));
+        m_services.fileDialogs.choose(this, XmlFileRequest(platform::FileDialogMode::Save));
     if (!path) {
         return;
     }
     const ExportResult result =
-        TextExport::ForSetting(services_.configs.GetXmlEncoding())
-            .ToXml(FilePath(*path), TreeCategoryNodes(*MainTree), *MainData);
+        TextExport::ForSetting(m_services.configs.GetXmlEncoding())
+            .ToXml(FilePath(*path), TreeCategoryNodes(*m_mainTree), *m_mainData);
     if (!result.Succeeded()) {
-        services_.boxes.show(this, AppRes::Caption(), QString::fromStdString(result.error),
-                             QMessageBox::Warning);
+        m_services.boxes.show(this, AppRes::Caption(), QString::fromStdString(result.error),
+                              QMessageBox::Warning);
     }
 }
 
 void MainForm::ImportXml() {
     const std::optional<QString> path =
-        services_.fileDialogs.choose(this, XmlFileRequest(platform::FileDialogMode::Open));
+        m_services.fileDialogs.choose(this, XmlFileRequest(platform::FileDialogMode::Open));
     if (!path) {
         return;
     }
@@ -108,56 +108,56 @@ void MainForm::ImportXml() {
     {
         const platform::WaitCursor wait;
         repaint();
-        result = TextImport(TreeIcons::Count).ImportData(FilePath(*path), *MainData);
+        result = TextImport(TreeIcons::Count).ImportData(FilePath(*path), *m_mainData);
         // What is added is seen: the search ends.
         EndFind(false);
-        MainTree->BeginBatch();
+        m_mainTree->BeginBatch();
         for (const VaultModel::Category& category : result.categories) {
             VaultNode* node =
-                MainTree->AddCategory(QString::fromStdU16String(category.name), category.icon);
+                m_mainTree->AddCategory(QString::fromStdU16String(category.name), category.icon);
             for (const std::shared_ptr<DataItem>& item : category.items) {
-                MainTree->AddItem(node, Description(*item), item);
+                m_mainTree->AddItem(node, Description(*item), item);
             }
         }
-        MainTree->EndBatch();
+        m_mainTree->EndBatch();
     }
     switch (result.outcome) {
         case ImportResult::Outcome::Imported:
         case ImportResult::Outcome::ForeignRoot:
             break;
         case ImportResult::Outcome::MissingVersion:
-            services_.boxes.show(this, AppRes::Caption(), AppRes::Text(u"BadXmlFormat"),
-                                 QMessageBox::Warning);
+            m_services.boxes.show(this, AppRes::Caption(), AppRes::Text(u"BadXmlFormat"),
+                                  QMessageBox::Warning);
             break;
         case ImportResult::Outcome::Unreadable:
         case ImportResult::Outcome::NotWellFormed:
         case ImportResult::Outcome::Invalid:
-            services_.boxes.show(this, AppRes::Caption(), QString::fromStdString(result.error),
-                                 QMessageBox::Warning);
+            m_services.boxes.show(this, AppRes::Caption(), QString::fromStdString(result.error),
+                                  QMessageBox::Warning);
             break;
     }
 }
 
 void MainForm::ShowHelp(const QString& topic) {
-    if (help_ == nullptr) {
-        help_ = new platform::HelpWindow(QStringLiteral(":/desktop/help"),
-                                         AppRes::Caption() + QStringLiteral(" Help"), this);
+    if (m_help == nullptr) {
+        m_help = new platform::HelpWindow(QStringLiteral(":/desktop/help"),
+                                          AppRes::Caption() + QStringLiteral(" Help"), this);
     }
-    help_->showTopic(topic);
+    m_help->showTopic(topic);
 }
 
 void MainForm::SetWebLauncher(WebLauncher* launcher) {
-    web_ = launcher;
+    m_web = launcher;
 }
 
 void MainForm::OpenWebPage(const QString& address) {
-    if (web_ == nullptr) {
-        systemWeb_ = std::make_unique<SystemWebLauncher>();
-        web_ = systemWeb_.get();
+    if (m_web == nullptr) {
+        m_systemWeb = std::make_unique<SystemWebLauncher>();
+        m_web = m_systemWeb.get();
     }
-    const QString error = web_->Open(QUrl(address));
+    const QString error = m_web->Open(QUrl(address));
     if (!error.isEmpty()) {
-        services_.boxes.show(this, AppRes::Caption(), error, QMessageBox::Warning);
+        m_services.boxes.show(this, AppRes::Caption(), error, QMessageBox::Warning);
     }
 }
 

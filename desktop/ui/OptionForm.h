@@ -29,28 +29,28 @@ public:
 
     explicit OptionForm(Configs& configs, QWidget* parent = nullptr);
 
-    QCheckBox* HidePasswordBox() const { return hidePwd_; }
-    QCheckBox* TimedLockBox() const { return timedLock_; }
-    QComboBox* LockTimeList() const { return lockTime_; }
+    [[nodiscard]] QCheckBox* HidePasswordBox() const { return m_hidePwd; }
+    [[nodiscard]] QCheckBox* TimedLockBox() const { return m_timedLock; }
+    [[nodiscard]] QComboBox* LockTimeList() const { return m_lockTime; }
     // Seconds; 0 shows as "Never".
-    QSpinBox* ClipboardTimeBox() const { return clipTime_; }
-    QComboBox* EncodingList() const { return encoding_; }
-    QPushButton* OkButton() const { return ok_; }
-    QPushButton* CancelButton() const { return cancel_; }
+    [[nodiscard]] QSpinBox* ClipboardTimeBox() const { return m_clipTime; }
+    [[nodiscard]] QComboBox* EncodingList() const { return m_encoding; }
+    [[nodiscard]] QPushButton* OkButton() const { return m_ok; }
+    [[nodiscard]] QPushButton* CancelButton() const { return m_cancel; }
 
 private:
     void OnOk();
     // What OK stores as the lock time.
-    std::int32_t ChosenLockTime() const;
+    [[nodiscard]] std::int32_t ChosenLockTime() const;
 
-    Configs& configs_;
-    QCheckBox* hidePwd_;
-    QCheckBox* timedLock_;
-    QComboBox* lockTime_;
-    QSpinBox* clipTime_;
-    QComboBox* encoding_;
-    QPushButton* ok_;
-    QPushButton* cancel_;
+    Configs& m_configs;
+    QCheckBox* m_hidePwd;
+    QCheckBox* m_timedLock;
+    QComboBox* m_lockTime;
+    QSpinBox* m_clipTime;
+    QComboBox* m_encoding;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
 };
 
 }  // namespace cofrix::desktop

@@ -19,7 +19,7 @@ public:
     explicit PasswordBox(QWidget* parent = nullptr);
 
     // The typed text; the caller wipes it after use.
-    std::u16string Secret() const;
+    [[nodiscard]] std::u16string Secret() const;
     void SetSecret(const std::u16string& secret);
 };
 

@@ -27,9 +27,9 @@ std::optional<Bytes> ReKeyedItems::ReEncrypt(const Bytes* block, std::size_t wid
     if (block == nullptr) {
         return std::nullopt;
     }
-    std::u16string clear = from_.DecryptString(*block);
+    std::u16string clear = m_from.DecryptString(*block);
     const WipeOnExit wipe(clear);
-    return to_.EncryptString(clear, width);
+    return m_to.EncryptString(clear, width);
 }
 
 void ReKeyedItems::ProcessItems(const VaultNode& category) {
@@ -45,17 +45,17 @@ void ReKeyedItems::ProcessItems(const VaultNode& category) {
                 ReEncrypt(item->Info(field), DataItem::InfoLen);
         }
         if (item->GetNoteLength() > 0 && item->GetInfoNote() != nullptr) {
-            std::u16string note = from_.DecryptString(*item->GetInfoNote());
+            std::u16string note = m_from.DecryptString(*item->GetInfoNote());
             const WipeOnExit wipe(note);
-            staged.note = to_.EncryptString(note, DataItem::NoteLen);
+            staged.note = m_to.EncryptString(note, DataItem::NoteLen);
             staged.noteLength = static_cast<std::int16_t>(note.size());
         }
-        staged_.push_back(std::move(staged));
+        m_staged.push_back(std::move(staged));
     }
 }
 
 void ReKeyedItems::Apply() noexcept {
-    for (Staged& staged : staged_) {
+    for (Staged& staged : m_staged) {
         if (staged.desc) {
             staged.item->SetDesc(std::move(staged.desc));
         }
@@ -68,11 +68,11 @@ void ReKeyedItems::Apply() noexcept {
         // An item without a note gets an empty one of length 0.
         staged.item->SetInfoNote(std::move(staged.note), staged.noteLength);
     }
-    staged_.clear();
+    m_staged.clear();
 }
 
 bool PasswordChange::Run(DataStore& store, const VaultTree& tree) {
-    ChgPwdForm form(false, boxes_, owner_);
+    ChgPwdForm form(false, m_boxes, m_owner);
     for (;;) {
         if (form.exec() != QDialog::Accepted) {
             return false;
@@ -82,7 +82,7 @@ bool PasswordChange::Run(DataStore& store, const VaultTree& tree) {
             break;
         }
         // Shown again with what was typed, until the current password is right.
-        boxes_.show(owner_, AppRes::Caption(), AppRes::Text(u"BadPwd"), QMessageBox::Critical);
+        m_boxes.show(m_owner, AppRes::Caption(), AppRes::Text(u"BadPwd"), QMessageBox::Critical);
     }
 
     const platform::WaitCursor wait;

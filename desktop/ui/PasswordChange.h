@@ -23,14 +23,14 @@ class VaultTree;
 // as it was.
 class ReKeyedItems {
 public:
-    ReKeyedItems(const DataStore& from, const DataStore& to) : from_(from), to_(to) {}
+    ReKeyedItems(const DataStore& from, const DataStore& to) : m_from(from), m_to(to) {}
 
     // Re-encrypts the items of one category node, in order.
     void ProcessItems(const VaultNode& category);
     // Puts the new blocks into their records.
     void Apply() noexcept;
 
-    std::size_t Count() const { return staged_.size(); }
+    [[nodiscard]] std::size_t Count() const { return m_staged.size(); }
 
 private:
     struct Staged {
@@ -43,9 +43,9 @@ private:
 
     std::optional<Bytes> ReEncrypt(const Bytes* block, std::size_t width) const;
 
-    const DataStore& from_;
-    const DataStore& to_;
-    std::vector<Staged> staged_;
+    const DataStore& m_from;
+    const DataStore& m_to;
+    std::vector<Staged> m_staged;
 };
 
 // Changes the master password of the open vault: asks for the current and the new one and
@@ -54,14 +54,14 @@ private:
 class PasswordChange {
 public:
     PasswordChange(QWidget* owner, platform::MessageBoxPresenter& boxes)
-        : owner_(owner), boxes_(boxes) {}
+        : m_owner(owner), m_boxes(boxes) {}
 
     // True when the password was changed; false when the user cancelled.
     bool Run(DataStore& store, const VaultTree& tree);
 
 private:
-    QWidget* owner_;
-    platform::MessageBoxPresenter& boxes_;
+    QWidget* m_owner;
+    platform::MessageBoxPresenter& m_boxes;
 };
 
 }  // namespace cofrix::desktop

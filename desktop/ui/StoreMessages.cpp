@@ -18,17 +18,17 @@ QWidget* Owner(QWidget* window) {
 
 StoreMessages::StoreMessages(platform::MessageBoxPresenter& boxes, QWidget* owner,
                              std::function<void()> onCorrupt)
-    : boxes_(boxes), owner_(owner), onCorrupt_(std::move(onCorrupt)) {}
+    : m_boxes(boxes), m_owner(owner), m_onCorrupt(std::move(onCorrupt)) {}
 
 void StoreMessages::ShowStoreError(const std::string& text, Severity severity) {
-    boxes_.show(Owner(owner_), AppRes::Caption(), QString::fromStdString(text),
-                severity == Severity::Warning ? QMessageBox::Warning : QMessageBox::Critical);
+    m_boxes.show(Owner(m_owner), AppRes::Caption(), QString::fromStdString(text),
+                 severity == Severity::Warning ? QMessageBox::Warning : QMessageBox::Critical);
 }
 
 void StoreMessages::ReportFileCorrupt() {
-    boxes_.show(Owner(owner_), AppRes::Caption(), AppRes::Text(u"FileCorrupt"),
-                QMessageBox::Critical);
-    onCorrupt_();
+    m_boxes.show(Owner(m_owner), AppRes::Caption(), AppRes::Text(u"FileCorrupt"),
+                 QMessageBox::Critical);
+    m_onCorrupt();
 }
 
 }  // namespace cofrix::desktop

@@ -23,9 +23,9 @@ public:
     void ReportFileCorrupt() override;
 
 private:
-    platform::MessageBoxPresenter& boxes_;
-    QWidget* owner_;
-    std::function<void()> onCorrupt_;
+    platform::MessageBoxPresenter& m_boxes;
+    QWidget* m_owner;
+    std::function<void()> m_onCorrupt;
 };
 
 }  // namespace cofrix::desktop

@@ -63,7 +63,7 @@ char16_t FoldedUnit(char16_t unit) {
 
 }  // namespace
 
-TreeFinder::TreeFinder(VaultTree& tree) : tree_(tree) {}
+TreeFinder::TreeFinder(VaultTree& tree) : m_tree(tree) {}
 
 TreeFinder::~TreeFinder() {
     Forget();
@@ -102,7 +102,7 @@ QString TreeFinder::Fold(QStringView text) {
 
 const QString& TreeFinder::Searchable(const VaultNode& item, const DataStore& store) {
     const DataItem& record = *item.Record();
-    const auto [entry, added] = texts_.try_emplace(&record);
+    const auto [entry, added] = m_texts.try_emplace(&record);
     if (!added) {
         return entry->second;
     }
@@ -143,8 +143,8 @@ const QString& TreeFinder::Searchable(const VaultNode& item, const DataStore& st
 }
 
 void TreeFinder::Prepare(const DataStore& store) {
-    for (int c = 0; c < tree_.CategoryCount(); ++c) {
-        const VaultNode* category = tree_.Category(c);
+    for (int c = 0; c < m_tree.CategoryCount(); ++c) {
+        const VaultNode* category = m_tree.Category(c);
         for (int i = 0; i < category->childCount(); ++i) {
             if (const VaultNode* item = VaultTree::Node(category->child(i));
                 item != nullptr && item->IsItem()) {
@@ -160,11 +160,11 @@ int TreeFinder::Filter(const QString& text, const DataStore& store) {
         ShowAll();
         return 0;
     }
-    filtering_ = true;
+    m_filtering = true;
     const QStringMatcher matcher(folded, Qt::CaseSensitive);
     int shown = 0;
-    for (int c = 0; c < tree_.CategoryCount(); ++c) {
-        VaultNode* category = tree_.Category(c);
+    for (int c = 0; c < m_tree.CategoryCount(); ++c) {
+        VaultNode* category = m_tree.Category(c);
         int found = 0;
         for (int i = 0; i < category->childCount(); ++i) {
             VaultNode* item = VaultTree::Node(category->child(i));
@@ -187,9 +187,9 @@ int TreeFinder::Filter(const QString& text, const DataStore& store) {
 }
 
 void TreeFinder::ShowAll() {
-    filtering_ = false;
-    for (int c = 0; c < tree_.CategoryCount(); ++c) {
-        VaultNode* category = tree_.Category(c);
+    m_filtering = false;
+    for (int c = 0; c < m_tree.CategoryCount(); ++c) {
+        VaultNode* category = m_tree.Category(c);
         if (category->isHidden()) {
             category->setHidden(false);
         }
@@ -202,8 +202,8 @@ void TreeFinder::ShowAll() {
 }
 
 VaultNode* TreeFinder::FirstShownItem() const {
-    for (int c = 0; c < tree_.CategoryCount(); ++c) {
-        const VaultNode* category = tree_.Category(c);
+    for (int c = 0; c < m_tree.CategoryCount(); ++c) {
+        const VaultNode* category = m_tree.Category(c);
         if (category->isHidden()) {
             continue;
         }
@@ -218,10 +218,10 @@ VaultNode* TreeFinder::FirstShownItem() const {
 }
 
 void TreeFinder::Forget() {
-    for (auto& [record, text] : texts_) {
+    for (auto& [record, text] : m_texts) {
         Wipe(text);
     }
-    texts_.clear();
+    m_texts.clear();
 }
 
 }  // namespace cofrix::desktop

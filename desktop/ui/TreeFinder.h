@@ -35,7 +35,7 @@ public:
     int Filter(const QString& text, const DataStore& store);
     // Shows every node again; the expansion is left as it is.
     void ShowAll();
-    bool IsFiltering() const { return filtering_; }
+    bool IsFiltering() const { return m_filtering; }
     // The first item shown, in display order; nullptr when there is none.
     VaultNode* FirstShownItem() const;
 
@@ -45,9 +45,9 @@ public:
 private:
     const QString& Searchable(const VaultNode& item, const DataStore& store);
 
-    VaultTree& tree_;
-    std::unordered_map<const DataItem*, QString> texts_;
-    bool filtering_ = false;
+    VaultTree& m_tree;
+    std::unordered_map<const DataItem*, QString> m_texts;
+    bool m_filtering = false;
 };
 
 }  // namespace cofrix::desktop

@@ -8,14 +8,14 @@
 namespace cofrix::desktop {
 
 TreeMergeTarget::TreeMergeTarget(VaultTree& tree, Hooks hooks)
-    : tree_(tree), hooks_(std::move(hooks)) {}
+    : m_tree(tree), m_hooks(std::move(hooks)) {}
 
 MergeTarget::Node TreeMergeTarget::CategoryNode(int category) {
-    return tree_.Category(category);
+    return m_tree.Category(category);
 }
 
 MergeTarget::Node TreeMergeTarget::ItemNode(int category, int index) {
-    return VaultTree::Node(tree_.Category(category)->child(index));
+    return VaultTree::Node(m_tree.Category(category)->child(index));
 }
 
 void TreeMergeTarget::Remove(VaultNode* node) {
@@ -23,7 +23,7 @@ void TreeMergeTarget::Remove(VaultNode* node) {
     while (node->childCount() > 0) {
         Remove(VaultTree::Node(node->child(node->childCount() - 1)));
     }
-    hooks_.leaving(node);
+    m_hooks.leaving(node);
     if (node->Record()) {
         node->Record()->Clear();
     }
@@ -43,22 +43,22 @@ void TreeMergeTarget::SetCategoryIcon(Node category, std::int32_t icon) {
 }
 
 MergeTarget::Node TreeMergeTarget::AddCategory(const std::u16string& name, std::int32_t icon) {
-    return tree_.AddCategory(QString::fromStdU16String(name), icon);
+    return m_tree.AddCategory(QString::fromStdU16String(name), icon);
 }
 
 void TreeMergeTarget::AddItem(Node category, RawItemRecord& record) {
     auto item = std::make_shared<DataItem>(std::move(record));
-    const QString description = hooks_.describe(*item);
-    tree_.AddItem(FromNode(category), description, std::move(item));
+    const QString description = m_hooks.describe(*item);
+    m_tree.AddItem(FromNode(category), description, std::move(item));
 }
 
 void TreeMergeTarget::ReplaceRecord(Node item, RawItemRecord& record) {
     VaultNode* node = FromNode(item);
     const std::shared_ptr<DataItem> old = node->Record();
     node->SetRecord(std::make_shared<DataItem>(std::move(record)));
-    node->setText(0, hooks_.describe(*node->Record()));
+    node->setText(0, m_hooks.describe(*node->Record()));
     node->SetIconNumber(node->Record()->wIcon);
-    hooks_.replaced(node);
+    m_hooks.replaced(node);
     if (old) {
         old->Clear();
     }

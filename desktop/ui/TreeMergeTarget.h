@@ -40,8 +40,8 @@ private:
     static VaultNode* FromNode(Node node) { return static_cast<VaultNode*>(node); }
     void Remove(VaultNode* node);
 
-    VaultTree& tree_;
-    Hooks hooks_;
+    VaultTree& m_tree;
+    Hooks m_hooks;
 };
 
 }  // namespace cofrix::desktop

@@ -46,13 +46,13 @@ VaultNode::VaultNode(const QString& name, std::int32_t icon)
 }
 
 VaultNode::VaultNode(const QString& description, std::shared_ptr<DataItem> record)
-    : QTreeWidgetItem(QStringList{description}, Type), record_(std::move(record)) {
-    SetIconNumber(record_ ? record_->wIcon : 0);
+    : QTreeWidgetItem(QStringList{description}, Type), m_record(std::move(record)) {
+    SetIconNumber(m_record ? m_record->wIcon : 0);
     ApplyRules();
 }
 
 void VaultNode::SetIconNumber(std::int32_t icon) {
-    icon_ = icon;
+    m_icon = icon;
     setIcon(0, TreeIcons::Icon(icon));
 }
 
@@ -152,16 +152,16 @@ bool VaultTree::BeginDrag() {
     if (node == nullptr || !node->IsItem()) {
         return false;
     }
-    dragItem_ = node;
+    m_dragItem = node;
     return true;
 }
 
 void VaultTree::EndDrag(bool dropped) {
     // A drag that did not end in a drop leaves the dragged item selected, as it began.
-    if (!dropped && dragItem_ != nullptr) {
-        ShowNode(dragItem_);
+    if (!dropped && m_dragItem != nullptr) {
+        ShowNode(m_dragItem);
     }
-    dragItem_ = nullptr;
+    m_dragItem = nullptr;
 }
 
 void VaultTree::startDrag(Qt::DropActions) {
@@ -172,14 +172,14 @@ void VaultTree::startDrag(Qt::DropActions) {
     auto* drag = new QDrag(this);
     drag->setMimeData(new QMimeData);
     drag->mimeData()->setData(DragFormat(), QByteArray());
-    drag->setPixmap(dragItem_->icon(0).pixmap(iconSize()));
+    drag->setPixmap(m_dragItem->icon(0).pixmap(iconSize()));
     const Qt::DropAction result = drag->exec(Qt::MoveAction, Qt::MoveAction);
-    EndDrag(result == Qt::MoveAction && dragItem_ == nullptr);
+    EndDrag(result == Qt::MoveAction && m_dragItem == nullptr);
 }
 
 void VaultTree::dragEnterEvent(QDragEnterEvent* event) {
     // Only the tree's own drag of an item is taken.
-    if (dragItem_ != nullptr && event->mimeData()->hasFormat(DragFormat())) {
+    if (m_dragItem != nullptr && event->mimeData()->hasFormat(DragFormat())) {
         event->acceptProposedAction();
     } else {
         event->ignore();
@@ -187,7 +187,7 @@ void VaultTree::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void VaultTree::dragMoveEvent(QDragMoveEvent* event) {
-    if (dragItem_ == nullptr || !event->mimeData()->hasFormat(DragFormat())) {
+    if (m_dragItem == nullptr || !event->mimeData()->hasFormat(DragFormat())) {
         event->ignore();
         return;
     }
@@ -209,7 +209,7 @@ void VaultTree::dragMoveEvent(QDragMoveEvent* event) {
 void VaultTree::dropEvent(QDropEvent* event) {
     stopAutoScroll();
     setState(QAbstractItemView::NoState);
-    VaultNode* item = dragItem_;
+    VaultNode* item = m_dragItem;
     // Only a category takes a drop; an item or empty space refuses it.
     VaultNode* category = Node(itemAt(event->position().toPoint()));
     if (item == nullptr || !event->mimeData()->hasFormat(DragFormat()) || category == nullptr ||
@@ -218,30 +218,30 @@ void VaultTree::dropEvent(QDropEvent* event) {
         return;
     }
     MoveItem(item, category);
-    dragItem_ = nullptr;
+    m_dragItem = nullptr;
     ShowNode(item);
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }
 
 int TreeCategoryNodes::CategoryCount() const {
-    return tree_.CategoryCount();
+    return m_tree.CategoryCount();
 }
 
 std::u16string TreeCategoryNodes::CategoryName(int category) const {
-    return tree_.Category(category)->text(0).toStdU16String();
+    return m_tree.Category(category)->text(0).toStdU16String();
 }
 
 std::int32_t TreeCategoryNodes::CategoryIcon(int category) const {
-    return tree_.Category(category)->IconNumber();
+    return m_tree.Category(category)->IconNumber();
 }
 
 int TreeCategoryNodes::ItemCount(int category) const {
-    return tree_.Category(category)->childCount();
+    return m_tree.Category(category)->childCount();
 }
 
 const DataItem* TreeCategoryNodes::Item(int category, int index) const {
-    VaultNode* child = VaultTree::Node(tree_.Category(category)->child(index));
+    VaultNode* child = VaultTree::Node(m_tree.Category(category)->child(index));
     return child == nullptr ? nullptr : child->Record().get();
 }
 

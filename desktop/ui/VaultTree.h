@@ -21,20 +21,20 @@ public:
     // An item node: the record's decrypted description is its text.
     VaultNode(const QString& description, std::shared_ptr<DataItem> record);
 
-    bool IsCategory() const { return !record_; }
-    bool IsItem() const { return static_cast<bool>(record_); }
+    [[nodiscard]] bool IsCategory() const { return !m_record; }
+    [[nodiscard]] bool IsItem() const { return static_cast<bool>(m_record); }
 
-    std::int32_t IconNumber() const { return icon_; }
+    [[nodiscard]] std::int32_t IconNumber() const { return m_icon; }
     void SetIconNumber(std::int32_t icon);
 
-    const std::shared_ptr<DataItem>& Record() const { return record_; }
-    void SetRecord(std::shared_ptr<DataItem> record) { record_ = std::move(record); }
+    [[nodiscard]] const std::shared_ptr<DataItem>& Record() const { return m_record; }
+    void SetRecord(std::shared_ptr<DataItem> record) { m_record = std::move(record); }
 
     // What the user may do with the node, by its kind.
-    bool CanRename() const { return IsCategory(); }
-    bool CanCut() const { return IsItem(); }
-    bool CanCopy() const { return false; }
-    bool AcceptsPaste() const { return IsCategory(); }
+    [[nodiscard]] bool CanRename() const { return IsCategory(); }
+    [[nodiscard]] bool CanCut() const { return IsItem(); }
+    [[nodiscard]] bool CanCopy() const { return false; }
+    [[nodiscard]] bool AcceptsPaste() const { return IsCategory(); }
 
     // The order a person expects: locale-aware and case-insensitive.
     bool operator<(const QTreeWidgetItem& other) const override;
@@ -42,8 +42,8 @@ public:
 private:
     void ApplyRules();
 
-    std::int32_t icon_ = 0;
-    std::shared_ptr<DataItem> record_;
+    std::int32_t m_icon = 0;
+    std::shared_ptr<DataItem> m_record;
 };
 
 // The vault in memory: categories at the top level, their items below, both sorted by text.
@@ -60,11 +60,11 @@ public:
     // Moves an item node, record and all, under another category.
     void MoveItem(VaultNode* item, VaultNode* category);
 
-    int CategoryCount() const { return topLevelItemCount(); }
-    VaultNode* Category(int index) const;
+    [[nodiscard]] int CategoryCount() const { return topLevelItemCount(); }
+    [[nodiscard]] VaultNode* Category(int index) const;
     static VaultNode* Node(QTreeWidgetItem* item);
     // The first selected node; nullptr when nothing is selected.
-    VaultNode* SelectedNode() const;
+    [[nodiscard]] VaultNode* SelectedNode() const;
 
     // Adding many nodes one by one re-sorts each time; a batch sorts once at the end.
     void BeginBatch();
@@ -76,9 +76,9 @@ public:
     bool BeginDrag();
     // `dropped` is false for a drag cancelled (Escape) or refused where it ended.
     void EndDrag(bool dropped);
-    VaultNode* DragItem() const { return dragItem_; }
+    [[nodiscard]] VaultNode* DragItem() const { return m_dragItem; }
     // A category name is being edited in place.
-    bool IsRenaming() const { return state() == QAbstractItemView::EditingState; }
+    [[nodiscard]] bool IsRenaming() const { return state() == QAbstractItemView::EditingState; }
     static const QString& DragFormat();
 
 protected:
@@ -90,22 +90,22 @@ protected:
 private:
     void ShowNode(VaultNode* node);
 
-    VaultNode* dragItem_ = nullptr;
+    VaultNode* m_dragItem = nullptr;
 };
 
 // Hands the tree to the store's save walk.
 class TreeCategoryNodes final : public CategoryNodes {
 public:
-    explicit TreeCategoryNodes(const VaultTree& tree) : tree_(tree) {}
+    explicit TreeCategoryNodes(const VaultTree& tree) : m_tree(tree) {}
 
-    int CategoryCount() const override;
-    std::u16string CategoryName(int category) const override;
-    std::int32_t CategoryIcon(int category) const override;
-    int ItemCount(int category) const override;
-    const DataItem* Item(int category, int index) const override;
+    [[nodiscard]] int CategoryCount() const override;
+    [[nodiscard]] std::u16string CategoryName(int category) const override;
+    [[nodiscard]] std::int32_t CategoryIcon(int category) const override;
+    [[nodiscard]] int ItemCount(int category) const override;
+    [[nodiscard]] const DataItem* Item(int category, int index) const override;
 
 private:
-    const VaultTree& tree_;
+    const VaultTree& m_tree;
 };
 
 }  // namespace cofrix::desktop

@@ -27,34 +27,34 @@ WindowVeil::WindowVeil(const QWidget& keep) {
         if (window == &keep || !window->isVisible() || window->windowType() == Qt::ToolTip) {
             continue;
         }
-        windows_.emplace_back(window);
+        m_windows.emplace_back(window);
         for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (!child->isWindow() && !child->isHidden()) {
                 child->hide();
-                hidden_.emplace_back(child);
+                m_hidden.emplace_back(child);
             }
         }
     }
 }
 
 void WindowVeil::Lift() {
-    for (const QPointer<QWidget>& child : hidden_) {
+    for (const QPointer<QWidget>& child : m_hidden) {
         if (child) {
             child->show();
         }
     }
-    hidden_.clear();
-    windows_.clear();
+    m_hidden.clear();
+    m_windows.clear();
 }
 
 void WindowVeil::CloseWindows() {
-    for (const QPointer<QWidget>& window : windows_) {
+    for (const QPointer<QWidget>& window : m_windows) {
         if (window) {
             window->close();
         }
     }
-    hidden_.clear();
-    windows_.clear();
+    m_hidden.clear();
+    m_windows.clear();
 }
 
 }  // namespace cofrix::desktop

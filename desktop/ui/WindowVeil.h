@@ -22,8 +22,8 @@ public:
     void CloseWindows();
 
 private:
-    std::vector<QPointer<QWidget>> windows_;
-    std::vector<QPointer<QWidget>> hidden_;
+    std::vector<QPointer<QWidget>> m_windows;
+    std::vector<QPointer<QWidget>> m_hidden;
 };
 
 }  // namespace cofrix::desktop

@@ -38,23 +38,18 @@ public:
     static bool IsItem(const QTreeWidgetItem* node) { return Record(node) != nullptr; }
 
     // The pictures behind the icon numbers, lent to the dialogs that choose an icon.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const ImageList&
-    Images() const {
-        return m_images;
-    }
+    [[nodiscard]] const ImageList& Images() const { return m_images; }
 
     static int Icon(const QTreeWidgetItem* node);
     void SetIcon(QTreeWidgetItem* node, int icon);
 
     // The selected node, or null.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QTreeWidgetItem*
-    Selection() const;
+    [[nodiscard]] QTreeWidgetItem* Selection() const;
     void Select(QTreeWidgetItem* node);
 
     // A handle to a node that turns invalid once the node is removed, and the node back.
     QPersistentModelIndex Keep(QTreeWidgetItem* node) const;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QTreeWidgetItem*
-    Kept(const QPersistentModelIndex& handle) const;
+    [[nodiscard]] QTreeWidgetItem* Kept(const QPersistentModelIndex& handle) const;
 
     // Runs once a merge of changes made elsewhere has changed the tree.
     void OnMergeDone(std::function<void()> done) { m_mergeDone = std::move(done); }
@@ -63,18 +58,11 @@ public:
     CategoryHandle InsertCategory(const std::u16string& name, std::int32_t icon) override;
     void InsertItem(CategoryHandle category, const std::u16string& description, std::int32_t icon,
                     std::unique_ptr<ItemRecord> record) override;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] int
-    CategoryCount() const override;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        u16string
-        CategoryName(int category) const override;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        int32_t
-        CategoryIcon(int category) const override;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] int
-    ItemCount(int category) const override;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const ItemRecord&
-    Item(int category, int index) const override;
+    [[nodiscard]] int CategoryCount() const override;
+    [[nodiscard]] std::u16string CategoryName(int category) const override;
+    [[nodiscard]] std::int32_t CategoryIcon(int category) const override;
+    [[nodiscard]] int ItemCount(int category) const override;
+    [[nodiscard]] const ItemRecord& Item(int category, int index) const override;
     CategoryHandle CategoryAt(int category) override;
     ItemHandle ItemAt(int category, int index) override;
     void RemoveItem(ItemHandle item) override;

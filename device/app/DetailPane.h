@@ -30,15 +30,15 @@ public:
 
     // Hides or reveals the secret field and repaints.
     void ShowPasswords(bool show);
-    [[nodiscard]] [[nodiscard]] bool HidesPasswords() const { return m_hidePwd; }
+    [[nodiscard]] bool HidesPasswords() const { return m_hidePwd; }
 
     // The text lines the pane draws, top to bottom.
-    [[nodiscard]] [[nodiscard]] QStringList Lines() const;
+    [[nodiscard]] QStringList Lines() const;
 
     // The field (0 for Info1) whose line is at a point of the pane, or -1.
-    [[nodiscard]] [[nodiscard]] int FieldAt(QPoint point) const;
+    [[nodiscard]] int FieldAt(QPoint point) const;
     // A field's value in clear, masked or not, for the clipboard; the caller wipes it.
-    [[nodiscard]] [[nodiscard]] QString Value(int field) const;
+    [[nodiscard]] QString Value(int field) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -39,10 +39,10 @@ public:
 
     // A dialog, menu or lock ended: a change that waited for it is merged next.
     void MergeWhenFree();
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] bool HasPending() const { return m_pending; }
+    [[nodiscard]] bool HasPending() const { return m_pending; }
 
     // The brief note on the main screen after a merge.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] QLabel* Note() const { return m_note; }
+    [[nodiscard]] QLabel* Note() const { return m_note; }
 
     // DeviceSyncHost
     std::optional<std::u16string> AskFilePassword(
@@ -61,8 +61,8 @@ private:
     void TryMerge();
     // Asks once a run about each sync service's conflict copy beside the data file.
     void OfferConflictCopies();
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] bool Busy() const;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] std::optional<Stamp> DataFileStamp() const;
+    [[nodiscard]] bool Busy() const;
+    [[nodiscard]] std::optional<Stamp> DataFileStamp() const;
     void ShowNote();
 
     MainView& m_view;

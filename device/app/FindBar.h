@@ -16,8 +16,8 @@ class FindBar : public QFrame {
 public:
     explicit FindBar(QWidget* parent = nullptr);
 
-    [[nodiscard]] [[nodiscard]] QLineEdit* Box() const { return m_box; }
-    [[nodiscard]] [[nodiscard]] QToolButton* CloseButton() const { return m_close; }
+    [[nodiscard]] QLineEdit* Box() const { return m_box; }
+    [[nodiscard]] QToolButton* CloseButton() const { return m_close; }
 
 signals:
     void textEdited(const QString& text);

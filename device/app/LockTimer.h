@@ -44,15 +44,13 @@ public:
 
     // A lock time of none of the choices (0, from the options without a choice) is taken as
     // the default, as the next start would read it, rather than as "lock at every tick".
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] std::int32_t EffectiveLockTime() const;
+    [[nodiscard]] std::int32_t EffectiveLockTime() const;
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] std::int32_t LockTime() const { return m_lockTime; }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] std::int64_t Idle() const { return m_idle; }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] bool IsRunning() const { return m_running; }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] bool IsPaused() const { return m_paused; }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] const platform::Timer& SystemTimer() const {
-        return *m_timer;
-    }
+    [[nodiscard]] std::int32_t LockTime() const { return m_lockTime; }
+    [[nodiscard]] std::int64_t Idle() const { return m_idle; }
+    [[nodiscard]] bool IsRunning() const { return m_running; }
+    [[nodiscard]] bool IsPaused() const { return m_paused; }
+    [[nodiscard]] const platform::Timer& SystemTimer() const { return *m_timer; }
 
 private:
     platform::Clock& m_clock;

@@ -38,11 +38,11 @@ public:
     // Builds the menu bar and the main screen; false when the window cannot be made.
     bool Create();
 
-    [[nodiscard]] [[nodiscard]] MainView* View() const { return m_view; }
-    [[nodiscard]] [[nodiscard]] QToolBar* MenuBar() const { return m_menuBar; }
-    [[nodiscard]] [[nodiscard]] QAction* Action(Command command) const;
-    [[nodiscard]] [[nodiscard]] QToolButton* MenuButton(int caption) const;
-    [[nodiscard]] [[nodiscard]] bool IsClosing() const { return m_closing; }
+    [[nodiscard]] MainView* View() const { return m_view; }
+    [[nodiscard]] QToolBar* MenuBar() const { return m_menuBar; }
+    [[nodiscard]] QAction* Action(Command command) const;
+    [[nodiscard]] QToolButton* MenuButton(int caption) const;
+    [[nodiscard]] bool IsClosing() const { return m_closing; }
 
     // A command from the menu bar or the accelerator.
     void OnCommand(Command command);

@@ -46,49 +46,27 @@ public:
              QWidget* parent = nullptr);
     ~MainView() override;
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] CategoryTree*
-    Tree() const {
-        return m_tree;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] DetailPane*
-    Pane() const {
-        return m_pane;
-    }
+    [[nodiscard]] CategoryTree* Tree() const { return m_tree; }
+    [[nodiscard]] DetailPane* Pane() const { return m_pane; }
     DeviceStore& Store() { return m_store; }
     platform::MessageBoxPresenter& Boxes() { return m_boxes; }
     platform::Clock& Clock() { return m_clock; }
     LockTimer& Timer() { return *m_lockTimer; }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    IsLocked() const;
+    [[nodiscard]] bool IsLocked() const;
     // The vault is on screen: opened and not yet closed.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    IsShown() const {
-        return m_vaultShown && !m_destroyed;
-    }
+    [[nodiscard]] bool IsShown() const { return m_vaultShown && !m_destroyed; }
     // The data file could not be read completely: what was read is shown, nothing is saved.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    IsReadOnly() const {
-        return m_readOnly;
-    }
+    [[nodiscard]] bool IsReadOnly() const { return m_readOnly; }
     // A command is running; its dialogs may hold nodes of the tree.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    InCommand() const {
-        return m_commandDepth > 0;
-    }
+    [[nodiscard]] bool InCommand() const { return m_commandDepth > 0; }
     DiskSync& Sync() { return *m_sync; }
     platform::SecretClipboard& Clipboard() { return *m_clipboard; }
 
     // Find: the search box at the top of the screen and the filter behind it. Typing in the
     // box narrows the tree (FindBar::Box() is where a person or a benchmark types).
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] FindBar*
-    Finder() const {
-        return m_find;
-    }
+    [[nodiscard]] FindBar* Finder() const { return m_find; }
     TreeFilter& Filter() { return *m_filter; }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    IsFinding() const {
-        return m_findOpen;
-    }
+    [[nodiscard]] bool IsFinding() const { return m_findOpen; }
     // Shows the box with the focus, reading the searchable text of every item.
     void ShowFind();
     // Shows the whole tree again and hides the box, with the expansion of before the search
@@ -98,8 +76,7 @@ public:
     // Writes the vault at a save point, merging in what changed elsewhere.
     bool SaveVault();
     // Why the last save failed: the file and what was not written.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QString
-    FailedSaveText() const;
+    [[nodiscard]] QString FailedSaveText() const;
     // Merges in what changed elsewhere, writing nothing.
     void RefreshFromDisk();
     // Merges a sync service's conflict copy into the tree, keeping the view; writes nothing.

@@ -29,7 +29,7 @@ public:
 
     // Reads the searchable text of every item of the tree as it is now.
     void Index();
-    [[nodiscard]] [[nodiscard]] bool IsIndexed() const { return m_indexed; }
+    [[nodiscard]] bool IsIndexed() const { return m_indexed; }
     // Shows only the matching items, their categories expanded; an empty text shows all.
     // Indexes first when needed.
     void Apply(const QString& text);
@@ -41,9 +41,9 @@ public:
     void Invalidate();
 
     // The text applied last, as typed; empty when the tree shows everything.
-    [[nodiscard]] [[nodiscard]] const QString& Text() const { return m_typed; }
+    [[nodiscard]] const QString& Text() const { return m_typed; }
     // The first shown item in tree order, or null.
-    [[nodiscard]] [[nodiscard]] QTreeWidgetItem* FirstMatch() const;
+    [[nodiscard]] QTreeWidgetItem* FirstMatch() const;
 
 private:
     struct Entry {

@@ -24,7 +24,7 @@ private:
     void ModifyItem(QTreeWidgetItem* node);
     void ModifyCategory(QTreeWidgetItem* node);
     // The category that new items go to: the selected category, or the selected item's.
-    [[nodiscard]] [[nodiscard]] QTreeWidgetItem* TargetCategory() const;
+    [[nodiscard]] QTreeWidgetItem* TargetCategory() const;
     void SelectAndShow(QTreeWidgetItem* node);
 
     MainView& m_view;

@@ -14,7 +14,7 @@ public:
 
     // True when the screen is unlocked again; false when the program closes instead.
     bool Run();
-    [[nodiscard]] [[nodiscard]] bool IsLocked() const { return m_locked; }
+    [[nodiscard]] bool IsLocked() const { return m_locked; }
 
 private:
     MainView& m_view;

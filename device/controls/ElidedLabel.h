@@ -15,15 +15,15 @@ public:
     explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
 
     // The text as it is drawn at the label's width.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] QString ShownText() const;
+    [[nodiscard]] QString ShownText() const;
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] QSize minimumSizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] QRect TextRect() const;
+    [[nodiscard]] QRect TextRect() const;
 };
 
 }  // namespace cofrix::device

@@ -19,7 +19,7 @@ public:
     enum class Shape { More, Down, Up };
 
     IconButtonPart(Shape shape, QWidget* parent);
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] Shape PartShape() const { return m_shape; }
+    [[nodiscard]] Shape PartShape() const { return m_shape; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,12 +43,10 @@ public:
     IconButton(const ImageList& images, bool stepButtons, QWidget* parent);
 
     void SetIcons(std::vector<std::uint16_t> icons) { m_icons = std::move(icons); }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::vector<std::uint16_t>& Icons() const {
-        return m_icons;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] const ImageList& Images() const { return m_images; }
+    [[nodiscard]] const std::vector<std::uint16_t>& Icons() const { return m_icons; }
+    [[nodiscard]] const ImageList& Images() const { return m_images; }
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] int Position() const { return m_position; }
+    [[nodiscard]] int Position() const { return m_position; }
     void SetPosition(int position) {
         m_position = position;
         m_kept = position >= 0 ? -1 : m_kept;
@@ -58,11 +56,11 @@ public:
     // when the icon is not offered.
     void OfferAll(int icon);
     // The icon at the position; 0 for none, as the dialogs store it.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] std::uint16_t ChosenIcon() const;
+    [[nodiscard]] std::uint16_t ChosenIcon() const;
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] IconButtonPart* Part(int id) const;
+    [[nodiscard]] IconButtonPart* Part(int id) const;
     // Where the icon is drawn, in widget coordinates.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] QRect IconArea() const;
+    [[nodiscard]] QRect IconArea() const;
 
     // What the arrow buttons and the arrow keys do.
     void StepUp();
@@ -70,7 +68,7 @@ public:
     // What "..." does: the full list, modally.
     void Browse();
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize sizeHint() const override;
 
 signals:
     // The user moved the position.
@@ -91,9 +89,9 @@ private:
         QRect up;
         QRect icon;
     };
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] Layout PartRects() const;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] int ScaleX() const;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] int ScaleY() const;
+    [[nodiscard]] Layout PartRects() const;
+    [[nodiscard]] int ScaleX() const;
+    [[nodiscard]] int ScaleY() const;
     void Changed();
 
     const ImageList& m_images;

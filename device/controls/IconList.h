@@ -23,9 +23,9 @@ public:
     // The picture set is borrowed; the offered icons are copied.
     void SetImageList(const ImageList* images) { m_images = images; }
     void SetIcons(std::vector<std::uint16_t> icons);
-    [[nodiscard]] [[nodiscard]] const std::vector<std::uint16_t>& Icons() const { return m_icons; }
+    [[nodiscard]] const std::vector<std::uint16_t>& Icons() const { return m_icons; }
 
-    [[nodiscard]] [[nodiscard]] int Selection() const { return m_selection; }
+    [[nodiscard]] int Selection() const { return m_selection; }
     // Selects position (none for -1 or a position outside the list), scrolls it into view and
     // repaints.
     void SetSelection(int position);
@@ -33,12 +33,12 @@ public:
     // Works out columns and rows for the current size and sets the scroll bar.
     void Layout();
 
-    [[nodiscard]] [[nodiscard]] QSize CellSize() const;
-    [[nodiscard]] [[nodiscard]] int Columns() const { return m_columns; }
-    [[nodiscard]] [[nodiscard]] int Rows() const { return m_rows; }
-    [[nodiscard]] [[nodiscard]] int ScrollOffset() const { return m_scrollOffset; }
+    [[nodiscard]] QSize CellSize() const;
+    [[nodiscard]] int Columns() const { return m_columns; }
+    [[nodiscard]] int Rows() const { return m_rows; }
+    [[nodiscard]] int ScrollOffset() const { return m_scrollOffset; }
     // The position of the cell under a point of the viewport, or -1.
-    [[nodiscard]] [[nodiscard]] int PositionAt(QPoint point) const;
+    [[nodiscard]] int PositionAt(QPoint point) const;
 
 signals:
     // A tap ended on a selected icon.
@@ -57,8 +57,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    [[nodiscard]] [[nodiscard]] int Count() const { return static_cast<int>(m_icons.size()); }
-    [[nodiscard]] [[nodiscard]] int MaxScrollOffset() const;
+    [[nodiscard]] int Count() const { return static_cast<int>(m_icons.size()); }
+    [[nodiscard]] int MaxScrollOffset() const;
     void ScrollTo(int offset);
     void EnsureSelectionVisible();
     void OnScrollAction(int action);

@@ -18,8 +18,8 @@ class IconPickerDlg : public DeviceDialog {
 public:
     IconPickerDlg(const std::vector<std::uint16_t>& icons, const ImageList& images, int position);
 
-    [[nodiscard]] [[nodiscard]] int Position() const { return m_position; }
-    [[nodiscard]] [[nodiscard]] IconList* List() const { return m_list; }
+    [[nodiscard]] int Position() const { return m_position; }
+    [[nodiscard]] IconList* List() const { return m_list; }
 
 protected:
     void OnInitDialog() override;

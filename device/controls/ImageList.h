@@ -19,22 +19,14 @@ public:
     explicit ImageList(QSize iconSize = kSmallIconSize) : m_iconSize(iconSize) {}
 
     void Add(const QIcon& icon) { m_icons.push_back(icon); }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] int
-    Count() const {
-        return static_cast<int>(m_icons.size());
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QSize
-    IconSize() const {
-        return m_iconSize;
-    }
+    [[nodiscard]] int Count() const { return static_cast<int>(m_icons.size()); }
+    [[nodiscard]] QSize IconSize() const { return m_iconSize; }
 
     // Null for an index outside the list.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QIcon
-    Icon(int index) const;
+    [[nodiscard]] QIcon Icon(int index) const;
     // What stands for a picture this list does not have (an icon only the desktop shows):
     // a neutral square of the list's size.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QIcon
-    Placeholder() const;
+    [[nodiscard]] QIcon Placeholder() const;
 
     // Draws picture index with its top left corner at topLeft; nothing for an index outside
     // the list.

@@ -24,11 +24,11 @@ public:
 
     void SetName(const QString& name) { m_name = name; }
     void SetIcon(std::uint16_t icon) { m_icon = icon; }
-    [[nodiscard]] [[nodiscard]] const QString& Name() const { return m_name; }
-    [[nodiscard]] [[nodiscard]] std::uint16_t Icon() const { return m_icon; }
+    [[nodiscard]] const QString& Name() const { return m_name; }
+    [[nodiscard]] std::uint16_t Icon() const { return m_icon; }
 
-    [[nodiscard]] [[nodiscard]] QLineEdit* NameBox() const { return m_nameBox; }
-    [[nodiscard]] [[nodiscard]] IconButton* IconChooser() const { return m_iconButton; }
+    [[nodiscard]] QLineEdit* NameBox() const { return m_nameBox; }
+    [[nodiscard]] IconButton* IconChooser() const { return m_iconButton; }
 
 protected:
     void OnInitDialog() override;

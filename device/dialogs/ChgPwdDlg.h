@@ -27,23 +27,17 @@ public:
 
     // Set before exec when a new data file is being created: Current is greyed.
     void SetFirstPassword(bool first) { m_firstPassword = first; }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] bool FirstPassword() const { return m_firstPassword; }
+    [[nodiscard]] bool FirstPassword() const { return m_firstPassword; }
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::u16string& CurrentPassword() const {
-        return m_currentPassword;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::u16string& NewPassword() const {
-        return m_newPassword;
-    }
+    [[nodiscard]] const std::u16string& CurrentPassword() const { return m_currentPassword; }
+    [[nodiscard]] const std::u16string& NewPassword() const { return m_newPassword; }
     void SetCurrentPassword(std::u16string password);
     void SetNewPassword(std::u16string password);
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] QLabel* CurrentLabel() const {
-        return m_currentLabel;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] QLineEdit* CurrentBox() const { return m_currentBox; }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] QLineEdit* NewBox() const { return m_newBox; }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] QLineEdit* ConfirmBox() const { return m_confirmBox; }
+    [[nodiscard]] QLabel* CurrentLabel() const { return m_currentLabel; }
+    [[nodiscard]] QLineEdit* CurrentBox() const { return m_currentBox; }
+    [[nodiscard]] QLineEdit* NewBox() const { return m_newBox; }
+    [[nodiscard]] QLineEdit* ConfirmBox() const { return m_confirmBox; }
 
     void done(int result) override;
 

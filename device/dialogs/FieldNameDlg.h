@@ -24,11 +24,11 @@ public:
 
     explicit FieldNameDlg(DeviceStore& store);
 
-    [[nodiscard]] [[nodiscard]] QComboBox* TypeList() const { return m_typeList; }
-    [[nodiscard]] [[nodiscard]] QLineEdit* Box(int field) const {
+    [[nodiscard]] QComboBox* TypeList() const { return m_typeList; }
+    [[nodiscard]] QLineEdit* Box(int field) const {
         return m_boxes[static_cast<std::size_t>(field)];
     }
-    [[nodiscard]] [[nodiscard]] QToolButton* UseDefaultsButton() const { return m_useDefaults; }
+    [[nodiscard]] QToolButton* UseDefaultsButton() const { return m_useDefaults; }
 
     // What "Use Defaults" does.
     void UseDefaults();

@@ -19,12 +19,12 @@ class GeneratorDlg : public DeviceDialog {
 public:
     explicit GeneratorDlg(PasswordOptions& options);
 
-    [[nodiscard]] [[nodiscard]] QSpinBox* Length() const { return m_length; }
-    [[nodiscard]] [[nodiscard]] QCheckBox* Lower() const { return m_lower; }
-    [[nodiscard]] [[nodiscard]] QCheckBox* Upper() const { return m_upper; }
-    [[nodiscard]] [[nodiscard]] QCheckBox* Digits() const { return m_digits; }
-    [[nodiscard]] [[nodiscard]] QCheckBox* Symbols() const { return m_symbols; }
-    [[nodiscard]] [[nodiscard]] QCheckBox* AvoidLookAlikes() const { return m_lookAlikes; }
+    [[nodiscard]] QSpinBox* Length() const { return m_length; }
+    [[nodiscard]] QCheckBox* Lower() const { return m_lower; }
+    [[nodiscard]] QCheckBox* Upper() const { return m_upper; }
+    [[nodiscard]] QCheckBox* Digits() const { return m_digits; }
+    [[nodiscard]] QCheckBox* Symbols() const { return m_symbols; }
+    [[nodiscard]] QCheckBox* AvoidLookAlikes() const { return m_lookAlikes; }
 
 protected:
     void OnInitDialog() override;

@@ -23,15 +23,15 @@ public:
                     QWidget* parent);
 
     // Set when the editor was never confirmed, or confirmed with an empty Description.
-    [[nodiscard]] [[nodiscard]] bool DescriptionBlank() const { return m_descBlank; }
+    [[nodiscard]] bool DescriptionBlank() const { return m_descBlank; }
 
     void OnKillActive() override;
     void OnApply() override;
 
-    [[nodiscard]] [[nodiscard]] QComboBox* TypeList() const { return m_typeList; }
-    [[nodiscard]] [[nodiscard]] IconButton* Icon() const { return m_iconButton; }
+    [[nodiscard]] QComboBox* TypeList() const { return m_typeList; }
+    [[nodiscard]] IconButton* Icon() const { return m_iconButton; }
     // The generate button of Info1 (0) or Info2 (1).
-    [[nodiscard]] [[nodiscard]] QToolButton* GenerateButton(int field) const {
+    [[nodiscard]] QToolButton* GenerateButton(int field) const {
         return m_generators.at(static_cast<std::size_t>(field));
     }
     // Fills Info1 (0) or Info2 (1) with a new password; false when none could be made.
@@ -45,7 +45,7 @@ protected:
 private:
     void UpdateLabels();
     QToolButton* MakeGenerateButton(int field);
-    [[nodiscard]] [[nodiscard]] int SelectedType() const;
+    [[nodiscard]] int SelectedType() const;
 
     const ImageList& m_images;
     bool m_descBlank = true;

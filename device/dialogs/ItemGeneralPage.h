@@ -23,8 +23,8 @@ public:
 
     void OnApply() override;
 
-    [[nodiscard]] [[nodiscard]] platform::NoteEdit* Note() const { return m_note; }
-    [[nodiscard]] [[nodiscard]] QLabel* LastUpdate() const { return m_lastUpdate; }
+    [[nodiscard]] platform::NoteEdit* Note() const { return m_note; }
+    [[nodiscard]] QLabel* LastUpdate() const { return m_lastUpdate; }
 
 protected:
     void OnCreate() override;

@@ -29,13 +29,13 @@ public:
     void OnSetActive() override;
     void OnApply() override;
 
-    [[nodiscard]] [[nodiscard]] QComboBox* ExpiryBox() const { return m_expiry; }
+    [[nodiscard]] QComboBox* ExpiryBox() const { return m_expiry; }
 
 protected:
     void OnCreate() override;
 
 private:
-    [[nodiscard]] [[nodiscard]] QString Text(int field) const;
+    [[nodiscard]] QString Text(int field) const;
 
     QDate m_today;
     std::array<QLabel*, kFields> m_labels{};

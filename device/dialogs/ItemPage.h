@@ -20,9 +20,7 @@ class ItemPage : public QWidget {
 public:
     ItemPage(ItemRecord& record, DeviceStore& store, bool isNew, QWidget* parent);
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool IsCreated() const {
-        return m_created;
-    }
+    [[nodiscard]] bool IsCreated() const { return m_created; }
     // Builds and fills the controls once; later calls do nothing.
     void Create();
 
@@ -35,17 +33,9 @@ protected:
     virtual void OnCreate() = 0;
 
     ItemRecord& Record() { return m_record; }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const ItemRecord& Record()
-        const {
-        return m_record;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const DeviceStore& Store()
-        const {
-        return m_store;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool IsNew() const {
-        return m_isNew;
-    }
+    [[nodiscard]] const ItemRecord& Record() const { return m_record; }
+    [[nodiscard]] const DeviceStore& Store() const { return m_store; }
+    [[nodiscard]] bool IsNew() const { return m_isNew; }
 
     // A field's text, decrypted.
     QString Decrypt(const std::uint8_t* block, std::size_t size) const;

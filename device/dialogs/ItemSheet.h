@@ -38,19 +38,19 @@ public:
     // Description, and for an existing item.
     std::unique_ptr<ItemRecord> TakeNewItem();
 
-    [[nodiscard]] [[nodiscard]] bool IsNew() const { return static_cast<bool>(m_newRecord); }
-    [[nodiscard]] [[nodiscard]] QTabWidget* Tabs() const { return m_tabs; }
-    [[nodiscard]] [[nodiscard]] ItemDetailsPage* Details() const { return m_details; }
-    [[nodiscard]] [[nodiscard]] ItemMorePage* More() const { return m_more; }
-    [[nodiscard]] [[nodiscard]] ItemGeneralPage* General() const { return m_general; }
+    [[nodiscard]] bool IsNew() const { return static_cast<bool>(m_newRecord); }
+    [[nodiscard]] QTabWidget* Tabs() const { return m_tabs; }
+    [[nodiscard]] ItemDetailsPage* Details() const { return m_details; }
+    [[nodiscard]] ItemMorePage* More() const { return m_more; }
+    [[nodiscard]] ItemGeneralPage* General() const { return m_general; }
 
 protected:
     void OnInitDialog() override;
     bool OnOK() override;
-    [[nodiscard]] [[nodiscard]] QString HelpTopic() const override;
+    [[nodiscard]] QString HelpTopic() const override;
 
 private:
-    [[nodiscard]] [[nodiscard]] ItemPage* PageAt(int index) const;
+    [[nodiscard]] ItemPage* PageAt(int index) const;
     void OnTabChanged(int index);
 
     std::unique_ptr<ItemRecord> m_newRecord;

@@ -22,7 +22,7 @@ public:
 
     KeypadButton(int id, const QString& text, QWidget* parent);
 
-    [[nodiscard]] [[nodiscard]] int Id() const { return m_id; }
+    [[nodiscard]] int Id() const { return m_id; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,8 +47,8 @@ public:
     // Makes box a possible target: it becomes the target whenever it takes the focus.
     void Watch(QLineEdit* box);
 
-    [[nodiscard]] [[nodiscard]] KeypadButton* Button(int id) const;
-    [[nodiscard]] [[nodiscard]] QLineEdit* Target() const { return m_target; }
+    [[nodiscard]] KeypadButton* Button(int id) const;
+    [[nodiscard]] QLineEdit* Target() const { return m_target; }
 
     // What a tap on button id does.
     void Press(int id);

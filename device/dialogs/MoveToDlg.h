@@ -25,8 +25,8 @@ public:
     MoveToDlg(const QTreeWidget& tree, const ImageList& images, IconOf iconOf);
 
     // The category chosen with OK; null when none was selected.
-    [[nodiscard]] [[nodiscard]] QTreeWidgetItem* Chosen() const { return m_chosen; }
-    [[nodiscard]] [[nodiscard]] QListWidget* List() const { return m_list; }
+    [[nodiscard]] QTreeWidgetItem* Chosen() const { return m_chosen; }
+    [[nodiscard]] QListWidget* List() const { return m_list; }
 
 protected:
     void OnInitDialog() override;

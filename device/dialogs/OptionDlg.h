@@ -20,15 +20,15 @@ class OptionDlg : public DeviceDialog {
 public:
     explicit OptionDlg(DeviceSettings& settings);
 
-    [[nodiscard]] [[nodiscard]] QCheckBox* HidePassword() const { return m_hidePassword; }
-    [[nodiscard]] [[nodiscard]] QCheckBox* LockOnSwitch() const { return m_lockOnSwitch; }
-    [[nodiscard]] [[nodiscard]] QCheckBox* LockIfInactive() const { return m_lockIfInactive; }
-    [[nodiscard]] [[nodiscard]] QComboBox* LockTimes() const { return m_lockTimes; }
+    [[nodiscard]] QCheckBox* HidePassword() const { return m_hidePassword; }
+    [[nodiscard]] QCheckBox* LockOnSwitch() const { return m_lockOnSwitch; }
+    [[nodiscard]] QCheckBox* LockIfInactive() const { return m_lockIfInactive; }
+    [[nodiscard]] QComboBox* LockTimes() const { return m_lockTimes; }
 
 protected:
     void OnInitDialog() override;
     bool OnOK() override;
-    [[nodiscard]] [[nodiscard]] QString HelpTopic() const override;
+    [[nodiscard]] QString HelpTopic() const override;
 
 private:
     DeviceSettings& m_settings;

@@ -22,19 +22,13 @@ public:
     UnlockDlg();
     ~UnlockDlg() override;
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::u16string& Password() const {
-        return m_password;
-    }
+    [[nodiscard]] const std::u16string& Password() const { return m_password; }
     void SetPassword(std::u16string password);
     // Says why the password is asked for, in place of the unlock sentence.
     void SetPrompt(const QString& text);
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QLineEdit* PasswordBox() const {
-        return m_passwordBox;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] Keypad* KeypadPanel() const {
-        return m_keypad;
-    }
+    [[nodiscard]] QLineEdit* PasswordBox() const { return m_passwordBox; }
+    [[nodiscard]] Keypad* KeypadPanel() const { return m_keypad; }
 
     void done(int result) override;
 

@@ -22,22 +22,10 @@ public:
     // Runs over the window the dialog's parent is in, fitted to it as above.
     int exec() override;
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QPushButton*
-    OkButton() const {
-        return m_okButton;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QPushButton*
-    CancelButton() const {
-        return m_cancelButton;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QLabel*
-    CaptionLabel() const {
-        return m_caption;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QWidget*
-    MenuBar() const {
-        return m_menuBar;
-    }
+    [[nodiscard]] QPushButton* OkButton() const { return m_okButton; }
+    [[nodiscard]] QPushButton* CancelButton() const { return m_cancelButton; }
+    [[nodiscard]] QLabel* CaptionLabel() const { return m_caption; }
+    [[nodiscard]] QWidget* MenuBar() const { return m_menuBar; }
 
     void accept() override;
     void reject() override;
@@ -46,20 +34,14 @@ protected:
     DeviceDialog(const QString& caption, bool hasCancel);
 
     // Where the dialog's own controls go.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] QWidget*
-    Body() const {
-        return m_body;
-    }
+    [[nodiscard]] QWidget* Body() const { return m_body; }
 
     // The dialog's own set-up at every opening, after the font is set.
     virtual void OnInitDialog() {}
     // OK pressed: true closes the dialog as accepted.
     virtual bool OnOK() { return true; }
     // The help page and anchor this dialog offers, or empty for none.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual QString
-    HelpTopic() const {
-        return {};
-    }
+    [[nodiscard]] virtual QString HelpTopic() const { return {}; }
 
     void keyPressEvent(QKeyEvent* event) override;
 

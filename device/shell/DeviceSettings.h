@@ -33,15 +33,10 @@ public:
     bool Open(const QString& path);
     // Opens the key, creating it when missing.
     bool Create(const QString& path);
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    IsOpen() const {
-        return m_key.has_value();
-    }
+    [[nodiscard]] bool IsOpen() const { return m_key.has_value(); }
 
     // fallback when the key is not open or the value is missing or not a number.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        uint32_t
-        ReadDword(const QString& name, std::uint32_t fallback) const;
+    [[nodiscard]] std::uint32_t ReadDword(const QString& name, std::uint32_t fallback) const;
     bool WriteDword(const QString& name, std::uint32_t value);
 
     // Writes pending changes; false when the hive file cannot be written.

@@ -24,18 +24,11 @@ public:
     std::error_code Encrypt(std::uint8_t* block, std::size_t size) const;
     std::error_code Decrypt(std::uint8_t* block, std::size_t size) const;
     // MD5 of the password; all zero before Open.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] PasswordHash
-    GetHashValue() const;
+    [[nodiscard]] PasswordHash GetHashValue() const;
     void Release();
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    IsOpen() const {
-        return m_key != nullptr;
-    }
+    [[nodiscard]] bool IsOpen() const { return m_key != nullptr; }
     // The shared field cipher behind this context, for the store's block codec.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const FieldCipher*
-    Key() const {
-        return m_key.get();
-    }
+    [[nodiscard]] const FieldCipher* Key() const { return m_key.get(); }
 
     // Hash of a typed password, for comparing with the store's hash; empty on failure.
     static std::optional<PasswordHash> HashPassword(std::u16string_view pwd);

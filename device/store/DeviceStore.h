@@ -49,15 +49,13 @@ public:
     bool OpenDataFile();
     std::error_code InitCrypto(std::u16string_view pwd);
     std::error_code ChangePassword(std::u16string_view newPwd);
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    CheckOldPassword() const;
+    [[nodiscard]] bool CheckOldPassword() const;
     // Whether a typed password is the vault's, for opening (called before InitCrypto), the
     // lock and the password change. Before the key is set up it is checked against the file's
     // header (its hash, or the check block of a file older than 3.50); after, against the
     // key's hash, so the key in memory stays as it is. Hashes are compared in constant time
     // and the typed password's is wiped.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    AcceptsPassword(std::u16string_view typed) const;
+    [[nodiscard]] bool AcceptsPassword(std::u16string_view typed) const;
     bool Load(DeviceTree& tree);
     // Writes the vault, merging into the tree first what another program or device changed in
     // the file since it was last read or written. A file that could not be merged is left
@@ -77,56 +75,23 @@ public:
     std::u16string DecryptString(const std::uint8_t* block, std::size_t size) const;
     std::u16string DecryptOldString(const std::uint8_t* block, std::size_t size) const;
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        uint32_t
-        LastError() const {
-        return m_lastError;
-    }
+    [[nodiscard]] std::uint32_t LastError() const { return m_lastError; }
     // What the last save or refresh could not do, naming the file, for the user: a failure
     // (nothing written), and a warning beside a save that went on (a backup not refreshed, a
     // folder not synced). Empty when there was none.
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::
-        string&
-        LastFailureText() const {
-        return m_failureText;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::
-        string&
-        LastWarningText() const {
-        return m_warningText;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        int32_t
-        Version() const {
-        return m_version;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const PasswordHash&
-    PwdHash() const {
-        return m_pwdHash;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    IsLoaded() const {
-        return m_loadSuccess;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::
-        filesystem::path&
-        DataPath() const {
-        return m_dataPath;
-    }
+    [[nodiscard]] const std::string& LastFailureText() const { return m_failureText; }
+    [[nodiscard]] const std::string& LastWarningText() const { return m_warningText; }
+    [[nodiscard]] std::int32_t Version() const { return m_version; }
+    [[nodiscard]] const PasswordHash& PwdHash() const { return m_pwdHash; }
+    [[nodiscard]] bool IsLoaded() const { return m_loadSuccess; }
+    [[nodiscard]] const std::filesystem::path& DataPath() const { return m_dataPath; }
     FieldDescriptions& FieldDescs() { return m_fieldDescs; }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const FieldDescriptions& FieldDescs()
-        const {
-        return m_fieldDescs;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const DeviceCipher*
-    Cipher() const {
-        return m_cipher.get();
-    }
+    [[nodiscard]] const FieldDescriptions& FieldDescs() const { return m_fieldDescs; }
+    [[nodiscard]] const DeviceCipher* Cipher() const { return m_cipher.get(); }
 
 private:
     class Party;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const FieldCipher*
-    Key() const;
+    [[nodiscard]] const FieldCipher* Key() const;
     SyncResult Sync(DeviceTree& tree, bool write);
     void Describe(const SyncResult& result, bool write);
 

@@ -20,18 +20,11 @@ public:
     virtual void InsertItem(CategoryHandle category, const std::u16string& description,
                             std::int32_t icon, std::unique_ptr<ItemRecord> record) = 0;
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual int
-    CategoryCount() const = 0;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual std::
-        u16string
-        CategoryName(int category) const = 0;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual std::
-        int32_t
-        CategoryIcon(int category) const = 0;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual int
-    ItemCount(int category) const = 0;
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] virtual const ItemRecord&
-    Item(int category, int index) const = 0;
+    [[nodiscard]] virtual int CategoryCount() const = 0;
+    [[nodiscard]] virtual std::u16string CategoryName(int category) const = 0;
+    [[nodiscard]] virtual std::int32_t CategoryIcon(int category) const = 0;
+    [[nodiscard]] virtual int ItemCount(int category) const = 0;
+    [[nodiscard]] virtual const ItemRecord& Item(int category, int index) const = 0;
 
     // A merge of changes made elsewhere changes the tree through these; handles found before
     // any change stay valid until the merge is done.

@@ -24,8 +24,7 @@ struct ItemRecord {
     bool ReadItemRecord(BinaryReader& file, std::int32_t version);
     void WriteItemRecord(BinaryWriter& file) const;
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] RawItemRecord
-    ToRaw() const;
+    [[nodiscard]] RawItemRecord ToRaw() const;
     void FromRaw(RawItemRecord& raw);  // the raw record is wiped
 };
 

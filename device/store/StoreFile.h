@@ -21,10 +21,7 @@ public:
     // Opens an existing file; false with errno in LastError on failure.
     bool OpenExisting(const std::filesystem::path& path);
     void Close();
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] bool
-    IsOpen() const {
-        return m_fd >= 0;
-    }
+    [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
 
     // Each read is successful only when all requested bytes arrived.
     bool ReadBytes(std::span<std::uint8_t> out);
@@ -39,16 +36,8 @@ public:
     }
     void SetLastError(std::uint32_t error) { m_lastError = error; }
 
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] std::
-        uint32_t
-        LastError() const {
-        return m_lastError;
-    }
-    [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] const std::
-        filesystem::path&
-        Name() const {
-        return m_name;
-    }
+    [[nodiscard]] std::uint32_t LastError() const { return m_lastError; }
+    [[nodiscard]] const std::filesystem::path& Name() const { return m_name; }
 
 private:
     template <class F>

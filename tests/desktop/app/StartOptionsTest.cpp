@@ -35,8 +35,8 @@ TEST_F(StartOptionsTest, ReadsTheDataFileHelpVersionAndMistakes) {
         bool run;
         int exitCode;
         QString dataFile;
-        QString outputHas;
-        QString errorHas;
+        QString outputHas = {};
+        QString errorHas = {};
     };
     const QString here = QDir::currentPath();
     const Case cases[] = {
@@ -45,7 +45,11 @@ TEST_F(StartOptionsTest, ReadsTheDataFileHelpVersionAndMistakes) {
         {{QStringLiteral("sub/../v.pnd")}, true, 0, here + QStringLiteral("/v.pnd")},
         {{QStringLiteral("--"), QStringLiteral("-odd.pnd")}, true, 0, here + "/-odd.pnd"},
         {{QStringLiteral("--help")}, false, 0, QString(), QStringLiteral("[FILE]")},
-        {{QStringLiteral("-h"), QStringLiteral("x.pnd")}, false, 0, QString(), "remembered one"},
+        {{QStringLiteral("-h"), QStringLiteral("x.pnd")},
+         false,
+         0,
+         QString(),
+         "The data file to open"},
         {{QStringLiteral("--version")}, false, 0, QString(), "cofrix-desktop " COFRIX_VERSION "\n"},
         {{QStringLiteral("a.pnd"), QStringLiteral("b.pnd")}, false, 64, {}, {}, "b.pnd"},
         {{QStringLiteral("--frobnicate")}, false, 64, {}, {}, "frobnicate"},
@@ -67,8 +71,8 @@ TEST(DesktopProgram, AnswersHelpAndVersionWithoutADisplayAndRefusesAMistake) {
     struct Case {
         QStringList args;
         int exitCode;
-        QString outputHas;
-        QString errorHas;
+        QString outputHas = {};
+        QString errorHas = {};
     };
     const Case cases[] = {
         {{QStringLiteral("--version")}, 0, "cofrix-desktop " COFRIX_VERSION "\n", QString()},
