@@ -16,9 +16,8 @@ namespace cofrix::test {
 
 namespace {
 
-// Short enough to fail fast, long enough that a condition wait between looks sees no events
-// and checks its condition.
-constexpr std::chrono::milliseconds kLookInterval{2};
+// At once, as the dialog starts: a step runs before anything the person could not beat.
+constexpr std::chrono::milliseconds kLookInterval{0};
 
 QString NameOf(const QWidget* dialog) {
     return dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
@@ -43,7 +42,15 @@ ModalDriver& ModalDriver::Then(Step step) {
 }
 
 void ModalDriver::ScheduleNextLook() {
-    QTimer::singleShot(kLookInterval, this, &ModalDriver::Look);
+    // A timer of its own each time: a timer does not fire again inside its own handler, and
+    // timers come after the events a step posted, as the code under test expects.
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        timer->deleteLater();
+        Look();
+    });
+    timer->start(kLookInterval);
 }
 
 void ModalDriver::Look() {

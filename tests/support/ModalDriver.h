@@ -37,7 +37,7 @@ public:
     const QStringList& Seen() const { return seen_; }
 
 private:
-    // Each look is a timer of its own: a step that runs a nested dialog still has it answered.
+    // Each look is a timer of its own, so a step that runs a nested dialog has it answered.
     void ScheduleNextLook();
     void Look();
 
