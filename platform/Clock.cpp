@@ -9,17 +9,19 @@ namespace {
 class QtTimer final : public Timer {
 public:
     QtTimer() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        connect(&timer_, &QTimer::timeout, this, &Timer::timeout);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &Timer::timeout);
     }
 
-    void start(std::chrono::milliseconds interval) override { timer_.start(interval); }
-    void stop() override { timer_.stop(); }
-    bool isActive() const override { return timer_.isActive(); }
-    std::chrono::milliseconds interval() const override { return timer_.intervalAsDuration(); }
+    void start(std::chrono::milliseconds interval) override { m_timer.start(interval); }
+    void stop() override { m_timer.stop(); }
+    [[nodiscard]] bool isActive() const override { return m_timer.isActive(); }
+    [[nodiscard]] std::chrono::milliseconds interval() const override {
+        return m_timer.intervalAsDuration();
+    }
 
 private:
-    QTimer timer_;
+    QTimer m_timer;
 };
 
 // An interval of 0 would elapse endlessly within one advance().
@@ -35,36 +37,36 @@ std::unique_ptr<Timer> SystemClock::createTimer() {
     return std::make_unique<QtTimer>();
 }
 
-ManualClock::ManualClock(QDateTime start) : wallAtZero_(std::move(start)) {}
+ManualClock::ManualClock(QDateTime start) : m_wallAtZero(std::move(start)) {}
 
 QDateTime ManualClock::now() const {
-    return wallAtZero_.addMSecs(elapsed_);
+    return m_wallAtZero.addMSecs(m_elapsed);
 }
 
 std::unique_ptr<Timer> ManualClock::createTimer() {
     std::unique_ptr<ManualTimer> timer(new ManualTimer(this));
-    timers_.removeIf([](const QPointer<ManualTimer>& gone) { return gone.isNull(); });
-    timers_.append(timer.get());
+    m_timers.removeIf([](const QPointer<ManualTimer>& gone) { return gone.isNull(); });
+    m_timers.append(timer.get());
     return timer;
 }
 
 void ManualClock::advance(std::chrono::milliseconds span) {
-    const qint64 end = elapsed_ + span.count();
+    const qint64 end = m_elapsed + span.count();
     while (ManualTimer* timer = nextDue(end)) {
-        elapsed_ = timer->dueAt_;
-        timer->dueAt_ += std::max(qint64(timer->interval_.count()), kShortestManualInterval);
+        m_elapsed = timer->m_dueAt;
+        timer->m_dueAt += std::max(qint64(timer->m_interval.count()), kShortestManualInterval);
         emit timer->timeout();
     }
-    elapsed_ = std::max(elapsed_, end);
+    m_elapsed = std::max(m_elapsed, end);
 }
 
 void ManualClock::setNow(const QDateTime& time) {
-    wallAtZero_ = time.addMSecs(-elapsed_);
+    m_wallAtZero = time.addMSecs(-m_elapsed);
 }
 
 QList<ManualTimer*> ManualClock::timers() const {
     QList<ManualTimer*> alive;
-    for (const QPointer<ManualTimer>& timer : timers_) {
+    for (const QPointer<ManualTimer>& timer : m_timers) {
         if (timer) {
             alive.append(timer);
         }
@@ -75,24 +77,25 @@ QList<ManualTimer*> ManualClock::timers() const {
 ManualTimer* ManualClock::nextDue(qint64 limit) const {
     ManualTimer* next = nullptr;
     for (ManualTimer* timer : timers()) {
-        if (timer->active_ && timer->dueAt_ <= limit && (!next || timer->dueAt_ < next->dueAt_)) {
+        if (timer->m_active && timer->m_dueAt <= limit &&
+            (!next || timer->m_dueAt < next->m_dueAt)) {
             next = timer;
         }
     }
     return next;
 }
 
-ManualTimer::ManualTimer(ManualClock* clock) : clock_(clock) {}
+ManualTimer::ManualTimer(ManualClock* clock) : m_clock(clock) {}
 
 void ManualTimer::start(std::chrono::milliseconds interval) {
-    interval_ = interval;
-    active_ = true;
-    const qint64 now = clock_ ? clock_->elapsed_ : 0;
-    dueAt_ = now + std::max(qint64(interval.count()), kShortestManualInterval);
+    m_interval = interval;
+    m_active = true;
+    const qint64 now = m_clock ? m_clock->m_elapsed : 0;
+    m_dueAt = now + std::max(qint64(interval.count()), kShortestManualInterval);
 }
 
 void ManualTimer::stop() {
-    active_ = false;
+    m_active = false;
 }
 
 void ManualTimer::fire() {

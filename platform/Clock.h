@@ -20,8 +20,8 @@ public:
 
     virtual void start(std::chrono::milliseconds interval) = 0;
     virtual void stop() = 0;
-    virtual bool isActive() const = 0;
-    virtual std::chrono::milliseconds interval() const = 0;
+    [[nodiscard]] virtual bool isActive() const = 0;
+    [[nodiscard]] virtual std::chrono::milliseconds interval() const = 0;
 
 signals:
     void timeout();
@@ -34,14 +34,14 @@ public:
     virtual ~Clock() = default;
 
     // The local wall-clock time.
-    virtual QDateTime now() const = 0;
+    [[nodiscard]] virtual QDateTime now() const = 0;
     virtual std::unique_ptr<Timer> createTimer() = 0;
 };
 
 // The real clock and QTimer-based timers on the calling thread's event loop.
 class SystemClock final : public Clock {
 public:
-    QDateTime now() const override;
+    [[nodiscard]] QDateTime now() const override;
     std::unique_ptr<Timer> createTimer() override;
 };
 
@@ -54,22 +54,22 @@ class ManualClock final : public QObject, public Clock {
 public:
     explicit ManualClock(QDateTime start = QDateTime(QDate(2024, 1, 1), QTime(9, 0)));
 
-    QDateTime now() const override;
+    [[nodiscard]] QDateTime now() const override;
     std::unique_ptr<Timer> createTimer() override;
 
     void advance(std::chrono::milliseconds span);
     void setNow(const QDateTime& time);
 
     // The timers created here that are still alive, in creation order.
-    QList<ManualTimer*> timers() const;
+    [[nodiscard]] QList<ManualTimer*> timers() const;
 
 private:
     friend class ManualTimer;
-    ManualTimer* nextDue(qint64 limit) const;
+    [[nodiscard]] ManualTimer* nextDue(qint64 limit) const;
 
-    QDateTime wallAtZero_;  // wall-clock time when elapsed_ was 0
-    qint64 elapsed_ = 0;    // milliseconds that passed through advance()
-    QList<QPointer<ManualTimer>> timers_;
+    QDateTime m_wallAtZero;  // wall-clock time when elapsed_ was 0
+    qint64 m_elapsed = 0;    // milliseconds that passed through advance()
+    QList<QPointer<ManualTimer>> m_timers;
 };
 
 // A timer of a ManualClock; fire() makes it elapse at once, as if its interval ran out.
@@ -79,8 +79,8 @@ class ManualTimer final : public Timer {
 public:
     void start(std::chrono::milliseconds interval) override;
     void stop() override;
-    bool isActive() const override { return active_; }
-    std::chrono::milliseconds interval() const override { return interval_; }
+    [[nodiscard]] bool isActive() const override { return m_active; }
+    [[nodiscard]] std::chrono::milliseconds interval() const override { return m_interval; }
 
     void fire();
 
@@ -88,10 +88,10 @@ private:
     friend class ManualClock;
     explicit ManualTimer(ManualClock* clock);
 
-    QPointer<ManualClock> clock_;
-    bool active_ = false;
-    std::chrono::milliseconds interval_{0};
-    qint64 dueAt_ = 0;  // in the clock's elapsed milliseconds
+    QPointer<ManualClock> m_clock;
+    bool m_active = false;
+    std::chrono::milliseconds m_interval{0};
+    qint64 m_dueAt = 0;  // in the clock's elapsed milliseconds
 };
 
 }  // namespace cofrix::platform

@@ -5,42 +5,42 @@
 namespace cofrix::platform {
 
 DataFileWatcher::DataFileWatcher(Clock& clock, std::chrono::milliseconds settle, QObject* parent)
-    : QObject(parent), settle_(clock.createTimer()), settleTime_(settle) {
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &DataFileWatcher::OnChange);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &DataFileWatcher::OnChange);
-    connect(settle_.get(), &Timer::timeout, this, [this] {
-        settle_->stop();
+    : QObject(parent), m_settle(clock.createTimer()), m_settleTime(settle) {
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &DataFileWatcher::OnChange);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &DataFileWatcher::OnChange);
+    connect(m_settle.get(), &Timer::timeout, this, [this] {
+        m_settle->stop();
         Rearm();
         emit changed();
     });
 }
 
 void DataFileWatcher::Watch(const QString& file) {
-    if (!watcher_.files().isEmpty()) {
-        watcher_.removePaths(watcher_.files());
+    if (!m_watcher.files().isEmpty()) {
+        m_watcher.removePaths(m_watcher.files());
     }
-    if (!watcher_.directories().isEmpty()) {
-        watcher_.removePaths(watcher_.directories());
+    if (!m_watcher.directories().isEmpty()) {
+        m_watcher.removePaths(m_watcher.directories());
     }
-    settle_->stop();
-    file_ = file;
-    if (file_.isEmpty()) {
+    m_settle->stop();
+    m_file = file;
+    if (m_file.isEmpty()) {
         return;
     }
-    watcher_.addPath(QFileInfo(file_).absolutePath());
+    m_watcher.addPath(QFileInfo(m_file).absolutePath());
     Rearm();
 }
 
 void DataFileWatcher::OnChange() {
     // Each further change starts the settle time anew.
-    settle_->start(settleTime_);
+    m_settle->start(m_settleTime);
     Rearm();
 }
 
 void DataFileWatcher::Rearm() {
     // A file replaced by a rename is a new file: watch it again under its name.
-    if (!file_.isEmpty() && QFileInfo::exists(file_) && !watcher_.files().contains(file_)) {
-        watcher_.addPath(file_);
+    if (!m_file.isEmpty() && QFileInfo::exists(m_file) && !m_watcher.files().contains(m_file)) {
+        m_watcher.addPath(m_file);
     }
 }
 

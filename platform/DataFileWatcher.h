@@ -23,7 +23,7 @@ public:
 
     // Watches the file and its folder; an empty path stops watching.
     void Watch(const QString& file);
-    const QString& File() const { return file_; }
+    [[nodiscard]] const QString& File() const { return m_file; }
 
 signals:
     void changed();
@@ -32,10 +32,10 @@ private:
     void OnChange();
     void Rearm();
 
-    QFileSystemWatcher watcher_;
-    std::unique_ptr<Timer> settle_;
-    std::chrono::milliseconds settleTime_;
-    QString file_;
+    QFileSystemWatcher m_watcher;
+    std::unique_ptr<Timer> m_settle;
+    std::chrono::milliseconds m_settleTime;
+    QString m_file;
 };
 
 }  // namespace cofrix::platform

@@ -43,12 +43,12 @@ std::optional<QString> DialogFileDialogs::choose(QWidget* parent,
 
 std::optional<QString> ScriptedFileDialogs::choose(QWidget* parent,
                                                    const FileDialogRequest& request) {
-    requests_.push_back(request);
-    if (answers_.empty()) {
-        return real_.choose(parent, request);
+    m_requests.push_back(request);
+    if (m_answers.empty()) {
+        return m_real.choose(parent, request);
     }
-    const Answer answer = answers_.front();
-    answers_.pop_front();
+    const Answer answer = m_answers.front();
+    m_answers.pop_front();
     if (answer.cancelled) {
         return std::nullopt;
     }

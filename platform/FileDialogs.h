@@ -46,20 +46,20 @@ class ScriptedFileDialogs final : public FileDialogPresenter {
 public:
     std::optional<QString> choose(QWidget* parent, const FileDialogRequest& request) override;
 
-    void queueFile(const QString& path) { answers_.push_back({path, false}); }
-    void queueCancel() { answers_.push_back({QString(), true}); }
-    std::size_t pendingAnswers() const { return answers_.size(); }
+    void queueFile(const QString& path) { m_answers.push_back({path, false}); }
+    void queueCancel() { m_answers.push_back({QString(), true}); }
+    [[nodiscard]] std::size_t pendingAnswers() const { return m_answers.size(); }
 
-    const std::vector<FileDialogRequest>& requests() const { return requests_; }
+    [[nodiscard]] const std::vector<FileDialogRequest>& requests() const { return m_requests; }
 
 private:
     struct Answer {
         QString path;
         bool cancelled = false;
     };
-    std::deque<Answer> answers_;
-    std::vector<FileDialogRequest> requests_;
-    DialogFileDialogs real_;
+    std::deque<Answer> m_answers;
+    std::vector<FileDialogRequest> m_requests;
+    DialogFileDialogs m_real;
 };
 
 }  // namespace cofrix::platform

@@ -15,11 +15,11 @@
 namespace cofrix::platform {
 
 HelpWindow::HelpWindow(const QString& pagesRoot, const QString& title, QWidget* owner)
-    : QWidget(owner, Qt::Window), pagesRoot_(pagesRoot), browser_(new QTextBrowser(this)) {
+    : QWidget(owner, Qt::Window), m_pagesRoot(pagesRoot), m_browser(new QTextBrowser(this)) {
     setWindowTitle(title);
-    browser_->setOpenExternalLinks(true);
+    m_browser->setOpenExternalLinks(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    closeButton_ = buttons->button(QDialogButtonBox::Close);
+    m_closeButton = buttons->button(QDialogButtonBox::Close);
     connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
     // A window without a frame of its own (a phone, no window manager) still closes by key.
     for (const QKeySequence& keys :
@@ -29,7 +29,7 @@ HelpWindow::HelpWindow(const QString& pagesRoot, const QString& title, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(4);
-    layout->addWidget(browser_, 1);
+    layout->addWidget(m_browser, 1);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(4, 0, 4, 0);
     row->addWidget(buttons);
@@ -40,7 +40,7 @@ HelpWindow::HelpWindow(const QString& pagesRoot, const QString& title, QWidget* 
 bool HelpWindow::showTopic(const QString& topic) {
     const qsizetype hash = topic.indexOf(u'#');
     const QString page = hash < 0 ? topic : topic.left(hash);
-    const QString filePath = pagesRoot_ + u'/' + page;
+    const QString filePath = m_pagesRoot + u'/' + page;
     if (page.isEmpty() || !QFile::exists(filePath)) {
         return false;
     }
@@ -54,7 +54,7 @@ bool HelpWindow::showTopic(const QString& topic) {
     if (hash >= 0) {
         url.setFragment(topic.mid(hash + 1));
     }
-    browser_->setSource(url);
+    m_browser->setSource(url);
     // Asked for from a modal dialog, the help must stand above it and take input: a window
     // below a modal dialog can be neither read nor closed.
     const QWidget* modal = QApplication::activeModalWidget();

@@ -22,13 +22,13 @@ public:
     // False, and nothing shown, when the page does not exist.
     bool showTopic(const QString& topic);
 
-    QTextBrowser* browser() const { return browser_; }
-    QPushButton* closeButton() const { return closeButton_; }
+    [[nodiscard]] QTextBrowser* browser() const { return m_browser; }
+    [[nodiscard]] QPushButton* closeButton() const { return m_closeButton; }
 
 private:
-    QString pagesRoot_;
-    QTextBrowser* browser_;
-    QPushButton* closeButton_ = nullptr;
+    QString m_pagesRoot;
+    QTextBrowser* m_browser;
+    QPushButton* m_closeButton = nullptr;
 };
 
 }  // namespace cofrix::platform

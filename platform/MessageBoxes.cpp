@@ -15,12 +15,12 @@ QMessageBox::StandardButton DialogMessageBoxes::present(QWidget* parent,
 
 QMessageBox::StandardButton ScriptedMessageBoxes::present(QWidget* parent,
                                                           const MessageBoxRequest& request) {
-    shown_.push_back(request);
-    if (answers_.empty()) {
-        return real_.present(parent, request);
+    m_shown.push_back(request);
+    if (m_answers.empty()) {
+        return m_real.present(parent, request);
     }
-    const QMessageBox::StandardButton answer = answers_.front();
-    answers_.pop_front();
+    const QMessageBox::StandardButton answer = m_answers.front();
+    m_answers.pop_front();
     return answer;
 }
 

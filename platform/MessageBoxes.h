@@ -51,17 +51,17 @@ public:
     QMessageBox::StandardButton present(QWidget* parent, const MessageBoxRequest& request) override;
 
     // The next box is answered with button, without being shown.
-    void queueAnswer(QMessageBox::StandardButton button) { answers_.push_back(button); }
-    std::size_t pendingAnswers() const { return answers_.size(); }
+    void queueAnswer(QMessageBox::StandardButton button) { m_answers.push_back(button); }
+    [[nodiscard]] std::size_t pendingAnswers() const { return m_answers.size(); }
 
     // Every box asked for so far, oldest first.
-    const std::vector<MessageBoxRequest>& shown() const { return shown_; }
-    void clearShown() { shown_.clear(); }
+    [[nodiscard]] const std::vector<MessageBoxRequest>& shown() const { return m_shown; }
+    void clearShown() { m_shown.clear(); }
 
 private:
-    std::deque<QMessageBox::StandardButton> answers_;
-    std::vector<MessageBoxRequest> shown_;
-    DialogMessageBoxes real_;
+    std::deque<QMessageBox::StandardButton> m_answers;
+    std::vector<MessageBoxRequest> m_shown;
+    DialogMessageBoxes m_real;
 };
 
 }  // namespace cofrix::platform

@@ -4,28 +4,29 @@
 
 namespace cofrix::platform {
 
-NoteEdit::NoteEdit(int maxLength, QWidget* parent) : QPlainTextEdit(parent), maxLength_(maxLength) {
+NoteEdit::NoteEdit(int maxLength, QWidget* parent)
+    : QPlainTextEdit(parent), m_maxLength(maxLength) {
     setTabChangesFocus(true);
     // Every way text comes in ends in a change of the document, so the limit is kept there.
     connect(document(), &QTextDocument::contentsChange, this, &NoteEdit::OnContentsChange);
 }
 
 void NoteEdit::SetNote(const QString& stored) {
-    breaks_ = LineBreaksOf(stored);
+    m_breaks = LineBreaksOf(stored);
     setPlainText(NoteForEditing(stored));
 }
 
 QString NoteEdit::NoteText() const {
-    return NoteForStoring(toPlainText(), breaks_);
+    return NoteForStoring(toPlainText(), m_breaks);
 }
 
 void NoteEdit::OnContentsChange(int position, int /*removed*/, int added) {
-    if (trimming_) {
+    if (m_trimming) {
         return;
     }
-    trimming_ = true;
-    TrimInsertion(*this, position, added, maxLength_, breaks_);
-    trimming_ = false;
+    m_trimming = true;
+    TrimInsertion(*this, position, added, m_maxLength, m_breaks);
+    m_trimming = false;
 }
 
 }  // namespace cofrix::platform

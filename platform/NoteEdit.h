@@ -16,18 +16,18 @@ class NoteEdit : public QPlainTextEdit {
 public:
     explicit NoteEdit(int maxLength, QWidget* parent = nullptr);
 
-    int MaxLength() const { return maxLength_; }
-    void SetMaxLength(int maxLength) { maxLength_ = maxLength; }
+    [[nodiscard]] int MaxLength() const { return m_maxLength; }
+    void SetMaxLength(int maxLength) { m_maxLength = maxLength; }
     // Shows a stored note, keeping its line breaks for NoteText.
     void SetNote(const QString& stored);
-    QString NoteText() const;
+    [[nodiscard]] QString NoteText() const;
 
 private:
     void OnContentsChange(int position, int removed, int added);
 
-    int maxLength_;
-    LineBreaks breaks_ = LineBreaks::Lf;
-    bool trimming_ = false;
+    int m_maxLength;
+    LineBreaks m_breaks = LineBreaks::Lf;
+    bool m_trimming = false;
 };
 
 }  // namespace cofrix::platform

@@ -74,17 +74,17 @@ StoredValue Decode(const QVariant& stored) {
 }  // namespace
 
 RegistryKey::RegistryKey(QSettings* settings, QString path, QString group)
-    : settings_(settings), path_(std::move(path)), group_(std::move(group)) {}
+    : m_settings(settings), m_path(std::move(path)), m_group(std::move(group)) {}
 
 QString RegistryKey::entry(const QString& name) const {
-    return group_ + u'/' + EscapeName(name);
+    return m_group + u'/' + EscapeName(name);
 }
 
 RegistryValue<quint32> RegistryKey::readNumber(const QString& name) const {
-    if (name.isEmpty() || !settings_->contains(entry(name))) {
+    if (name.isEmpty() || !m_settings->contains(entry(name))) {
         return {ValueStatus::Missing, 0};
     }
-    const StoredValue stored = Decode(settings_->value(entry(name)));
+    const StoredValue stored = Decode(m_settings->value(entry(name)));
     if (stored.kind != StoredValue::Kind::Number) {
         return {ValueStatus::WrongType, 0};
     }
@@ -92,10 +92,10 @@ RegistryValue<quint32> RegistryKey::readNumber(const QString& name) const {
 }
 
 RegistryValue<QString> RegistryKey::readText(const QString& name) const {
-    if (name.isEmpty() || !settings_->contains(entry(name))) {
+    if (name.isEmpty() || !m_settings->contains(entry(name))) {
         return {ValueStatus::Missing, {}};
     }
-    const StoredValue stored = Decode(settings_->value(entry(name)));
+    const StoredValue stored = Decode(m_settings->value(entry(name)));
     if (stored.kind != StoredValue::Kind::Text) {
         return {ValueStatus::WrongType, {}};
     }
@@ -106,7 +106,7 @@ bool RegistryKey::writeNumber(const QString& name, quint32 value) {
     if (name.isEmpty()) {
         return false;
     }
-    settings_->setValue(
+    m_settings->setValue(
         entry(name), kNumberTag + QString::number(value, 16).rightJustified(kNumberDigits, u'0'));
     return true;
 }
@@ -115,32 +115,32 @@ bool RegistryKey::writeText(const QString& name, const QString& value) {
     if (name.isEmpty()) {
         return false;
     }
-    settings_->setValue(entry(name), kTextTag + value);
+    m_settings->setValue(entry(name), kTextTag + value);
     return true;
 }
 
 bool RegistryKey::deleteValue(const QString& name) {
-    if (name.isEmpty() || !settings_->contains(entry(name))) {
+    if (name.isEmpty() || !m_settings->contains(entry(name))) {
         return false;
     }
     // Safe: sections are never nested, so no other entry lives below this one.
-    settings_->remove(entry(name));
+    m_settings->remove(entry(name));
     return true;
 }
 
 QStringList RegistryKey::subkeyNames() const {
-    return ReadSubkeys(*settings_, group_);
+    return ReadSubkeys(*m_settings, m_group);
 }
 
 Registry::Registry(const QString& filePath)
-    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
 
 Registry::~Registry() = default;
 Registry::Registry(Registry&&) noexcept = default;
 Registry& Registry::operator=(Registry&&) noexcept = default;
 
 QString Registry::filePath() const {
-    return settings_->fileName();
+    return m_settings->fileName();
 }
 
 std::optional<RegistryKey> Registry::openKey(const QString& path) {
@@ -150,12 +150,12 @@ std::optional<RegistryKey> Registry::openKey(const QString& path) {
     }
     QString parentPath;
     for (const QString& name : *names) {
-        if (!ReadSubkeys(*settings_, EscapeName(parentPath)).contains(name)) {
+        if (!ReadSubkeys(*m_settings, EscapeName(parentPath)).contains(name)) {
             return std::nullopt;
         }
         parentPath = parentPath.isEmpty() ? name : parentPath + kPathSeparator + name;
     }
-    return RegistryKey(settings_.get(), path, EscapeName(path));
+    return RegistryKey(m_settings.get(), path, EscapeName(path));
 }
 
 std::optional<RegistryKey> Registry::createKey(const QString& path) {
@@ -166,19 +166,19 @@ std::optional<RegistryKey> Registry::createKey(const QString& path) {
     QString parentPath;
     for (const QString& name : *names) {
         const QString parentGroup = EscapeName(parentPath);
-        QStringList siblings = ReadSubkeys(*settings_, parentGroup);
+        QStringList siblings = ReadSubkeys(*m_settings, parentGroup);
         if (!siblings.contains(name)) {
             siblings.append(name);
-            settings_->setValue(SubkeysEntryOf(parentGroup), siblings.join(kPathSeparator));
+            m_settings->setValue(SubkeysEntryOf(parentGroup), siblings.join(kPathSeparator));
         }
         parentPath = parentPath.isEmpty() ? name : parentPath + kPathSeparator + name;
     }
-    return RegistryKey(settings_.get(), path, EscapeName(path));
+    return RegistryKey(m_settings.get(), path, EscapeName(path));
 }
 
 bool Registry::flush() {
-    settings_->sync();
-    return settings_->status() == QSettings::NoError;
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
 }
 
 }  // namespace cofrix::platform

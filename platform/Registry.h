@@ -20,8 +20,8 @@ struct RegistryValue {
     ValueStatus status = ValueStatus::Missing;
     T value{};
 
-    bool ok() const { return status == ValueStatus::Ok; }
-    T valueOr(T fallback) const { return ok() ? value : fallback; }
+    [[nodiscard]] bool ok() const { return status == ValueStatus::Ok; }
+    [[nodiscard]] T valueOr(T fallback) const { return ok() ? value : fallback; }
 };
 
 class Registry;
@@ -30,10 +30,10 @@ class Registry;
 // are case-sensitive. A key is a handle into its Registry, which must outlive it.
 class RegistryKey {
 public:
-    const QString& path() const { return path_; }
+    [[nodiscard]] const QString& path() const { return m_path; }
 
-    RegistryValue<quint32> readNumber(const QString& name) const;
-    RegistryValue<QString> readText(const QString& name) const;
+    [[nodiscard]] RegistryValue<quint32> readNumber(const QString& name) const;
+    [[nodiscard]] RegistryValue<QString> readText(const QString& name) const;
 
     // False only for an empty name; write errors show at Registry::flush().
     bool writeNumber(const QString& name, quint32 value);
@@ -44,17 +44,17 @@ public:
 
     // The names of the direct subkeys in enumeration order: the order in which they were
     // created, kept in the hive so it survives reopening.
-    QStringList subkeyNames() const;
+    [[nodiscard]] QStringList subkeyNames() const;
 
 private:
     friend class Registry;
     RegistryKey(QSettings* settings, QString path, QString group);
 
-    QString entry(const QString& name) const;
+    [[nodiscard]] QString entry(const QString& name) const;
 
-    QSettings* settings_;
-    QString path_;
-    QString group_;
+    QSettings* m_settings;
+    QString m_path;
+    QString m_group;
 };
 
 // A settings hive standing in for the current user's registry: a tree of keys holding typed
@@ -73,7 +73,7 @@ public:
     Registry(Registry&&) noexcept;
     Registry& operator=(Registry&&) noexcept;
 
-    QString filePath() const;
+    [[nodiscard]] QString filePath() const;
 
     // Paths are key names joined by backslashes, without a leading or trailing backslash.
     // Fails when a key on the way is missing or the path is malformed.
@@ -85,7 +85,7 @@ public:
     bool flush();
 
 private:
-    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<QSettings> m_settings;
 };
 
 }  // namespace cofrix::platform

@@ -22,8 +22,8 @@ void Wipe(QString& text) {
 }  // namespace
 
 SecretClipboard::SecretClipboard(Clock& clock, QObject* parent)
-    : QObject(parent), timer_(clock.createTimer()) {
-    connect(timer_.get(), &Timer::timeout, this, &SecretClipboard::Clear);
+    : QObject(parent), m_timer(clock.createTimer()) {
+    connect(m_timer.get(), &Timer::timeout, this, &SecretClipboard::Clear);
 }
 
 SecretClipboard::~SecretClipboard() {
@@ -31,7 +31,7 @@ SecretClipboard::~SecretClipboard() {
 }
 
 void SecretClipboard::SetClearDelay(std::int32_t milliseconds) {
-    delay_ = milliseconds > 0 ? milliseconds : 0;
+    m_delay = milliseconds > 0 ? milliseconds : 0;
 }
 
 void SecretClipboard::Put(const QString& text) {
@@ -39,29 +39,29 @@ void SecretClipboard::Put(const QString& text) {
     data->setText(text);
     data->setData(QString::fromLatin1(kHintFormat), QByteArray(kHintSecret));
     QGuiApplication::clipboard()->setMimeData(data);
-    Wipe(put_);
-    put_ = text;
-    timer_->stop();
-    if (delay_ > 0) {
-        timer_->start(std::chrono::milliseconds(delay_));
+    Wipe(m_put);
+    m_put = text;
+    m_timer->stop();
+    if (m_delay > 0) {
+        m_timer->start(std::chrono::milliseconds(m_delay));
     }
 }
 
 void SecretClipboard::Clear() {
-    timer_->stop();
+    m_timer->stop();
     if (Holds()) {
         QGuiApplication::clipboard()->clear();
     }
-    Wipe(put_);
+    Wipe(m_put);
 }
 
 bool SecretClipboard::Holds() const {
-    if (put_.isEmpty() || QGuiApplication::instance() == nullptr) {
+    if (m_put.isEmpty() || QGuiApplication::instance() == nullptr) {
         return false;
     }
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data != nullptr && data->hasFormat(QString::fromLatin1(kHintFormat)) &&
-           data->text() == put_;
+           data->text() == m_put;
 }
 
 }  // namespace cofrix::platform

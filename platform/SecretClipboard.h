@@ -30,18 +30,18 @@ public:
     // Milliseconds from a copy to its removal; 0 leaves it there until the lock or the exit.
     // Takes effect at the next copy.
     void SetClearDelay(std::int32_t milliseconds);
-    std::int32_t ClearDelay() const { return delay_; }
+    [[nodiscard]] std::int32_t ClearDelay() const { return m_delay; }
 
     void Put(const QString& text);
     // Takes the value off the clipboard if it is still there.
     void Clear();
     // The clipboard still holds the last value put there.
-    bool Holds() const;
+    [[nodiscard]] bool Holds() const;
 
 private:
-    std::unique_ptr<Timer> timer_;
-    std::int32_t delay_ = kDefaultDelay;
-    QString put_;
+    std::unique_ptr<Timer> m_timer;
+    std::int32_t m_delay = kDefaultDelay;
+    QString m_put;
 };
 
 }  // namespace cofrix::platform

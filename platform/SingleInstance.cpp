@@ -71,11 +71,11 @@ QStringList DecodeMessage(const QByteArray& payload) {
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
     : QObject(parent),
-      basePath_(RuntimeFolder() + u'/' + SafeFileName(name)),
-      lock_(lockFilePath()) {
+      m_basePath(RuntimeFolder() + u'/' + SafeFileName(name)),
+      m_lock(lockFilePath()) {
     // Only a lock whose process is gone is stale, however long the running copy has run.
-    lock_.setStaleLockTime(0);
-    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    m_lock.setStaleLockTime(0);
+    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
 }
 
 SingleInstance::~SingleInstance() {
@@ -83,11 +83,11 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::lockFilePath() const {
-    return basePath_ + QStringLiteral(".lock");
+    return m_basePath + QStringLiteral(".lock");
 }
 
 QString SingleInstance::serverPath() const {
-    return basePath_ + QStringLiteral(".socket");
+    return m_basePath + QStringLiteral(".socket");
 }
 
 SingleInstance::Outcome SingleInstance::start(const QStringList& message,
@@ -100,7 +100,7 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& message,
             listen();
             return Outcome::Running;
         }
-        if (lock_.error() != QLockFile::LockFailedError) {
+        if (m_lock.error() != QLockFile::LockFailedError) {
             return Outcome::Failed;
         }
         if (sendToRunning(message, policy.replyTimeout)) {
@@ -112,18 +112,18 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& message,
 }
 
 bool SingleInstance::tryLock(std::chrono::milliseconds wait) {
-    return lock_.isLocked() || lock_.tryLock(int(wait.count()));
+    return m_lock.isLocked() || m_lock.tryLock(int(wait.count()));
 }
 
 bool SingleInstance::listen() {
-    if (server_.isListening()) {
+    if (m_server.isListening()) {
         return true;
     }
     // We hold the lock, so a socket file left behind can only be from a copy that died.
     QLocalServer::removeServer(serverPath());
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_.listen(serverPath())) {
-        qWarning("Cannot listen for other copies: %s", qPrintable(server_.errorString()));
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server.listen(serverPath())) {
+        qWarning("Cannot listen for other copies: %s", qPrintable(m_server.errorString()));
         return false;
     }
     return true;
@@ -152,14 +152,14 @@ bool SingleInstance::sendToRunning(const QStringList& message, std::chrono::mill
 }
 
 void SingleInstance::release() {
-    server_.close();
-    if (lock_.isLocked()) {
-        lock_.unlock();
+    m_server.close();
+    if (m_lock.isLocked()) {
+        m_lock.unlock();
     }
 }
 
 void SingleInstance::acceptConnections() {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         readMessage(socket);

@@ -50,12 +50,12 @@ public:
     bool listen();
     bool sendToRunning(const QStringList& message, std::chrono::milliseconds timeout);
 
-    bool isRunning() const { return lock_.isLocked(); }
+    [[nodiscard]] bool isRunning() const { return m_lock.isLocked(); }
     // Stops listening and removes the lock; also done on destruction.
     void release();
 
-    QString lockFilePath() const;
-    QString serverPath() const;
+    [[nodiscard]] QString lockFilePath() const;
+    [[nodiscard]] QString serverPath() const;
 
 signals:
     void activationRequested(const QStringList& arguments);
@@ -64,9 +64,9 @@ private:
     void acceptConnections();
     void readMessage(QLocalSocket* socket);
 
-    QString basePath_;
-    QLockFile lock_;
-    QLocalServer server_;
+    QString m_basePath;
+    QLockFile m_lock;
+    QLocalServer m_server;
 };
 
 }  // namespace cofrix::platform

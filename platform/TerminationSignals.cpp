@@ -57,18 +57,18 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
             return;
         }
     }
-    notifier_ = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::onReadable);
+    m_notifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::onReadable);
 }
 
 TerminationSignals::~TerminationSignals() {
-    if (notifier_ == nullptr) {
+    if (m_notifier == nullptr) {
         return;
     }
     for (int signal : kSignals) {
         ::signal(signal, SIG_DFL);
     }
-    delete notifier_;
+    delete m_notifier;
     ClosePipe();
 }
 

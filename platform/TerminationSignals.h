@@ -19,7 +19,7 @@ public:
 
     // False when the pipe or a handler could not be set up: the signals then end the program
     // as before.
-    bool isActive() const { return notifier_ != nullptr; }
+    [[nodiscard]] bool isActive() const { return m_notifier != nullptr; }
 
 signals:
     // Emitted from the event loop, once per signal received.
@@ -28,7 +28,7 @@ signals:
 private:
     void onReadable();
 
-    QSocketNotifier* notifier_ = nullptr;
+    QSocketNotifier* m_notifier = nullptr;
 };
 
 }  // namespace cofrix::platform

@@ -22,7 +22,7 @@ const std::error_category& FileErrorCategory();
 std::error_code make_error_code(FileError error);
 
 // Larger than any vault or exchange file: 100,000 items take about 110 MB.
-inline constexpr std::uintmax_t kMaxFileSize = 256u * 1024 * 1024;
+inline constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{256} * 1024 * 1024;
 
 // The backup of a data file: same folder and name, extension ".bak".
 std::filesystem::path BackupPathFor(const std::filesystem::path& dataFile);
