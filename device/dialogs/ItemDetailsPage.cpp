@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
+
 #include "device/controls/ElidedLabel.h"
 #include "device/controls/IconButton.h"
 #include "device/dialogs/FieldLabels.h"
@@ -125,9 +127,19 @@ QToolButton* ItemDetailsPage::MakeGenerateButton(int field) {
     menu->setObjectName(QStringLiteral("generateMenu%1").arg(field));
     menu->addAction(QStringLiteral("Generate"), this, [this, field] { GenerateInto(field); });
     menu->addAction(QStringLiteral("Options..."), this, &ItemDetailsPage::EditGeneratorOptions);
-    auto* hold = new TapAndHold(button);
-    connect(hold, &TapAndHold::contextMenuRequested, menu,
-            [menu](const QPoint& at) { menu->popup(at); });
+    // Held down, the button offers its menu; so does a right click, which must not also
+    // generate over what the field holds. A tap generates.
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::DelayedPopup);
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QWidget::customContextMenuRequested, menu, [menu, button](const QPoint& at) {
+        // The button sits at the frame's right edge: the menu opens leftwards, inside the frame.
+        const QWidget* frame = button->window();
+        const int left = frame->mapToGlobal(QPoint(0, 0)).x();
+        const int right = left + frame->width() - menu->sizeHint().width();
+        const QPoint global = button->mapToGlobal(at);
+        menu->popup(QPoint(std::max(left, std::min(global.x(), right)), global.y()));
+    });
     connect(button, &QToolButton::clicked, this, [this, field] { GenerateInto(field); });
     return button;
 }
