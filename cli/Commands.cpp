@@ -154,7 +154,7 @@ int RunInfo(const Arguments& args) {
             }
         }
         std::cout << (any ? "" : " none") << '\n';
-    } catch (const EndOfData&) {
+    } catch (const FileFormatError&) {
         return Fail({Describe(file, "the file ends early")});
     }
     return 0;

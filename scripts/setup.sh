@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
-  nettle-dev libxml2-dev libxml2-utils nlohmann-json3-dev
+  nettle-dev libsodium-dev libxml2-dev libxml2-utils nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev syncthing
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool imagemagick

@@ -3,15 +3,33 @@
 #include <cstdint>
 #include <span>
 #include <stdexcept>
+#include <system_error>
 
 #include "vault/Bytes.h"
 
 namespace cofrix {
 
-// Raised when a read runs past the end of the data.
-class EndOfData : public std::runtime_error {
+// A file that cannot be read as a vault; what() says why, for the user.
+class FileFormatError : public std::runtime_error {
 public:
-    EndOfData() : std::runtime_error("Unable to read beyond the end of the stream.") {}
+    using std::runtime_error::runtime_error;
+};
+
+// A file refused for a reason the error code tells (a protected file's header or content).
+class RefusedFile : public FileFormatError {
+public:
+    explicit RefusedFile(std::error_code error)
+        : FileFormatError(error.message()), m_error(error) {}
+    [[nodiscard]] std::error_code Error() const { return m_error; }
+
+private:
+    std::error_code m_error;
+};
+
+// Raised when a read runs past the end of the data.
+class EndOfData : public FileFormatError {
+public:
+    EndOfData() : FileFormatError("Unable to read beyond the end of the stream.") {}
 };
 
 // Little-endian reader over bytes already in memory.

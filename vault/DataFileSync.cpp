@@ -16,43 +16,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether a key opens a file with this header, without knowing the password behind the key.
-bool KeyOpens(const VaultHeader& header, const FieldCipher& key) {
-    if (header.version >= kCurrentVersion) {
-        return header.HasHash(key.Hash());
-    }
-    std::u16string word = key.DecryptOldString(header.block);
-    const bool right = word == kCheckWord;
-    SecureWipe(word);
-    return right;
-}
-
-// A password typed for another file, wiped when it goes.
-struct TypedPassword {
-    std::optional<std::u16string> value;
-    ~TypedPassword() {
-        if (value) {
-            SecureWipe(*value);
+// The keys of a file: those we hold when they open it, else the owner's answer. Null when the
+// owner gave no password that opens it. A vault we keep protected asks for keys that keep it so.
+std::unique_ptr<VaultKey> KeyFor(const VaultHeader& header,
+                                 std::initializer_list<const VaultKey*> held, SyncParty& party,
+                                 bool& asked) {
+    asked = false;
+    for (const VaultKey* key : held) {
+        if (key != nullptr && header.OpenedBy(*key)) {
+            return key->Clone();
         }
     }
-};
-
-// The key of a file: one of those we hold when it opens the file, else the owner's answer.
-// Null when the owner gave no password that opens it.
-std::unique_ptr<FieldCipher> KeyFor(const VaultHeader& header,
-                                    std::initializer_list<const FieldCipher*> held,
-                                    SyncParty& party, TypedPassword& typed) {
-    for (const FieldCipher* key : held) {
-        if (key != nullptr && KeyOpens(header, *key)) {
-            return std::make_unique<FieldCipher>(key->Hash());
-        }
+    const VaultKey& ours = party.OurKey();
+    KeyRequest request{header, std::nullopt};
+    if (ours.IsProtected()) {
+        request.protect = ours.Envelope()->Kdf();
     }
-    typed.value =
-        party.AskFilePassword([&header](std::u16string_view pwd) { return header.Accepts(pwd); });
-    if (!typed.value || !header.Accepts(*typed.value)) {
+    std::unique_ptr<VaultKey> key = party.AskFileKey(request);
+    if (!key || !header.OpenedBy(*key)) {
         return nullptr;
     }
-    return std::make_unique<FieldCipher>(*typed.value);
+    asked = true;
+    return key;
 }
 
 fs::path FolderOf(const fs::path& file) {
@@ -69,10 +54,26 @@ DataFileSync::~DataFileSync() {
     SecureWipe(m_base);
 }
 
-void DataFileSync::SetBase(Bytes content, const PasswordHash& key) {
+void DataFileSync::SetBase(Bytes content, const VaultKey& key) {
     SecureWipe(m_base);
     m_base = std::move(content);
-    m_baseKey = std::make_unique<FieldCipher>(key);
+    m_hasBase = true;
+    m_baseKey = key.Clone();
+}
+
+void DataFileSync::RestoreBaseKey(const VaultKey& key) {
+    try {
+        if (m_hasBase && VaultHeader::Read(m_base).OpenedBy(key)) {
+            m_baseKey = key.Clone();
+        }
+    } catch (const FileFormatError&) {
+        // A base that never loaded whole has no keys to restore.
+    }
+}
+
+std::error_code DataFileSync::ReplaceBackupWithBase() {
+    const std::error_code error = ReplaceFileAtomically(m_backupFile, m_base, {.replaceLink = true});
+    return error == FileError::FolderNotSynced ? std::error_code() : error;
 }
 
 fs::path DataFileSync::NotMergedPath() const {
@@ -113,7 +114,7 @@ SyncResult DataFileSync::Run(SyncParty& party, bool write) {
         result.errorFile = m_dataFile;
         return result;
     }
-    std::unique_ptr<FieldCipher> diskKey;
+    std::unique_ptr<VaultKey> diskKey;
     Merge merge = Merge::None;
     if (!vanished && (!HasBase() || disk != m_base)) {
         merge = MergeWith(disk, party, result, diskKey);
@@ -124,7 +125,7 @@ SyncResult DataFileSync::Run(SyncParty& party, bool write) {
     }
     if (!write) {
         if (merge == Merge::Done) {
-            SetBase(std::move(disk), diskKey->Hash());
+            SetBase(std::move(disk), *diskKey);
         }
         SecureWipe(disk);
         return result;
@@ -150,7 +151,7 @@ SyncResult DataFileSync::Run(SyncParty& party, bool write) {
         return result;
     }
     RemoveStaleTemporaries(m_dataFile);
-    SetBase(std::move(content), party.OurKey().Hash());
+    SetBase(std::move(content), party.OurKey());
     if (result.outcome != SyncResult::Outcome::Merged) {
         result.outcome = SyncResult::Outcome::Written;
     }
@@ -159,18 +160,18 @@ SyncResult DataFileSync::Run(SyncParty& party, bool write) {
 }
 
 DataFileSync::Merge DataFileSync::MergeWith(const Bytes& disk, SyncParty& party, SyncResult& result,
-                                            std::unique_ptr<FieldCipher>& diskKey) {
-    const FieldCipher& ourKey = party.OurKey();
+                                            std::unique_ptr<VaultKey>& diskKey) {
+    const VaultKey& ourKey = party.OurKey();
     VaultHeader header;
     try {
         header = VaultHeader::Read(disk);
-    } catch (const EndOfData&) {
+    } catch (const FileFormatError&) {
         return Merge::None;  // not a vault: nothing to merge; a save's backup keeps its bytes
     }
 
     // Our password changed since the base, not theirs: the base's key opens it, no need to ask.
-    TypedPassword theirPassword;
-    diskKey = KeyFor(header, {&ourKey, m_baseKey.get()}, party, theirPassword);
+    bool asked = false;
+    diskKey = KeyFor(header, {&ourKey, m_baseKey.get()}, party, asked);
     if (!diskKey) {
         WriteNotMerged(party, result);
         return Merge::LeftAlone;
@@ -179,43 +180,48 @@ DataFileSync::Merge DataFileSync::MergeWith(const Bytes& disk, SyncParty& party,
     VaultContent theirs;
     try {
         theirs = DecodeVault(disk, m_engine, *diskKey);
-    } catch (const EndOfData&) {
+    } catch (const FileFormatError&) {
         return Merge::None;  // a damaged file: nothing to merge; a save's backup keeps it
     }
     VaultContent base;
-    const FieldCipher* baseKey = &ourKey;
-    if (HasBase()) {
+    const VaultKey* baseKey = &ourKey;
+    if (HasBase() && m_baseKey) {
         baseKey = m_baseKey.get();
         try {
             base = DecodeVault(m_base, m_engine, *m_baseKey);
-        } catch (const EndOfData&) {
+        } catch (const FileFormatError&) {
             base = VaultContent{};  // a base that never loaded whole: no common history
         }
     }
-    Merge3(base, *baseKey, theirs, *diskKey, theirPassword.value, party, result);
+    Merge3(base, *baseKey, theirs, *diskKey, asked, party, result);
     return Merge::Done;
 }
 
-void DataFileSync::Merge3(const VaultContent& base, const FieldCipher& baseKey,
-                          const VaultContent& theirs, const FieldCipher& theirKey,
-                          const std::optional<std::u16string>& theirPassword, SyncParty& party,
-                          SyncResult& result) {
-    const FieldCipher& ourKey = party.OurKey();
+void DataFileSync::Merge3(const VaultContent& base, const VaultKey& baseKey,
+                          const VaultContent& theirs, const VaultKey& theirKey, bool theirsAsked,
+                          SyncParty& party, SyncResult& result) {
+    const VaultKey& ourKey = party.OurKey();
     // Our password stands when we changed it (also when both did); else the file's.
-    const bool oursChangedPassword = !HashesEqual(ourKey.Hash(), baseKey.Hash());
-    const bool theirsChangedPassword = !HashesEqual(theirKey.Hash(), baseKey.Hash());
-    const bool takeTheirs = theirPassword && !oursChangedPassword;
-    result.keptOurPassword = theirPassword && oursChangedPassword && theirsChangedPassword;
-    const FieldCipher& resultKey = takeTheirs ? theirKey : ourKey;
+    const bool oursChangedPassword = !HashesEqual(ourKey.Blocks().Hash(), baseKey.Blocks().Hash());
+    const bool theirsChangedPassword =
+        !HashesEqual(theirKey.Blocks().Hash(), baseKey.Blocks().Hash());
+    const bool takeTheirs = theirsAsked && !oursChangedPassword;
+    result.keptOurPassword = theirsAsked && oursChangedPassword && theirsChangedPassword;
+    const FieldCipher& resultKey = takeTheirs ? theirKey.Blocks() : ourKey.Blocks();
 
-    MergePlan plan = MergeVaults(base, theirs, party.Ours(), party.OurLabels(),
-                                 {baseKey, theirKey, ourKey, resultKey});
+    MergePlan plan =
+        MergeVaults(base, theirs, party.Ours(), party.OurLabels(),
+                    {baseKey.Blocks(), theirKey.Blocks(), ourKey.Blocks(), resultKey});
     result.twoVersions = plan.twoVersions;
     result.oursChanged = plan.oursChanged;
     result.addedCategories = plan.addedCategories.size();
     result.addedItems = plan.addedItems.size();
     if (takeTheirs) {
-        party.TakePassword(*theirPassword);
+        party.TakeKey(theirKey.Clone());
+    } else if (!ourKey.IsProtected() && theirKey.IsProtected() &&
+               HashesEqual(ourKey.Blocks().Hash(), theirKey.Blocks().Hash())) {
+        // The other side protected the vault under the same password: never step down.
+        party.TakeKey(theirKey.Clone());
     }
     party.ApplyMerge(plan);
     if (plan.ChangesOurs() || result.keptOurPassword) {
@@ -231,11 +237,11 @@ SyncResult DataFileSync::MergeOther(const fs::path& other, SyncParty& party) {
         result.error = error;
         return result;
     }
-    const FieldCipher& ourKey = party.OurKey();
+    const VaultKey& ourKey = party.OurKey();
     try {
         const VaultHeader header = VaultHeader::Read(bytes);
-        TypedPassword typed;
-        const std::unique_ptr<FieldCipher> otherKey = KeyFor(header, {&ourKey}, party, typed);
+        bool asked = false;
+        const std::unique_ptr<VaultKey> otherKey = KeyFor(header, {&ourKey}, party, asked);
         if (!otherKey) {
             result.outcome = SyncResult::Outcome::NotMerged;
             SecureWipe(bytes);
@@ -244,8 +250,8 @@ SyncResult DataFileSync::MergeOther(const fs::path& other, SyncParty& party) {
         const VaultContent theirs = DecodeVault(bytes, m_engine, *otherKey);
         SecureWipe(bytes);
         // No common history; the merged vault keeps our password.
-        Merge3(VaultContent{}, ourKey, theirs, *otherKey, std::nullopt, party, result);
-    } catch (const EndOfData&) {
+        Merge3(VaultContent{}, ourKey, theirs, *otherKey, false, party, result);
+    } catch (const FileFormatError&) {
         SecureWipe(bytes);
         result.outcome = SyncResult::Outcome::Failed;
         result.error = std::make_error_code(std::errc::illegal_byte_sequence);

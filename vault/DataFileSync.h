@@ -11,6 +11,7 @@
 #include "vault/Bytes.h"
 #include "vault/FieldCipher.h"
 #include "vault/VaultContent.h"
+#include "vault/VaultKey.h"
 #include "vault/VaultMerge.h"
 
 namespace cofrix {
@@ -21,13 +22,12 @@ public:
     virtual ~SyncParty() = default;
     virtual const VaultView& Ours() = 0;
     virtual const FieldDescriptions& OurLabels() = 0;
-    virtual const FieldCipher& OurKey() = 0;
-    // The file on disk no longer opens with our password: the owner asks for its password,
-    // checking each try with `accepts`. Nothing means the user cancelled.
-    virtual std::optional<std::u16string> AskFilePassword(
-        const std::function<bool(std::u16string_view)>& accepts) = 0;
-    // The merged vault takes the password of the file on disk (before the plan is applied).
-    virtual void TakePassword(std::u16string_view password) = 0;
+    virtual const VaultKey& OurKey() = 0;
+    // The file on disk no longer opens with our keys: the owner asks for its password and
+    // returns the keys `request` gives for it. Null means the user cancelled.
+    virtual std::unique_ptr<VaultKey> AskFileKey(const KeyRequest& request) = 0;
+    // The merged vault takes the keys of the file on disk (before the plan is applied).
+    virtual void TakeKey(std::unique_ptr<VaultKey> key) = 0;
     // Applies the merge to the vault in memory: tree and field descriptions.
     virtual void ApplyMerge(MergePlan& plan) = 0;
     // The data file for the vault in memory as it is now.
@@ -72,10 +72,17 @@ public:
     DataFileSync(const DataFileSync&) = delete;
     DataFileSync& operator=(const DataFileSync&) = delete;
 
-    // The bytes of the data file as last read or written, and the key they open with.
-    void SetBase(Bytes content, const PasswordHash& key);
-    [[nodiscard]] bool HasBase() const { return m_baseKey != nullptr; }
+    // The bytes of the data file as last read or written, and the keys they open with.
+    void SetBase(Bytes content, const VaultKey& key);
+    [[nodiscard]] bool HasBase() const { return m_hasBase; }
     [[nodiscard]] const Bytes& Base() const { return m_base; }
+    // A locked vault keeps no keys: the base's go, its bytes stay.
+    void ReleaseKeys() { m_baseKey.reset(); }
+    // After an unlock: the keys that opened the vault, kept for the base when they open it.
+    void RestoreBaseKey(const VaultKey& key);
+    // Writes the base (the data file as just saved) over the backup too, so that no copy in
+    // an older format stays beside the data file.
+    [[nodiscard]] std::error_code ReplaceBackupWithBase();
 
     // Writes the vault in memory, merging first what changed on disk since the base.
     SyncResult Save(SyncParty& party);
@@ -92,21 +99,21 @@ public:
 
 private:
     enum class Merge { None, Done, LeftAlone };
-    static void Merge3(const VaultContent& base, const FieldCipher& baseKey,
-                       const VaultContent& theirs, const FieldCipher& theirKey,
-                       const std::optional<std::u16string>& theirPassword, SyncParty& party,
-                       SyncResult& result);
+    static void Merge3(const VaultContent& base, const VaultKey& baseKey,
+                       const VaultContent& theirs, const VaultKey& theirKey, bool theirsAsked,
+                       SyncParty& party, SyncResult& result);
     SyncResult Run(SyncParty& party, bool write);
     // Merges `disk` into memory; LeftAlone when it could not be (the result says why).
     Merge MergeWith(const Bytes& disk, SyncParty& party, SyncResult& result,
-                    std::unique_ptr<FieldCipher>& diskKey);
+                    std::unique_ptr<VaultKey>& diskKey);
     void WriteNotMerged(SyncParty& party, SyncResult& result);
 
     std::filesystem::path m_dataFile;
     std::filesystem::path m_backupFile;
     Engine m_engine;
     Bytes m_base;
-    std::unique_ptr<FieldCipher> m_baseKey;
+    bool m_hasBase = false;
+    std::unique_ptr<VaultKey> m_baseKey;
 };
 
 // The sync services' copies of the data file made when both devices changed it, beside it:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "vault/BinaryIo.h"
 #include "vault/SafeSave.h"
@@ -46,23 +47,24 @@ public:
 
     const VaultView& Ours() override { return m_view; }
     const FieldDescriptions& OurLabels() override { return m_store.m_fieldDescs; }
-    const FieldCipher& OurKey() override { return m_store.Cipher(); }
-    std::optional<std::u16string> AskFilePassword(
-        const std::function<bool(std::u16string_view)>& accepts) override {
-        FilePasswordEventArgs args{accepts, {}};
+    const VaultKey& OurKey() override { return m_store.Keys(); }
+    std::unique_ptr<VaultKey> AskFileKey(const KeyRequest& request) override {
+        FilePasswordEventArgs args{
+            request, [&request](std::u16string_view pwd) { return request.Unlock(pwd) != nullptr; },
+            {}, nullptr};
         m_store.FilePassword.Raise(m_store, args);
-        if (args.Pwd.empty() || !accepts(args.Pwd)) {
-            return std::nullopt;
+        if (!args.Key && !args.Pwd.empty()) {
+            args.Key = request.Unlock(args.Pwd);
         }
-        return std::u16string(args.Pwd);
+        return std::move(args.Key);
     }
-    void TakePassword(std::u16string_view password) override { m_store.InitCrypto(password); }
+    void TakeKey(std::unique_ptr<VaultKey> key) override { m_store.SetKey(std::move(key)); }
     void ApplyMerge(MergePlan& plan) override {
         m_store.m_fieldDescs = plan.fieldDescs;
         MergeEventArgs args{plan};
         m_store.MergeChanges.Raise(m_store, args);
     }
-    Bytes Encode() override { return EncodeVault(m_view, m_store.m_fieldDescs, m_store.Cipher()); }
+    Bytes Encode() override { return EncodeVault(m_view, m_store.m_fieldDescs, m_store.Keys()); }
 
 private:
     DataStore& m_store;
@@ -76,7 +78,6 @@ DataStore::DataStore(std::filesystem::path dataFile, StoreErrorSink& errors)
 
 DataStore::~DataStore() {
     Close();
-    SecureWipe(m_pwdHash.data(), m_pwdHash.size());
 }
 
 LoadResult DataStore::Fail(const std::string& text) {
@@ -89,30 +90,34 @@ LoadResult DataStore::Load() {
     if (auto error = ReadWholeFile(m_dataFile, content)) {
         return Fail(error.message());
     }
-    BinaryReader in(content);
     try {
+        BinaryReader in(content);
         m_version = in.ReadInt32();
         if (m_version < kOldestDesktopVersion) {
             return LoadResult::VersionNotSupported;
         }
         CheckPasswordEventArgs check;
         check.Version = m_version;
-        check.Password.resize(m_version < kCurrentVersion ? PwdLen : HashLen);
-        in.ReadBytes(check.Password);
+        check.Request.header = VaultHeader::Read(content);
+        check.Password = check.Request.header.block;
         CheckPassword.Raise(*this, check);
-        if (!check.CheckPassed) {
+        std::unique_ptr<VaultKey> key = std::move(check.Key);
+        if (!key && check.CheckPassed) {
+            key = check.Request.Unlock(check.Pwd);
+        }
+        SecureWipe(check.Pwd);
+        if (!key || !check.Request.header.OpenedBy(*key)) {
             return LoadResult::AuthenticationFailed;
         }
-        InitCrypto(check.Pwd);
-        SecureWipe(check.Pwd);
+        m_key = std::move(key);
 
         EventSink sink(*this);
-        m_fieldDescs = ReadVaultBody(in, m_version, Engine::Desktop, Cipher(), sink);
-    } catch (const EndOfData& error) {
+        m_fieldDescs = ReadVaultFile(content, Engine::Desktop, *m_key, sink);
+    } catch (const FileFormatError& error) {
         SecureWipe(content);
         return Fail(error.what());
     }
-    m_sync.SetBase(std::move(content), m_pwdHash);
+    m_sync.SetBase(std::move(content), *m_key);
     m_loadSuccess = true;
     return LoadResult::Success;
 }
@@ -200,15 +205,90 @@ void DataStore::InitNewFile() {
 }
 
 void DataStore::InitCrypto(std::u16string_view pwd) {
-    m_cipher = std::make_unique<FieldCipher>(pwd);
-    m_pwdHash = m_cipher->Hash();
+    PasswordHash hash = HashPassword(pwd);
+    SetKey(std::make_unique<VaultKey>(hash));
+    SecureWipe(hash.data(), hash.size());
+}
+
+void DataStore::SetKey(std::unique_ptr<VaultKey> key) {
+    m_key = std::move(key);
+    if (m_key && m_key->IsProtected()) {
+        m_version = kProtectedVersion;
+    } else if (m_key && m_version == kProtectedVersion) {
+        m_version = kCurrentVersion;
+    }
+}
+
+const PasswordHash& DataStore::GetPasswordHash() const {
+    static const PasswordHash kNoKey{};
+    return m_key ? m_key->Blocks().Hash() : kNoKey;
+}
+
+KeyRequest DataStore::UnlockRequest() const {
+    if (m_key) {
+        return {VaultHeader::ForHash(m_key->Blocks().Hash()), std::nullopt};
+    }
+    try {
+        return {VaultHeader::Read(m_sync.Base()), std::nullopt};
+    } catch (const FileFormatError&) {
+        return {};  // nothing opens it
+    }
+}
+
+bool DataStore::Unlock(std::unique_ptr<VaultKey> key) {
+    if (!key) {
+        return false;
+    }
+    if (m_key) {
+        return HashesEqual(m_key->Blocks().Hash(), key->Blocks().Hash());
+    }
+    const KeyRequest request = UnlockRequest();
+    if (request.header.block.empty() || !request.header.OpenedBy(*key)) {
+        return false;
+    }
+    m_key = std::move(key);
+    m_sync.RestoreBaseKey(*m_key);
+    return true;
+}
+
+void DataStore::ReleaseKeys() {
+    if (IsProtected() && m_sync.HasBase()) {
+        m_key.reset();
+        m_sync.ReleaseKeys();
+    }
+}
+
+bool DataStore::Protect(const CategoryNodes& nodes, std::unique_ptr<VaultKey> key) {
+    if (!m_key || !key || !key->IsProtected() ||
+        !HashesEqual(m_key->Blocks().Hash(), key->Blocks().Hash())) {
+        return false;
+    }
+    const std::int32_t oldVersion = m_version;
+    std::unique_ptr<VaultKey> old = std::exchange(m_key, nullptr);
+    SetKey(std::move(key));
+    const SyncResult result = m_loadSuccess ? Sync(nodes, true) : SyncResult{};
+    if (result.outcome != SyncResult::Outcome::Written &&
+        result.outcome != SyncResult::Outcome::Merged) {
+        m_key = std::move(old);
+        m_version = oldVersion;
+        return false;
+    }
+    if (const std::error_code error = m_sync.ReplaceBackupWithBase()) {
+        m_errors.ShowStoreError(BackupNotRefreshedText(BackupPathFor(m_dataFile), error),
+                                StoreErrorSink::Severity::Warning);
+    }
+    return true;
+}
+
+const VaultKey& DataStore::Keys() const {
+    if (!m_key) {
+        throw std::logic_error("the store has no key");
+    }
+    return *m_key;
 }
 
 const FieldCipher& DataStore::Cipher() const {
-    if (!m_cipher) {
-        throw std::logic_error("the store has no key");
-    }
-    return *m_cipher;
+    return Keys().Blocks();
 }
 
 Bytes DataStore::EncryptString(std::u16string_view str, std::size_t size) const {
@@ -225,7 +305,7 @@ std::u16string DataStore::DecryptString(std::span<const std::uint8_t> textData,
 }
 
 void DataStore::Close() {
-    m_cipher.reset();
+    m_key.reset();
 }
 
 }  // namespace cofrix

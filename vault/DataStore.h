@@ -12,6 +12,7 @@
 #include "vault/Event.h"
 #include "vault/FieldCipher.h"
 #include "vault/VaultFormat.h"
+#include "vault/VaultKey.h"
 
 namespace cofrix {
 
@@ -38,7 +39,10 @@ struct CheckPasswordEventArgs {
     bool CheckPassed = false;
     std::int32_t Version = 0;
     Bytes Password;      // the header block as read: check block below 3.50, hash from 3.50
-    std::u16string Pwd;  // the handler puts the accepted password here
+    std::u16string Pwd;  // the handler puts the accepted password here, or
+    // the keys that Request gave for the accepted password (no second derivation).
+    KeyRequest Request;
+    std::unique_ptr<VaultKey> Key;
 
     ~CheckPasswordEventArgs() {
         SecureWipe(Password);
@@ -55,11 +59,14 @@ struct ItemEventArgs {
     std::shared_ptr<DataItem> AItem;
 };
 
-// The file on disk no longer opens with the vault's password: the handler asks for that file's
-// password, checks it with `Accepts`, and puts an accepted one in `Pwd` (empty: cancelled).
+// The file on disk no longer opens with the vault's keys: the handler asks for that file's
+// password and puts the keys that `Request` gives for it in `Key` (none: cancelled). A handler
+// may instead check a password with `Accepts` and put it in `Pwd`.
 struct FilePasswordEventArgs {
+    const KeyRequest& Request;
     std::function<bool(std::u16string_view)> Accepts;
     std::u16string Pwd;
+    std::unique_ptr<VaultKey> Key;
 
     ~FilePasswordEventArgs() { SecureWipe(Pwd); }
 };
@@ -150,9 +157,31 @@ public:
 
     FieldDescriptions& GetFieldDescriptions() { return m_fieldDescs; }
     [[nodiscard]] const FieldDescriptions& GetFieldDescriptions() const { return m_fieldDescs; }
-    [[nodiscard]] const PasswordHash& GetPasswordHash() const { return m_pwdHash; }
+    // The block key's hash; all zero while the store holds no keys.
+    [[nodiscard]] const PasswordHash& GetPasswordHash() const;
 
+    // Keys for the old format from a password (a vault written as version 3.50).
     void InitCrypto(std::u16string_view pwd);
+    // Takes the vault's keys: a new vault's, a new password's, or a protected format's.
+    void SetKey(std::unique_ptr<VaultKey> key);
+    [[nodiscard]] const VaultKey* Key() const { return m_key.get(); }
+    [[nodiscard]] bool IsProtected() const { return m_key && m_key->IsProtected(); }
+
+    // What a typed password is checked against to open the vault again after a lock: the
+    // keys held, or once released, the data file as last read or written.
+    [[nodiscard]] KeyRequest UnlockRequest() const;
+    // Takes the keys of a password that UnlockRequest accepted. While the store still holds
+    // its keys they stay, and the keys given must be for the same password. False when they
+    // do not open the vault.
+    [[nodiscard]] bool Unlock(std::unique_ptr<VaultKey> key);
+    // At a lock, after a successful save: a protected vault lets go of its keys (the block
+    // key and the envelope's), keeping only encrypted records. A vault in the old format
+    // keeps them: its file holds the block key anyway.
+    void ReleaseKeys();
+    // Protects a vault in an old format: takes the keys (same password, with an envelope),
+    // saves, and replaces the backup with the protected file. False, the failure shown, when
+    // it was not saved; the keys are then the old ones again.
+    [[nodiscard]] bool Protect(const CategoryNodes& nodes, std::unique_ptr<VaultKey> key);
     // Throws std::logic_error while the store has no key, std::invalid_argument for a text
     // longer than the block.
     [[nodiscard]] Bytes EncryptString(std::u16string_view str, std::size_t size) const;
@@ -164,12 +193,13 @@ public:
     }
     void Close();
 
-    [[nodiscard]] bool IsKeyed() const { return m_cipher != nullptr; }
+    [[nodiscard]] bool IsKeyed() const { return m_key != nullptr; }
     [[nodiscard]] bool IsLoaded() const { return m_loadSuccess; }
     [[nodiscard]] std::int32_t Version() const { return m_version; }
     [[nodiscard]] const std::filesystem::path& DataFile() const { return m_dataFile; }
 
 private:
+    [[nodiscard]] const VaultKey& Keys() const;
     [[nodiscard]] const FieldCipher& Cipher() const;
     LoadResult Fail(const std::string& text);
     class Party;
@@ -179,9 +209,8 @@ private:
     StoreErrorSink& m_errors;
     std::int32_t m_version = 0;
     bool m_loadSuccess = false;
-    PasswordHash m_pwdHash{};
     FieldDescriptions m_fieldDescs;
-    std::unique_ptr<FieldCipher> m_cipher;
+    std::unique_ptr<VaultKey> m_key;
     DataFileSync m_sync;
 };
 

@@ -38,31 +38,38 @@ VaultContent::~VaultContent() {
     }
 }
 
-VaultHeader VaultHeader::Read(std::span<const std::uint8_t> file) {
-    BinaryReader in(file);
-    VaultHeader header;
-    header.version = in.ReadInt32();
-    header.block.resize(header.version < kCurrentVersion ? kCheckBlockLen : kHashLen);
-    in.ReadBytes(header.block);
-    return header;
-}
-
-bool VaultHeader::Accepts(std::u16string_view password) const {
-    return HeaderAcceptsPassword(version, block, password);
-}
-
-bool VaultHeader::HasHash(const PasswordHash& hash) const {
-    return version >= kCurrentVersion && block.size() == hash.size() && HashesEqual(block, hash);
-}
-
-VaultContent DecodeVault(std::span<const std::uint8_t> file, Engine engine,
-                         const FieldCipher& key) {
+FieldDescriptions ReadVaultFile(std::span<const std::uint8_t> file, Engine engine,
+                                const VaultKey& key, VaultBodySink& sink) {
+    if (IsProtectedFile(file)) {
+        if (key.Envelope() == nullptr) {
+            throw RefusedFile(EnvelopeError::WrongPassword);
+        }
+        Bytes image;
+        if (const std::error_code refused = key.Envelope()->Open(file, image)) {
+            throw RefusedFile(refused);
+        }
+        struct Wipe {
+            Bytes& bytes;
+            ~Wipe() { SecureWipe(bytes); }
+        } wipe{image};
+        // The sealed image is a current file of the same password; anything else was not
+        // written by a reader of this format.
+        const VaultHeader inner = VaultHeader::Read(image);
+        if (inner.version < kCurrentVersion || inner.IsProtected() || !inner.OpenedBy(key)) {
+            throw RefusedFile(EnvelopeError::Damaged);
+        }
+        return ReadVaultFile(image, engine, *key.Unprotected(), sink);
+    }
     const VaultHeader header = VaultHeader::Read(file);
     BinaryReader in(file.subspan(4 + header.block.size()));
+    return ReadVaultBody(in, header.version, engine, key.Blocks(), sink);
+}
+
+VaultContent DecodeVault(std::span<const std::uint8_t> file, Engine engine, const VaultKey& key) {
     VaultContent content;
-    content.hash = key.Hash();
+    content.hash = key.Blocks().Hash();
     ContentSink sink(content);
-    content.fieldDescs = ReadVaultBody(in, header.version, engine, key, sink);
+    content.fieldDescs = ReadVaultFile(file, engine, key, sink);
     return content;
 }
 
@@ -85,6 +92,15 @@ Bytes EncodeVault(const VaultView& vault, const FieldDescriptions& fieldDescs,
     }
     writer.WriteFieldDescriptions(fieldDescs);
     return writer.Take();
+}
+
+}  // namespace cofrix
+
+namespace cofrix {
+
+Bytes EncodeVault(const VaultView& vault, const FieldDescriptions& fieldDescs,
+                  const VaultKey& key) {
+    return key.WrapImage(EncodeVault(vault, fieldDescs, key.Blocks()));
 }
 
 }  // namespace cofrix

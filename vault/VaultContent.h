@@ -7,7 +7,9 @@
 
 #include "vault/FieldCipher.h"
 #include "vault/ItemLayout.h"
+#include "vault/VaultBody.h"
 #include "vault/VaultFormat.h"
+#include "vault/VaultKey.h"
 
 namespace cofrix {
 
@@ -32,20 +34,14 @@ struct VaultContent {
     VaultContent& operator=(const VaultContent&) = default;
 };
 
-// The version and header block of a data file. Throws EndOfData for a file too short to hold them.
-struct VaultHeader {
-    std::int32_t version = 0;
-    Bytes block;  // check block below 3.50, password hash from 3.50
+// Reads a whole data file with keys already known to open it: the header, the envelope of a
+// protected file, and the body into `sink`. Returns the field descriptions. Throws EndOfData
+// for a file that ends early, RefusedFile for a protected file that does not authenticate.
+FieldDescriptions ReadVaultFile(std::span<const std::uint8_t> file, Engine engine,
+                                const VaultKey& key, VaultBodySink& sink);
 
-    static VaultHeader Read(std::span<const std::uint8_t> file);
-    // Whether `password` opens the file.
-    [[nodiscard]] bool Accepts(std::u16string_view password) const;
-    // Whether a file of a current version was written with this key.
-    [[nodiscard]] bool HasHash(const PasswordHash& hash) const;
-};
-
-// Reads a whole data file with the given key (already known to open it). Throws EndOfData.
-VaultContent DecodeVault(std::span<const std::uint8_t> file, Engine engine, const FieldCipher& key);
+// Reads a whole data file with keys already known to open it, as ReadVaultFile.
+VaultContent DecodeVault(std::span<const std::uint8_t> file, Engine engine, const VaultKey& key);
 
 // The vault in memory as the merge reads it: categories and items in saving order.
 class VaultView {
@@ -84,8 +80,12 @@ private:
     const VaultContent& m_content;
 };
 
-// The file bytes of a vault, as the stores write them.
+// The version 3.50 image of a vault.
 Bytes EncodeVault(const VaultView& vault, const FieldDescriptions& fieldDescs,
                   const FieldCipher& key);
+// The file bytes of a vault, as the stores write them: the image, sealed when the key is
+// protected.
+Bytes EncodeVault(const VaultView& vault, const FieldDescriptions& fieldDescs,
+                  const VaultKey& key);
 
 }  // namespace cofrix

@@ -10,6 +10,8 @@ namespace cofrix {
 
 // Versions of the data file, told by its first field.
 inline constexpr std::int32_t kCurrentVersion = 350;
+// The protected file around a version 3.50 image (vault/Envelope.h).
+inline constexpr std::int32_t kProtectedVersion = 400;
 inline constexpr std::int32_t kOldestDesktopVersion = 300;
 inline constexpr std::int32_t kVersion2 = 200;
 

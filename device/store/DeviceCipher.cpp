@@ -10,10 +10,24 @@ std::error_code DeviceCipher::Open(std::u16string_view pwd) {
         return error;
     }
     try {
-        m_key = std::make_unique<FieldCipher>(pwd);
+        PasswordHash hash = cofrix::HashPassword(pwd);
+        m_key = std::make_unique<VaultKey>(hash);
+        SecureWipe(hash.data(), hash.size());
     } catch (const std::bad_alloc&) {
         return std::make_error_code(std::errc::not_enough_memory);
     }
+    return {};
+}
+
+std::error_code DeviceCipher::Open(std::unique_ptr<VaultKey> key) {
+    Release();
+    if (!key) {
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    if (const std::error_code error = AcquireProvider()) {
+        return error;
+    }
+    m_key = std::move(key);
     return {};
 }
 
@@ -22,7 +36,7 @@ std::error_code DeviceCipher::Encrypt(std::uint8_t* block, std::size_t size) con
         // Nothing to encrypt with before Open.
         return std::make_error_code(std::errc::operation_not_permitted);
     }
-    m_key->Crypt({block, size});
+    m_key->Blocks().Crypt({block, size});
     return {};
 }
 
@@ -32,7 +46,7 @@ std::error_code DeviceCipher::Decrypt(std::uint8_t* block, std::size_t size) con
 }
 
 PasswordHash DeviceCipher::GetHashValue() const {
-    return m_key ? m_key->Hash() : PasswordHash{};
+    return m_key ? m_key->Blocks().Hash() : PasswordHash{};
 }
 
 void DeviceCipher::Release() {

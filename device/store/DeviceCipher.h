@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "vault/FieldCipher.h"
+#include "vault/VaultKey.h"
 
 namespace cofrix::device {
 
@@ -20,6 +21,8 @@ public:
     DeviceCipher& operator=(const DeviceCipher&) = delete;
 
     std::error_code Open(std::u16string_view pwd);
+    // Takes keys already made (a protected file's, derived elsewhere).
+    std::error_code Open(std::unique_ptr<VaultKey> key);
     // Transform a whole block in place from the start of the key stream.
     std::error_code Encrypt(std::uint8_t* block, std::size_t size) const;
     std::error_code Decrypt(std::uint8_t* block, std::size_t size) const;
@@ -28,7 +31,9 @@ public:
     void Release();
     [[nodiscard]] bool IsOpen() const { return m_key != nullptr; }
     // The shared field cipher behind this context, for the store's block codec.
-    [[nodiscard]] const FieldCipher* Key() const { return m_key.get(); }
+    [[nodiscard]] const FieldCipher* Key() const { return m_key ? &m_key->Blocks() : nullptr; }
+    // All the keys: the block key and, for a protected file, the envelope's.
+    [[nodiscard]] const VaultKey* Keys() const { return m_key.get(); }
 
     // Hash of a typed password, for comparing with the store's hash; empty on failure.
     static std::optional<PasswordHash> HashPassword(std::u16string_view pwd);
@@ -38,7 +43,7 @@ protected:
     virtual std::error_code AcquireProvider() { return {}; }
 
 private:
-    std::unique_ptr<FieldCipher> m_key;
+    std::unique_ptr<VaultKey> m_key;
 };
 
 }  // namespace cofrix::device

@@ -98,19 +98,28 @@ private:
 
 }  // namespace
 
+std::unique_ptr<VaultKey> DeviceSyncHost::AskFileKey(const KeyRequest& request) {
+    std::optional<std::u16string> typed = AskFilePassword(
+        [&request](std::u16string_view pwd) { return request.Unlock(pwd) != nullptr; });
+    if (!typed) {
+        return nullptr;
+    }
+    WipeOnExit wipe(*typed);
+    return request.Unlock(*typed);
+}
+
 class DeviceStore::Party final : public SyncParty {
 public:
     Party(DeviceStore& store, DeviceTree& tree) : m_store(store), m_tree(tree), m_view(tree) {}
 
     const VaultView& Ours() override { return m_view; }
     const FieldDescriptions& OurLabels() override { return m_store.m_fieldDescs; }
-    const FieldCipher& OurKey() override { return *m_store.Key(); }
-    std::optional<std::u16string> AskFilePassword(
-        const std::function<bool(std::u16string_view)>& accepts) override {
-        return m_store.m_host ? m_store.m_host->AskFilePassword(accepts) : std::nullopt;
+    const VaultKey& OurKey() override { return *m_store.Keys(); }
+    std::unique_ptr<VaultKey> AskFileKey(const KeyRequest& request) override {
+        return m_store.m_host ? m_store.m_host->AskFileKey(request) : nullptr;
     }
-    void TakePassword(std::u16string_view password) override {
-        if (m_store.ChangePassword(password)) {
+    void TakeKey(std::unique_ptr<VaultKey> key) override {
+        if (m_store.ChangeKey(std::move(key))) {
             throw std::runtime_error("the cipher could not be set up");
         }
     }
@@ -120,7 +129,7 @@ public:
         ApplyMergePlan(plan, target);
         m_tree.MergeDone();
     }
-    Bytes Encode() override { return EncodeVault(m_view, m_store.m_fieldDescs, *m_store.Key()); }
+    Bytes Encode() override { return EncodeVault(m_view, m_store.m_fieldDescs, *m_store.Keys()); }
 
 private:
     DeviceStore& m_store;
@@ -152,14 +161,19 @@ bool DeviceStore::OpenDataFile() {
         return false;
     }
     try {
-        BinaryReader& in = m_file.Reader();
-        m_version = in.ReadInt32();
+        m_header = VaultHeader::Read(m_file.Content());
+        m_version = m_header.version;
         if (m_version < kCurrentVersion) {
-            in.ReadBytes(m_checkBlock);
-        } else {
-            in.ReadBytes(m_pwdHash);
+            std::copy_n(m_header.block.begin(), m_checkBlock.size(), m_checkBlock.begin());
+        } else if (!m_header.IsProtected()) {
+            std::copy_n(m_header.block.begin(), m_pwdHash.size(), m_pwdHash.begin());
         }
-    } catch (const EndOfData&) {
+    } catch (const RefusedFile& refused) {
+        m_lastError = EPROTO;
+        m_failureText = FileErrorText(m_dataFile, refused.Error());
+        m_file.Close();
+        return false;
+    } catch (const FileFormatError&) {
         m_lastError = ENODATA;
         m_file.Close();
         return false;
@@ -168,6 +182,11 @@ bool DeviceStore::OpenDataFile() {
 }
 
 std::error_code DeviceStore::InitCrypto(std::u16string_view pwd) {
+    if (!IsKeyed() && m_header.IsProtected()) {
+        std::error_code error;
+        std::unique_ptr<VaultKey> key = UnlockRequest().Unlock(pwd, &error);
+        return key ? TakeKey(std::move(key)) : error;
+    }
     m_cipher.reset();
     auto cipher = m_cipherFactory();
     if (!cipher) {
@@ -183,12 +202,101 @@ std::error_code DeviceStore::InitCrypto(std::u16string_view pwd) {
     return {};
 }
 
+std::error_code DeviceStore::TakeKey(std::unique_ptr<VaultKey> key) {
+    m_cipher.reset();
+    auto cipher = m_cipherFactory();
+    if (!cipher) {
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
+    if (const std::error_code error = cipher->Open(std::move(key))) {
+        return error;
+    }
+    m_cipher = std::move(cipher);
+    m_pwdHash = m_cipher->GetHashValue();
+    return {};
+}
+
 std::error_code DeviceStore::ChangePassword(std::u16string_view newPwd) {
     const std::error_code error = InitCrypto(newPwd);
     if (!error) {
         m_pwdHash = m_cipher->GetHashValue();
     }
     return error;
+}
+
+std::error_code DeviceStore::ChangeKey(std::unique_ptr<VaultKey> key) {
+    const bool protect = key && key->IsProtected();
+    const std::error_code error = TakeKey(std::move(key));
+    if (!error && m_loadSuccess) {
+        m_version = protect ? kProtectedVersion : kCurrentVersion;
+    }
+    return error;
+}
+
+KeyRequest DeviceStore::UnlockRequest() const {
+    if (IsKeyed()) {
+        return {VaultHeader::ForHash(m_pwdHash), std::nullopt};
+    }
+    if (!m_loadSuccess) {
+        return {m_header, std::nullopt};
+    }
+    try {
+        return {VaultHeader::Read(m_sync.Base()), std::nullopt};
+    } catch (const FileFormatError&) {
+        return {};  // nothing opens it
+    }
+}
+
+bool DeviceStore::Unlock(std::unique_ptr<VaultKey> key) {
+    if (!key) {
+        return false;
+    }
+    if (IsKeyed()) {
+        return HashesEqual(m_pwdHash, key->Blocks().Hash());
+    }
+    const KeyRequest request = UnlockRequest();
+    if (request.header.block.empty() || !request.header.OpenedBy(*key)) {
+        return false;
+    }
+    const VaultKey* held = nullptr;
+    if (TakeKey(std::move(key))) {
+        return false;
+    }
+    held = Keys();
+    m_sync.RestoreBaseKey(*held);
+    return true;
+}
+
+void DeviceStore::ReleaseKeys() {
+    if (IsProtected() && m_loadSuccess && m_sync.HasBase()) {
+        m_cipher.reset();
+        SecureWipe(m_pwdHash.data(), m_pwdHash.size());
+        m_sync.ReleaseKeys();
+    }
+}
+
+bool DeviceStore::Protect(DeviceTree& tree, std::unique_ptr<VaultKey> key) {
+    if (!IsKeyed() || !key || !key->IsProtected() ||
+        !HashesEqual(m_pwdHash, key->Blocks().Hash())) {
+        return false;
+    }
+    std::unique_ptr<VaultKey> old = Keys()->Clone();
+    const std::int32_t oldVersion = m_version;
+    if (ChangeKey(std::move(key))) {
+        return false;
+    }
+    const SyncResult result = m_loadSuccess ? Sync(tree, true) : SyncResult{};
+    if (result.outcome != SyncResult::Outcome::Written &&
+        result.outcome != SyncResult::Outcome::Merged) {
+        if (!TakeKey(std::move(old))) {
+            m_version = oldVersion;
+        }
+        return false;
+    }
+    if (const std::error_code error = m_sync.ReplaceBackupWithBase()) {
+        m_warningText = BackupNotRefreshedText(m_backupFile, error);
+    }
+    return true;
 }
 
 bool DeviceStore::CheckOldPassword() const {
@@ -203,34 +311,30 @@ bool DeviceStore::CheckOldPassword() const {
 }
 
 bool DeviceStore::AcceptsPassword(std::u16string_view typed) const {
-    if (m_cipher == nullptr && m_version < kCurrentVersion) {
-        return CheckBlockAccepts(m_checkBlock, typed);
-    }
-    std::optional<PasswordHash> hash = DeviceCipher::HashPassword(typed);
-    if (!hash) {
-        return false;
-    }
-    const bool match = HashesEqual(*hash, m_pwdHash);
-    SecureWipe(hash->data(), hash->size());
-    return match;
+    return UnlockRequest().Unlock(typed) != nullptr;
 }
 
 bool DeviceStore::Load(DeviceTree& tree) {
-    const FieldCipher* key = Key();
+    const VaultKey* key = Keys();
     if (key == nullptr || !m_file.IsOpen()) {
         m_lastError = EBADF;
         m_file.Close();
         return false;
     }
     try {
-        TreeSink sink(tree, *key);
-        m_fieldDescs = ReadVaultBody(m_file.Reader(), m_version, Engine::Device, *key, sink);
-    } catch (const EndOfData&) {
+        TreeSink sink(tree, key->Blocks());
+        m_fieldDescs = ReadVaultFile(m_file.Content(), Engine::Device, *key, sink);
+    } catch (const RefusedFile& refused) {
+        m_lastError = EPROTO;
+        m_failureText = FileErrorText(m_dataFile, refused.Error());
+        m_file.Close();
+        return false;
+    } catch (const FileFormatError&) {
         m_lastError = ENODATA;
         m_file.Close();
         return false;
     }
-    m_sync.SetBase(m_file.TakeContent(), key->Hash());
+    m_sync.SetBase(m_file.TakeContent(), *key);
     m_file.Close();
     m_loadSuccess = true;
     return true;
@@ -324,7 +428,7 @@ void DeviceStore::Describe(const SyncResult& result, bool write) {
 void DeviceStore::InitNewFile() {
     m_dataPath = m_dataFile;
     m_loadSuccess = true;
-    m_version = kCurrentVersion;
+    m_version = IsProtected() ? kProtectedVersion : kCurrentVersion;
     if (m_cipher) {
         m_pwdHash = m_cipher->GetHashValue();
     }

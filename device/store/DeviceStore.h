@@ -12,6 +12,7 @@
 #include "device/store/StoreFile.h"
 #include "vault/DataFileSync.h"
 #include "vault/VaultFormat.h"
+#include "vault/VaultKey.h"
 
 namespace cofrix::device {
 
@@ -26,6 +27,9 @@ public:
     // `accepts`. Nothing means the user cancelled.
     virtual std::optional<std::u16string> AskFilePassword(
         const std::function<bool(std::u16string_view)>& accepts) = 0;
+    // The same, returning the keys `request` gives for the accepted password, so that a
+    // protected file's key is derived once (and off the interface thread where the host can).
+    virtual std::unique_ptr<VaultKey> AskFileKey(const KeyRequest& request);
     // Changes made elsewhere were merged into the tree, or could not be.
     virtual void Synced(const SyncResult& result) = 0;
 };
@@ -47,14 +51,34 @@ public:
     void SetCipherFactory(CipherFactory factory) { m_cipherFactory = std::move(factory); }
 
     bool OpenDataFile();
+    // Sets up the keys for a typed password: for a protected file opened, those its header
+    // gives (a derivation: slow); otherwise the block key of the password.
     std::error_code InitCrypto(std::u16string_view pwd);
+    // Takes keys made elsewhere: those UnlockRequest gave, or a new vault's.
+    std::error_code TakeKey(std::unique_ptr<VaultKey> key);
     std::error_code ChangePassword(std::u16string_view newPwd);
+    // A new password's keys (VaultKey::Create), which the vault is written with from now on.
+    std::error_code ChangeKey(std::unique_ptr<VaultKey> key);
+    // What a typed password is checked against: the file opened, the keys held, or after
+    // ReleaseKeys the data file as last read or written.
+    [[nodiscard]] KeyRequest UnlockRequest() const;
+    // Takes the keys of a password that UnlockRequest accepted; while keys are held they stay
+    // and the keys given must be for the same password. False when they do not open the vault.
+    [[nodiscard]] bool Unlock(std::unique_ptr<VaultKey> key);
+    // At a lock, after a successful save: a protected vault lets go of its keys.
+    void ReleaseKeys();
+    // Protects a vault in an old format: takes the keys (same password, with an envelope),
+    // saves, and replaces the backup with the protected file. False when it was not saved
+    // (LastFailureText says why); the old keys then stay.
+    [[nodiscard]] bool Protect(DeviceTree& tree, std::unique_ptr<VaultKey> key);
+    [[nodiscard]] bool IsProtected() const { return Keys() && Keys()->IsProtected(); }
+    [[nodiscard]] bool IsKeyed() const { return Keys() != nullptr; }
+    [[nodiscard]] const VaultKey* Keys() const { return m_cipher ? m_cipher->Keys() : nullptr; }
     [[nodiscard]] bool CheckOldPassword() const;
     // Whether a typed password is the vault's, for opening (called before InitCrypto), the
-    // lock and the password change. Before the key is set up it is checked against the file's
-    // header (its hash, or the check block of a file older than 3.50); after, against the
-    // key's hash, so the key in memory stays as it is. Hashes are compared in constant time
-    // and the typed password's is wiped.
+    // lock and the password change: checked against UnlockRequest (a derivation for a
+    // protected file whose keys are not held), so the key in memory stays as it is. Hashes
+    // are compared in constant time and the typed password's is wiped.
     [[nodiscard]] bool AcceptsPassword(std::u16string_view typed) const;
     bool Load(DeviceTree& tree);
     // Writes the vault, merging into the tree first what another program or device changed in
@@ -105,6 +129,7 @@ private:
     std::string m_failureText;
     std::string m_warningText;
     std::array<std::uint8_t, kCheckBlockLen> m_checkBlock{};
+    VaultHeader m_header;
     PasswordHash m_pwdHash{};
     bool m_loadSuccess = false;
     StoreFile m_file;

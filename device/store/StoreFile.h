@@ -29,6 +29,8 @@ public:
 
     // The rest of the file, for reading a whole vault body; throws EndOfData.
     BinaryReader& Reader() { return *m_reader; }
+    // The file's whole content as read.
+    [[nodiscard]] std::span<const std::uint8_t> Content() const { return m_content; }
     // The file's whole content as read; the reader ends with it.
     Bytes TakeContent() {
         m_reader.reset();
