@@ -62,6 +62,8 @@ std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view passwo
 // Saves the desktop vault to its own file, merging what changed there meanwhile; a failure
 // names the cause. A file left alone (another password, not given) is a failure too.
 std::optional<Failure> SaveDesktop(DesktopVault& vault);
+// The failure of the last save when it left a file changed elsewhere alone.
+std::optional<Failure> LeftAlone(const DesktopVault& vault);
 // Tells on standard output what the last save merged.
 void PrintMerges(const DesktopVault& vault);
 
