@@ -47,9 +47,8 @@ std::optional<std::u16string> AskPassword(const std::string& file) {
 std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view password) {
     vault.model.Attach(vault.store);
     // The keys come from the request, so a protected file is derived for once.
-    std::error_code unlockError;
-    vault.store.CheckPassword.Add([password, &unlockError](DataStore&, CheckPasswordEventArgs& e) {
-        e.Key = e.Request.Unlock(password, &unlockError);
+    vault.store.CheckPassword.Add([password, &vault](DataStore&, CheckPasswordEventArgs& e) {
+        e.Key = e.Request.Unlock(password, &vault.unlockError);
     });
     const auto& file = vault.store.DataFile();
     vault.filePasswordPrompt = file.string() +
@@ -69,8 +68,8 @@ std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view pass
         case LoadResult::FileNotFound:
             return std::nullopt;
         case LoadResult::AuthenticationFailed:
-            if (unlockError && unlockError != EnvelopeError::WrongPassword) {
-                return Failure{Describe(file, unlockError.message())};
+            if (vault.unlockError && vault.unlockError != EnvelopeError::WrongPassword) {
+                return Failure{Describe(file, vault.unlockError.message())};
             }
             return Failure{Describe(file, "wrong password"), 2};
         case LoadResult::VersionNotSupported:

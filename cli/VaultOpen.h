@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "device/store/DeviceStore.h"
@@ -45,6 +46,8 @@ struct DesktopVault {
     std::vector<SyncResult> synced;
     // Asked when a file to merge does not open with this vault's password.
     std::string filePasswordPrompt;
+    // Why the password given did not open the file.
+    std::error_code unlockError;
 };
 
 // A vault opened with the handheld engine.
