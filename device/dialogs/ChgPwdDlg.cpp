@@ -47,6 +47,7 @@ ChgPwdDlg::ChgPwdDlg(platform::MessageBoxPresenter& boxes)
     working->setWordWrap(true);
     working->hide();
     m_working = std::make_unique<WorkingNote>(*this, working);
+    m_working->HoldWhileBusy({m_currentBox, m_newBox, m_confirmBox});
 
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(6, 6, 6, 6);

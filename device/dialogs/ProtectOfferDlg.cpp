@@ -40,6 +40,7 @@ ProtectOfferDlg::ProtectOfferDlg(std::u16string_view password, KdfParams kdf)
     working->setWordWrap(true);
     working->hide();
     m_working = std::make_unique<WorkingNote>(*this, working);
+    m_working->HoldWhileBusy({m_protect, m_notNow, m_doNotAsk});
 
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(6, 6, 6, 6);
@@ -66,8 +67,6 @@ bool ProtectOfferDlg::IsWorking() const {
 
 void ProtectOfferDlg::OnInitDialog() {
     m_working->Reset();
-    m_protect->setEnabled(true);
-    m_notNow->setEnabled(true);
     m_protectChosen = false;
     m_key.reset();
     m_keyError.clear();
@@ -85,8 +84,6 @@ void ProtectOfferDlg::Protect() {
         return;
     }
     m_protectChosen = true;
-    m_protect->setEnabled(false);
-    m_notNow->setEnabled(false);
     struct Made {
         std::unique_ptr<VaultKey> key;
         std::error_code error;

@@ -40,6 +40,7 @@ UnlockDlg::UnlockDlg() : DeviceDialog(LoadDeviceString(ids::kAppName), true) {
 
     m_keypad = new Keypad(body);
     m_keypad->Watch(m_passwordBox);
+    m_working->HoldWhileBusy({m_passwordBox, m_keypad});
 
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(6, 6, 6, 6);

@@ -7,8 +7,15 @@
 
 namespace cofrix::device {
 
+void WorkingNote::HoldWhileBusy(std::initializer_list<QWidget*> controls) {
+    m_held.insert(m_held.end(), controls);
+}
+
 void WorkingNote::Reset() {
     m_busy = false;
+    for (QWidget* control : m_held) {
+        control->setEnabled(true);
+    }
     if (m_shown) {
         m_shown = false;
         m_label->setText(m_keptText);
@@ -29,6 +36,9 @@ void WorkingNote::Begin(const QString& text) {
     }
     m_label->setText(text);
     m_label->show();
+    for (QWidget* control : m_held) {
+        control->setEnabled(false);
+    }
     m_dialog.OkButton()->setEnabled(false);
     if (QPushButton* cancel = m_dialog.CancelButton()) {
         cancel->setEnabled(false);

@@ -3,11 +3,14 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "platform/BackgroundWork.h"
 
 class QLabel;
+class QWidget;
 
 namespace cofrix::device {
 
@@ -23,6 +26,8 @@ public:
     WorkingNote(DeviceDialog& dialog, QLabel* line) : m_dialog(dialog), m_label(line) {}
 
     [[nodiscard]] QLabel* Label() const { return m_label; }
+    // Controls that take no input while the job runs (greyed, so that it shows).
+    void HoldWhileBusy(std::initializer_list<QWidget*> controls);
     [[nodiscard]] bool Busy() const { return m_busy; }
 
     // Shows text, runs work on a worker thread and returns its result. The buttons stay
@@ -43,6 +48,7 @@ private:
 
     DeviceDialog& m_dialog;
     QLabel* m_label;
+    std::vector<QWidget*> m_held;
     QString m_keptText;
     bool m_keptVisible = false;
     bool m_busy = false;
