@@ -630,7 +630,11 @@ void MainView::Lock() {
     // The search ends with the text it kept, and a copied value leaves the clipboard.
     EndFind();
     m_clipboard->Clear();
-    m_lock->Run();
+    // The pane decrypts as it paints: it holds no record while the keys may be gone.
+    m_pane->ShowNothing();
+    if (m_lock->Run()) {
+        RefreshDetailPane();
+    }
 }
 
 void MainView::Options() {

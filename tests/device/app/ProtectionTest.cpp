@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceAppFixture.h"
+#include "device/app/DetailPane.h"
 #include "device/shell/DeviceStrings.h"
 #include "device/store/ListDeviceTree.h"
 #include "vault/VaultKey.h"
@@ -223,10 +224,12 @@ TEST(Protection, TheLockLetsGoOfTheKeysOnceSavedAndTheUnlockDerivesThemAgain) {
         SCOPED_TRACE(saveFails);
         DeviceAppFixture run;
         run.settings.iLockTime = 60000;
+        run.settings.bHidePwd = 0;
         run.WriteVault(u"pw", {{u"Web", 0, {Mail()}}});
         ProtectVaultFile(run);
         ASSERT_TRUE(run.OpenWith(QStringLiteral("pw")));
         DeviceStore& store = run.frame->View()->Store();
+        run.Tree().Select(run.Node("Web", "Mail"));
         if (saveFails) {
             // Something else took the data file's name: the lock's save fails.
             fs::remove(run.DataFile());
@@ -237,6 +240,30 @@ TEST(Protection, TheLockLetsGoOfTheKeysOnceSavedAndTheUnlockDerivesThemAgain) {
         run.boxes.queueAnswer(QMessageBox::Ok);  // the wrong password
         run.driver.Then([&](QWidget* dialog) {
             keyedAtPrompt = store.IsKeyed();
+            if (!saveFails) {
+                // Another device adds a category meanwhile, under the same keys.
+                DeviceStore other(run.documents.path());
+                ListDeviceTree tree;
+                ASSERT_TRUE(other.OpenDataFile());
+                ASSERT_FALSE(other.InitCrypto(u"pw"));
+                ASSERT_TRUE(other.Load(tree));
+                tree.InsertCategory(u"Bank", 0);
+                ASSERT_TRUE(other.SaveData(tree));
+                // The watcher's settle time passes while locked.
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&run] {
+                        for (platform::ManualTimer* timer : run.clock.timers()) {
+                            if (timer->isActive() && timer->interval() == std::chrono::seconds(1)) {
+                                return true;
+                            }
+                        }
+                        return false;
+                    },
+                    5000));
+                run.clock.advance(std::chrono::seconds(1));
+                QCoreApplication::processEvents();
+                EXPECT_EQ(run.Node("Bank"), nullptr);
+            }
             DeviceAppFixture::EnterPassword(QStringLiteral("nope"))(dialog);
         });
         run.driver.Then(DeviceAppFixture::EnterPassword(QStringLiteral("pw")));
@@ -249,12 +276,21 @@ TEST(Protection, TheLockLetsGoOfTheKeysOnceSavedAndTheUnlockDerivesThemAgain) {
         const ItemRecord* mail = CategoryTree::Record(run.Node("Web", "Mail"));
         ASSERT_NE(mail, nullptr);
         EXPECT_EQ(run.Decrypt(mail->mInfo[1].data(), kInfoLen), QStringLiteral("s3cret"));
+        EXPECT_EQ(run.frame->View()->Pane()->Lines()[1], QStringLiteral("Password: s3cret"));
+        if (!saveFails) {
+            // What arrived while locked is merged once the keys are back.
+            ASSERT_TRUE(QTest::qWaitFor([&run] { return run.Node("Bank") != nullptr; }, 5000));
+        }
         if (saveFails) {
             fs::remove(run.DataFile());
         }
         run.Close();
         run.frame.reset();
-        EXPECT_EQ(ReadBack(run.DataFile(), u"pw"), kContents);
+        Contents expected = kContents;
+        if (!saveFails) {
+            expected[u"Bank"];
+        }
+        EXPECT_EQ(ReadBack(run.DataFile(), u"pw"), expected);
     }
 }
 
