@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -215,6 +216,23 @@ TEST_F(ProtectionTest, AProtectedFileThatDoesNotAuthenticateShowsWhyAndNothingOf
     EXPECT_TRUE(frame->View()->IsReadOnly());
     EXPECT_EQ(Tree().topLevelItemCount(), 0);
     Close();
+    frame.reset();
+    EXPECT_EQ(ReadFile(DataFile()), content);
+}
+
+TEST_F(ProtectionTest, AProtectedHeaderAskingForTooMuchIsRefusedBeforeAnyPrompt) {
+    WriteProtectedVault();
+    Bytes content = ReadFile(DataFile());
+    constexpr std::size_t kMemoryAt = 20;
+    std::fill_n(content.begin() + kMemoryAt, 4, 0xff);
+    cofrix::test::WriteFile(DataFile(), content);
+    boxes.queueAnswer(QMessageBox::Ok);
+    EXPECT_FALSE(Open());
+    EXPECT_TRUE(Closed());
+    EXPECT_TRUE(driver.Seen().isEmpty());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("outside the safe range")))
+        << boxes.shown()[0].text.toStdString();
     frame.reset();
     EXPECT_EQ(ReadFile(DataFile()), content);
 }
