@@ -9,6 +9,7 @@
 
 #include "device/app/CategoryTree.h"
 #include "device/app/DeviceCommands.h"
+#include "device/app/KeyPrompt.h"
 #include "device/app/MainView.h"
 #include "device/dialogs/UnlockDlg.h"
 #include "device/shell/DeviceStrings.h"
@@ -170,6 +171,16 @@ std::optional<std::u16string> DiskSync::AskFilePassword(
         m_view.ShowError(LoadDeviceString(ids::kWrongPassword));
     }
     return std::nullopt;
+}
+
+std::unique_ptr<VaultKey> DiskSync::AskFileKey(const KeyRequest& request) {
+    UnlockDlg prompt;
+    prompt.SetPrompt(texts::OtherFilePassword());
+    std::unique_ptr<VaultKey> key = AskForKey(
+        prompt, m_view.window(), kPasswordAttempts, [&request] { return request; },
+        [this](const QString& text) { m_view.ShowError(text); });
+    prompt.WipePassword();
+    return key;
 }
 
 void DiskSync::Synced(const SyncResult& result) {

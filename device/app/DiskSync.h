@@ -47,6 +47,8 @@ public:
     // DeviceSyncHost
     std::optional<std::u16string> AskFilePassword(
         const std::function<bool(std::u16string_view)>& accepts) override;
+    // The same prompt, the password checked off the interface thread.
+    std::unique_ptr<VaultKey> AskFileKey(const KeyRequest& request) override;
     void Synced(const SyncResult& result) override;
 
 private:

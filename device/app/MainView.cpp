@@ -21,6 +21,7 @@
 #include "device/app/DeviceCommands.h"
 #include "device/app/DiskSync.h"
 #include "device/app/FindBar.h"
+#include "device/app/KeyPrompt.h"
 #include "device/app/LockTimer.h"
 #include "device/app/PasswordChange.h"
 #include "device/app/TreeContextMenu.h"
@@ -30,6 +31,7 @@
 #include "device/dialogs/ChgPwdDlg.h"
 #include "device/dialogs/FieldNameDlg.h"
 #include "device/dialogs/OptionDlg.h"
+#include "device/dialogs/ProtectOfferDlg.h"
 #include "device/dialogs/UnlockDlg.h"
 #include "device/shell/DeviceFonts.h"
 #include "device/shell/DeviceSettings.h"
@@ -182,7 +184,9 @@ void MainView::OpenVault() {
         }
     } else {
         // A file that is there but cannot be read must not be replaced by a new vault.
-        ShowError(texts::DataFileUnreadable(m_store.LastError()));
+        const std::string& reason = m_store.LastFailureText();
+        ShowError(reason.empty() ? texts::DataFileUnreadable(m_store.LastError())
+                                 : QString::fromStdString(reason));
         PostClose();
         return;
     }
@@ -199,31 +203,28 @@ void MainView::OpenVault() {
 
 bool MainView::UnlockExisting() {
     UnlockDlg prompt;
-    bool unlocked = false;
-    for (int attempt = 0; attempt < kPasswordAttempts && !unlocked; ++attempt) {
-        if (prompt.exec(window()) != QDialog::Accepted) {
-            PostClose();
-            return false;
-        }
-        if (!m_store.AcceptsPassword(prompt.Password())) {
-            ShowError(LoadDeviceString(ids::kWrongPassword));
-            continue;
-        }
-        if (m_store.InitCrypto(prompt.Password())) {
-            ShowError(LoadDeviceString(ids::kCryptoUnavailable));
-            PostClose();
-            return false;
-        }
-        unlocked = true;
-    }
-    if (!unlocked) {
+    std::unique_ptr<VaultKey> key = AskForKey(
+        prompt, window(), kPasswordAttempts, [this] { return m_store.UnlockRequest(); },
+        [this](const QString& text) { ShowError(text); });
+    if (!key) {
         PostClose();
         return false;
     }
+    if (m_store.TakeKey(std::move(key))) {
+        ShowError(LoadDeviceString(ids::kCryptoUnavailable));
+        PostClose();
+        return false;
+    }
+    // Kept for the offer to protect an old vault, wiped once that is answered.
+    std::u16string typed = prompt.TakePassword();
+    WipeOnExit wipeTyped(typed);
 
     if (!m_store.Load(*m_tree)) {
-        // What was read so far stays on screen; the store will not write it back.
-        ShowError(texts::ErrorNumber(m_store.LastError()));
+        // What was read so far stays on screen; the store will not write it back. A protected
+        // file shows nothing of a content that does not authenticate.
+        const std::string& reason = m_store.LastFailureText();
+        ShowError(reason.empty() ? texts::ErrorNumber(m_store.LastError())
+                                 : QString::fromStdString(reason));
         if (!m_backupOffered && OfferBackup()) {
             if (m_store.OpenDataFile()) {
                 return UnlockExisting();
@@ -238,7 +239,56 @@ bool MainView::UnlockExisting() {
         m_tree->Select(m_tree->topLevelItem(0));
     }
     RefreshDetailPane();
+    if (!m_readOnly) {
+        OfferProtection(typed);
+    }
     return true;
+}
+
+void MainView::OfferProtection(const std::u16string& password) {
+    if (m_protectionOffered || m_store.Version() >= kProtectedVersion) {
+        return;
+    }
+    m_protectionOffered = true;
+    const QString file = QString::fromStdU16String(
+        std::filesystem::absolute(m_store.DataPath()).lexically_normal().u16string());
+    if (m_settings.noProtectOffer.contains(file)) {
+        return;
+    }
+    ProtectOfferDlg offer(password, m_settings.Kdf());
+    offer.exec(window());
+    if (offer.DoNotAskAgain()) {
+        m_settings.noProtectOffer.append(file);
+        m_settings.SaveSettings();
+    }
+    if (!offer.ProtectChosen()) {
+        return;
+    }
+    std::unique_ptr<VaultKey> key = offer.TakeKey();
+    if (!key) {
+        ShowError(KeyFailureText(offer.KeyError()));
+        return;
+    }
+    ProtectVault(std::move(key));
+}
+
+void MainView::ProtectVault(std::unique_ptr<VaultKey> key) {
+    KeepView();
+    bool protectedNow = false;
+    {
+        const QSignalBlocker quiet(m_tree);
+        protectedNow = m_store.Protect(*m_tree, std::move(key));
+    }
+    RefreshDetailPane();
+    if (!protectedNow) {
+        ShowError(FailedSaveText());
+        return;
+    }
+    QString said = texts::VaultProtected();
+    if (!m_store.LastWarningText().empty()) {
+        said += QStringLiteral("\n\n") + QString::fromStdString(m_store.LastWarningText());
+    }
+    m_boxes.show(window(), LoadDeviceString(ids::kAppName), said, QMessageBox::Information);
 }
 
 bool MainView::OfferBackup() {
@@ -286,11 +336,21 @@ void MainView::Relayout() {
 bool MainView::CreateNewVault() {
     ChgPwdDlg first(m_boxes);
     first.SetFirstPassword(true);
-    if (first.exec(window()) != QDialog::Accepted) {
-        PostClose();
-        return false;
+    // A new vault is protected from the start.
+    first.SetKeyMaking(KeyRequest{}, m_settings.Kdf());
+    std::unique_ptr<VaultKey> key;
+    while (!key) {
+        if (first.exec(window()) != QDialog::Accepted) {
+            PostClose();
+            return false;
+        }
+        key = first.TakeNewKey();
+        if (!key) {
+            // Not enough memory, say: the same password may be tried again.
+            ShowError(KeyFailureText(first.KeyError()));
+        }
     }
-    if (m_store.InitCrypto(first.NewPassword())) {
+    if (m_store.TakeKey(std::move(key))) {
         ShowError(LoadDeviceString(ids::kCryptoUnavailable));
         PostClose();
         return false;
@@ -370,7 +430,7 @@ bool MainView::OnCommand(Command id) {
             ExpandAll(id == Command::ExpandAll);
             return true;
         case Command::ChangePassword:
-            ChangeVaultPassword(window(), *m_tree, m_store, m_boxes);
+            ChangeVaultPassword(window(), *m_tree, m_store, m_boxes, m_settings.Kdf());
             return true;
         case Command::FieldDescriptions: {
             FieldNameDlg dialog(m_store);
@@ -570,7 +630,11 @@ void MainView::Lock() {
     // The search ends with the text it kept, and a copied value leaves the clipboard.
     EndFind();
     m_clipboard->Clear();
-    m_lock->Run();
+    // The pane decrypts as it paints: it holds no record while the keys may be gone.
+    m_pane->ShowNothing();
+    if (m_lock->Run()) {
+        RefreshDetailPane();
+    }
 }
 
 void MainView::Options() {
@@ -600,6 +664,11 @@ void MainView::ResumeLockTimer() {
 }
 
 bool MainView::SaveVault() {
+    // Locked with its keys let go: everything was written at the lock, and nothing that needs
+    // the keys runs until the unlock.
+    if (m_store.IsLoaded() && !m_store.IsKeyed()) {
+        return true;
+    }
     KeepView();
     const QSignalBlocker quiet(m_tree);
     const bool saved = m_store.SaveData(*m_tree);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "device/store/DeviceStore.h"
 
@@ -120,6 +121,10 @@ protected:
 
 private:
     bool UnlockExisting();
+    // After unlocking a vault in an old format: offers, once a run and unless declined for
+    // good for this file, to protect it with the password typed at the unlock.
+    void OfferProtection(const std::u16string& password);
+    void ProtectVault(std::unique_ptr<VaultKey> key);
     // After a failed load: asks, once, to put the backup in the data file's place.
     bool OfferBackup();
     void EnterReadOnly();
@@ -161,6 +166,7 @@ private:
     bool m_destroyed = false;
     bool m_readOnly = false;
     bool m_backupOffered = false;
+    bool m_protectionOffered = false;
     QLabel* m_readOnlyNote = nullptr;
     platform::SecretClipboard* m_clipboard = nullptr;
     FindBar* m_find = nullptr;

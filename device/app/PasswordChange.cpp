@@ -5,10 +5,12 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "device/app/CategoryTree.h"
+#include "device/app/KeyPrompt.h"
 #include "device/dialogs/ChgPwdDlg.h"
 #include "device/shell/DeviceStrings.h"
 #include "device/store/DeviceStore.h"
@@ -16,6 +18,7 @@
 #include "platform/WaitCursor.h"
 #include "vault/Bytes.h"
 #include "vault/FieldCipher.h"
+#include "vault/VaultKey.h"
 
 namespace cofrix::device {
 
@@ -67,23 +70,27 @@ bool ReEncryptItems(QTreeWidget& tree, const DeviceStore& from, const DeviceStor
 }
 
 bool ChangeVaultPassword(QWidget* owner, QTreeWidget& tree, DeviceStore& store,
-                         platform::MessageBoxPresenter& boxes) {
+                         platform::MessageBoxPresenter& boxes, const KdfParams& kdf) {
     const QString caption = LoadDeviceString(ids::kAppName);
     ChgPwdDlg dialog(boxes);
-    for (;;) {
+    // A protected vault stays protected, under a new salt; an old one keeps its format.
+    dialog.SetKeyMaking(store.UnlockRequest(),
+                        store.IsProtected() ? std::optional<KdfParams>(kdf) : std::nullopt);
+    std::unique_ptr<VaultKey> key;
+    while (!key) {
         if (dialog.exec(owner) != QDialog::Accepted) {
             return false;
         }
-        if (store.AcceptsPassword(dialog.CurrentPassword())) {
-            break;
+        key = dialog.TakeNewKey();
+        if (!key) {
+            boxes.show(owner, caption, KeyFailureText(dialog.KeyError()), QMessageBox::Critical);
         }
-        boxes.show(owner, caption, LoadDeviceString(ids::kWrongPassword), QMessageBox::Critical);
     }
 
     platform::WaitCursor wait;
     // The new key in a store of its own; its file is never opened.
     DeviceStore keyed{std::filesystem::path(), std::filesystem::path()};
-    if (keyed.InitCrypto(dialog.NewPassword())) {
+    if (keyed.TakeKey(key->Clone())) {
         // Nothing was re-encrypted: the vault stays under the current password.
         boxes.show(owner, caption, LoadDeviceString(ids::kCryptoUnavailable),
                    QMessageBox::Critical);
@@ -94,7 +101,7 @@ bool ChangeVaultPassword(QWidget* owner, QTreeWidget& tree, DeviceStore& store,
                    QMessageBox::Critical);
         return false;
     }
-    if (store.ChangePassword(dialog.NewPassword())) {
+    if (store.ChangeKey(std::move(key))) {
         boxes.show(owner, caption, LoadDeviceString(ids::kCryptoUnavailable),
                    QMessageBox::Critical);
         return false;

@@ -7,6 +7,10 @@ namespace cofrix::platform {
 class MessageBoxPresenter;
 }
 
+namespace cofrix {
+struct KdfParams;
+}
+
 namespace cofrix::device {
 
 class DeviceStore;
@@ -18,8 +22,10 @@ class DeviceStore;
                                   const DeviceStore& to);
 
 // "Change Password...": asks until the current password is right or the user cancels, then
-// puts every item and the store under the new password. False when nothing changed.
+// puts every item and the store under the new password, whose keys are made off the
+// interface thread (a protected vault: a new salt, derived with kdf). False when nothing
+// changed.
 bool ChangeVaultPassword(QWidget* owner, QTreeWidget& tree, DeviceStore& store,
-                         platform::MessageBoxPresenter& boxes);
+                         platform::MessageBoxPresenter& boxes, const KdfParams& kdf);
 
 }  // namespace cofrix::device

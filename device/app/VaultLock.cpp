@@ -4,9 +4,11 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 #include "device/app/CategoryTree.h"
+#include "device/app/KeyPrompt.h"
 #include "device/app/LockTimer.h"
 #include "device/app/MainView.h"
 #include "device/dialogs/UnlockDlg.h"
@@ -61,28 +63,29 @@ bool VaultLock::Run() {
     m_view.hide();
     WindowCovers covers(frame);
 
-    // The data file is current while the handheld is locked.
-    if (!m_view.SaveVault()) {
+    // The data file is current while the handheld is locked; once it is, a protected vault
+    // lets go of its keys. A failed save keeps them, so that nothing is lost.
+    DeviceStore& store = m_view.Store();
+    if (m_view.SaveVault()) {
+        store.ReleaseKeys();
+    } else {
         m_view.ShowError(m_view.FailedSaveText());
     }
 
     UnlockDlg prompt;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (prompt.exec(frame) != QDialog::Accepted) {
-            m_view.PostClose();
-            return false;
-        }
-        if (m_view.Store().AcceptsPassword(prompt.Password())) {
-            AfterUnlock(frame);
-            m_view.show();
-            m_locked = false;
-            m_view.ResumeLockTimer();
-            return true;
-        }
-        m_view.ShowError(LoadDeviceString(ids::kWrongPassword));
+    std::unique_ptr<VaultKey> key = AskForKey(
+        prompt, frame, kAttempts, [&store] { return store.UnlockRequest(); },
+        [this](const QString& text) { m_view.ShowError(text); });
+    prompt.WipePassword();
+    if (!key || !store.Unlock(std::move(key))) {
+        m_view.PostClose();
+        return false;
     }
-    m_view.PostClose();
-    return false;
+    AfterUnlock(frame);
+    m_view.show();
+    m_locked = false;
+    m_view.ResumeLockTimer();
+    return true;
 }
 
 }  // namespace cofrix::device

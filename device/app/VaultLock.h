@@ -5,7 +5,8 @@ namespace cofrix::device {
 class MainView;
 
 // "Lock Cofrix": hides the main screen, writes the vault, and asks for the password up to
-// three times. The vault stays decrypted in memory; only the screen is locked.
+// three times. Once written, a protected vault keeps no keys while locked (its items stay
+// encrypted in memory) and the unlock derives them again; an old-format vault keeps its key.
 class VaultLock {
 public:
     static constexpr int kAttempts = 3;

@@ -7,6 +7,7 @@
 
 #include "device/dialogs/PasswordDialogParts.h"
 #include "device/dialogs/SecretText.h"
+#include "device/dialogs/WorkingNote.h"
 #include "device/shell/DeviceStrings.h"
 #include "platform/MessageBoxes.h"
 #include "vault/Bytes.h"
@@ -42,9 +43,16 @@ ChgPwdDlg::ChgPwdDlg(platform::MessageBoxPresenter& boxes)
     row->addWidget(MakeDialogIcon(body), 0, Qt::AlignTop);
     row->addLayout(fields, 1);
 
+    auto* working = new QLabel(body);
+    working->setWordWrap(true);
+    working->hide();
+    m_working = std::make_unique<WorkingNote>(*this, working);
+    m_working->HoldWhileBusy({m_currentBox, m_newBox, m_confirmBox});
+
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(6, 6, 6, 6);
     column->addLayout(row);
+    column->addWidget(working);
     column->addStretch(1);
 }
 
@@ -63,7 +71,21 @@ void ChgPwdDlg::SetNewPassword(std::u16string password) {
     m_newPassword = std::move(password);
 }
 
+void ChgPwdDlg::SetKeyMaking(KeyRequest current, std::optional<KdfParams> protect) {
+    m_makeKeys = true;
+    m_current = std::move(current);
+    m_protect = protect;
+}
+
+bool ChgPwdDlg::IsWorking() const {
+    return m_working->Busy();
+}
+
 void ChgPwdDlg::OnInitDialog() {
+    m_working->Reset();
+    m_currentRefused = false;
+    m_newKey.reset();
+    m_keyError.clear();
     m_currentLabel->setEnabled(!m_firstPassword);
     m_currentBox->setEnabled(!m_firstPassword);
     PutSecret(m_currentBox, m_currentPassword);
@@ -73,6 +95,10 @@ void ChgPwdDlg::OnInitDialog() {
 }
 
 bool ChgPwdDlg::OnOK() {
+    // A second OK while the keys are made starts nothing.
+    if (m_working->Busy()) {
+        return false;
+    }
     SetCurrentPassword(ReadSecret(m_currentBox));
     SetNewPassword(ReadSecret(m_newBox));
     std::u16string confirmation = ReadSecret(m_confirmBox);
@@ -87,7 +113,37 @@ bool ChgPwdDlg::OnOK() {
         Refuse(texts::PasswordMismatch());
         return false;
     }
+    if (m_makeKeys) {
+        MakeKeys();
+    }
     return true;
+}
+
+void ChgPwdDlg::MakeKeys() {
+    struct Made {
+        std::unique_ptr<VaultKey> key;
+        std::error_code error;
+    };
+    // The workers read the request and the passwords, which stay as they are meanwhile.
+    if (!m_firstPassword) {
+        const Made current = m_working->Run<Made>(texts::CheckingPassword(), [this] {
+            Made made;
+            made.key = m_current.Unlock(m_currentPassword, &made.error);
+            return made;
+        });
+        if (!current.key) {
+            m_currentRefused = true;
+            m_keyError = current.error;
+            return;
+        }
+    }
+    Made made = m_working->Run<Made>(texts::SettingUpPassword(), [this] {
+        Made result;
+        result.key = VaultKey::Create(m_newPassword, m_protect, result.error);
+        return result;
+    });
+    m_newKey = std::move(made.key);
+    m_keyError = made.error;
 }
 
 void ChgPwdDlg::Refuse(const QString& text) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "device/shell/DeviceDialog.h"
+#include "vault/VaultKey.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,9 +17,14 @@ class MessageBoxPresenter;
 
 namespace cofrix::device {
 
+class WorkingNote;
+
 // Takes a new password twice, and the current one unless a first password is being chosen.
 // It checks only that the new password is not blank and was typed the same twice; the
 // caller checks the current one and may reopen the same object, which shows what was typed.
+// Told to make keys, OK then does the slow part off the interface thread, saying so: checks
+// the current password against its request (unless a first password is chosen) and makes
+// the new password's keys.
 class ChgPwdDlg : public DeviceDialog {
     Q_OBJECT
 
@@ -34,6 +43,16 @@ public:
     void SetCurrentPassword(std::u16string password);
     void SetNewPassword(std::u16string password);
 
+    // current: what the current password is checked against; protect: the derivation of the
+    // new keys, nothing for keys in the old format.
+    void SetKeyMaking(KeyRequest current, std::optional<KdfParams> protect);
+    // After an accepted run that made keys: whether the current password was refused (nothing
+    // made then), and the new keys, or null with KeyError() saying why.
+    [[nodiscard]] bool CurrentRefused() const { return m_currentRefused; }
+    [[nodiscard]] std::unique_ptr<VaultKey> TakeNewKey() { return std::move(m_newKey); }
+    [[nodiscard]] std::error_code KeyError() const { return m_keyError; }
+    [[nodiscard]] bool IsWorking() const;
+
     [[nodiscard]] QLabel* CurrentLabel() const { return m_currentLabel; }
     [[nodiscard]] QLineEdit* CurrentBox() const { return m_currentBox; }
     [[nodiscard]] QLineEdit* NewBox() const { return m_newBox; }
@@ -47,11 +66,19 @@ protected:
 
 private:
     void Refuse(const QString& text);
+    void MakeKeys();
 
     platform::MessageBoxPresenter& m_boxes;
     bool m_firstPassword = false;
     std::u16string m_currentPassword;
     std::u16string m_newPassword;
+    bool m_makeKeys = false;
+    KeyRequest m_current;
+    std::optional<KdfParams> m_protect;
+    bool m_currentRefused = false;
+    std::unique_ptr<VaultKey> m_newKey;
+    std::error_code m_keyError;
+    std::unique_ptr<WorkingNote> m_working;
     QLabel* m_currentLabel;
     QLineEdit* m_currentBox;
     QLineEdit* m_newBox;

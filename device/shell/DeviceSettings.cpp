@@ -17,6 +17,11 @@ const QString kLockTimeValue = QStringLiteral("LockTime");
 const QString kClipboardTimeValue = QStringLiteral("ClipboardTime");
 const QString kGenLengthValue = QStringLiteral("GenLength");
 const QString kGenCharsValue = QStringLiteral("GenChars");
+const QString kKdfIterationsValue = QStringLiteral("KdfIterations");
+const QString kKdfMemoryValue = QStringLiteral("KdfMemory");
+// One text value per file ("NoProtectOffer0", "NoProtectOffer1"...): a path is no good as a
+// value name.
+const QString kNoProtectOfferValue = QStringLiteral("NoProtectOffer");
 
 QString HiveOrDefault(const QString& hivePath) {
     return hivePath.isEmpty() ? DeviceHivePath() : hivePath;
@@ -54,6 +59,36 @@ bool RegistryKey::WriteDword(const QString& name, std::uint32_t value) {
     return true;
 }
 
+QStringList RegistryKey::ReadTexts(const QString& prefix) const {
+    QStringList texts;
+    if (!m_key) {
+        return texts;
+    }
+    for (int i = 0;; ++i) {
+        const platform::RegistryValue<QString> text = m_key->readText(prefix + QString::number(i));
+        if (!text.ok()) {
+            return texts;
+        }
+        texts.append(text.value);
+    }
+}
+
+bool RegistryKey::WriteTexts(const QString& prefix, const QStringList& texts) {
+    if (!m_key) {
+        return false;
+    }
+    for (int i = 0; i < texts.size(); ++i) {
+        if (!m_key->writeText(prefix + QString::number(i), texts[i])) {
+            return false;
+        }
+    }
+    // A shorter list leaves no stale entry behind it.
+    for (auto i = texts.size(); m_key->deleteValue(prefix + QString::number(i)); ++i) {
+    }
+    m_dirty = true;
+    return true;
+}
+
 bool RegistryKey::Close() {
     m_key.reset();
     if (!m_dirty) {
@@ -82,6 +117,15 @@ void DeviceSettings::LoadSettings(const QString& hivePath) {
     generator =
         PasswordOptions::FromStored(key.ReadDword(kGenLengthValue, PasswordOptions::kDefaultLength),
                                     key.ReadDword(kGenCharsValue, PasswordOptions::kDefaultFlags));
+    // Out of what a reader accepts, a vault written with it would never open again.
+    const std::uint32_t iterations = key.ReadDword(kKdfIterationsValue, KdfParams{}.iterations);
+    iKdfIterations = (iterations >= kMinIterations && iterations <= kMaxIterations)
+                         ? iterations
+                         : KdfParams{}.iterations;
+    const std::uint32_t memory = key.ReadDword(kKdfMemoryValue, KdfParams{}.memoryKiB);
+    iKdfMemory =
+        (memory >= kMinMemoryKiB && memory <= kMaxMemoryKiB) ? memory : KdfParams{}.memoryKiB;
+    noProtectOffer = key.ReadTexts(kNoProtectOfferValue);
 }
 
 void DeviceSettings::SaveSettings(const QString& hivePath) const {
@@ -97,6 +141,9 @@ void DeviceSettings::SaveSettings(const QString& hivePath) const {
     key.WriteDword(kClipboardTimeValue, static_cast<std::uint32_t>(iClipboardTime));
     key.WriteDword(kGenLengthValue, static_cast<std::uint32_t>(generator.length));
     key.WriteDword(kGenCharsValue, generator.PackedFlags());
+    key.WriteDword(kKdfIterationsValue, iKdfIterations);
+    key.WriteDword(kKdfMemoryValue, iKdfMemory);
+    key.WriteTexts(kNoProtectOfferValue, noProtectOffer);
     // Write errors are not reported.
     key.Close();
 }

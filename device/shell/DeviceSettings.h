@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "platform/Registry.h"
 #include "platform/SecretClipboard.h"
+#include "vault/Envelope.h"
 #include "vault/PasswordGenerator.h"
 
 namespace cofrix::device {
@@ -38,6 +40,9 @@ public:
     // fallback when the key is not open or the value is missing or not a number.
     [[nodiscard]] std::uint32_t ReadDword(const QString& name, std::uint32_t fallback) const;
     bool WriteDword(const QString& name, std::uint32_t value);
+    // A list kept as the texts prefix0, prefix1... up to the first missing one.
+    [[nodiscard]] QStringList ReadTexts(const QString& prefix) const;
+    bool WriteTexts(const QString& prefix, const QStringList& texts);
 
     // Writes pending changes; false when the hive file cannot be written.
     bool Close();
@@ -60,6 +65,14 @@ struct DeviceSettings {
     std::int32_t iClipboardTime = kDefaultClipboardTime;  // milliseconds
     // What the item editor's password generator makes.
     PasswordOptions generator;
+    // The cost of the key derivation for vaults protected from now on (a new vault, a new
+    // password, protection); a file keeps the cost it was written with.
+    std::uint32_t iKdfIterations = KdfParams{}.iterations;
+    std::uint32_t iKdfMemory = KdfParams{}.memoryKiB;  // KiB
+    // Data files in the old format whose owner asked not to be offered protection again.
+    QStringList noProtectOffer;
+
+    [[nodiscard]] KdfParams Kdf() const { return {iKdfIterations, iKdfMemory}; }
 
     // hivePath: the settings hive; the handheld's own when empty.
     void LoadSettings(const QString& hivePath = {});

@@ -210,6 +210,43 @@ QString NotMerged(const QString& copy) {
         .arg(copy);
 }
 
+QString CheckingPassword() {
+    return QStringLiteral("Checking the password...");
+}
+
+QString SettingUpPassword() {
+    return QStringLiteral("Setting up the password...");
+}
+
+QString ProtectingVault() {
+    return QStringLiteral("Protecting the vault...");
+}
+
+QString ProtectOffer() {
+    return QStringLiteral(
+        "This vault is kept in an old format: anyone with a copy of this file can read it "
+        "without the password.");
+}
+
+QString ProtectButton() {
+    return QStringLiteral("Protect it");
+}
+
+QString NotNowButton() {
+    return QStringLiteral("Not now");
+}
+
+QString DoNotAskAgain() {
+    return QStringLiteral("Do not ask again for this file");
+}
+
+QString VaultProtected() {
+    return QStringLiteral(
+        "The vault and its backup are now protected: only the password opens them. Copies "
+        "made elsewhere (the sync service's versions, other backups) still hold the old "
+        "format.");
+}
+
 }  // namespace texts
 
 }  // namespace cofrix::device

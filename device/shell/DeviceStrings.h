@@ -70,6 +70,16 @@ QString TwoVersions(const QStringList& items);
 QString KeptOurPassword();
 QString OtherFilePassword();
 QString NotMerged(const QString& copy);
+// Shown while a key is derived off the interface thread.
+QString CheckingPassword();
+QString SettingUpPassword();
+QString ProtectingVault();
+// The offer to protect a vault kept in the old format, and what came of it.
+QString ProtectOffer();
+QString ProtectButton();
+QString NotNowButton();
+QString DoNotAskAgain();
+QString VaultProtected();
 }  // namespace texts
 
 }  // namespace cofrix::device

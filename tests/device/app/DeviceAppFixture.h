@@ -80,7 +80,20 @@ inline MenuSeen HoldOn(QWidget* target, QPoint at, std::optional<Command> comman
 // for the password prompts.
 class DeviceAppFixture {
 public:
+    DeviceAppFixture() {
+        // A derivation of a millisecond; and the vaults the tests write are in the old format,
+        // whose offer of protection is tested on its own.
+        settings.iKdfIterations = 1;
+        settings.iKdfMemory = 8;
+        settings.noProtectOffer.append(DataFileSetting());
+    }
+
     std::filesystem::path DataFile() const { return documents / "CXData3.pnd"; }
+    // The data file as the settings name it.
+    QString DataFileSetting() const {
+        return QString::fromStdU16String(
+            std::filesystem::absolute(DataFile()).lexically_normal().u16string());
+    }
 
     void WriteVault(std::u16string_view password,
                     const std::vector<cofrix::test::PlainCategory>& categories,

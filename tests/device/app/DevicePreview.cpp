@@ -33,6 +33,7 @@
 #include "device/dialogs/ItemSheet.h"
 #include "device/dialogs/MoveToDlg.h"
 #include "device/dialogs/OptionDlg.h"
+#include "device/dialogs/ProtectOfferDlg.h"
 #include "device/shell/DeviceDialog.h"
 #include "device/shell/DeviceSettings.h"
 #include "device/store/DeviceStore.h"
@@ -299,6 +300,11 @@ int main(int argc, char** argv) {
         {"about",
          [&] {
              DeviceAboutDlg dialog;
+             dialog.exec(&frame);
+         }},
+        {"protect-offer",
+         [&] {
+             ProtectOfferDlg dialog(u"pw", KdfParams{1, 8});
              dialog.exec(&frame);
          }},
         {"iconbutton",

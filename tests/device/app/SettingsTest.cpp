@@ -94,12 +94,32 @@ TEST_F(DeviceSettingsTest, LockTimeOutsideOneTo1200000LoadsAs120000) {
     }
 }
 
+TEST_F(DeviceSettingsTest, TheDerivationCostOutsideWhatReadersAcceptLoadsAsTheDefault) {
+    struct Case {
+        quint32 iterations, memory;
+        KdfParams loaded;
+    };
+    for (const Case& c : {Case{1, 8, {1, 8}}, Case{64, 1048576, {64, 1048576}},
+                          Case{0, 7, {3, 65536}}, Case{65, 1048577, {3, 65536}}}) {
+        SCOPED_TRACE(c.iterations);
+        Write(QStringLiteral("KdfIterations"), c.iterations);
+        Write(QStringLiteral("KdfMemory"), c.memory);
+        DeviceSettings settings;
+        settings.LoadSettings(Hive());
+        EXPECT_EQ(settings.Kdf(), c.loaded);
+    }
+    EXPECT_EQ(DeviceSettings{}.Kdf(), (KdfParams{3, 65536}));
+}
+
 TEST_F(DeviceSettingsTest, SavedSettingsLoadBackUnchanged) {
     DeviceSettings saved;
     saved.bHidePwd = 0;
     saved.bLockOnSwitch = 0;
     saved.bLockIfInactive = 1;
     saved.iLockTime = 600000;
+    saved.iKdfIterations = 4;
+    saved.iKdfMemory = 32768;
+    saved.noProtectOffer = {QStringLiteral("/a/CXData3.pnd"), QStringLiteral("/b c/CXData3.pnd")};
     saved.SaveSettings(Hive());
     EXPECT_EQ(Read(QStringLiteral("Flags")), 4u);
     EXPECT_EQ(Read(QStringLiteral("LockTime")), 600000u);
@@ -110,6 +130,14 @@ TEST_F(DeviceSettingsTest, SavedSettingsLoadBackUnchanged) {
     EXPECT_EQ(loaded.bLockOnSwitch, 0);
     EXPECT_EQ(loaded.bLockIfInactive, 1);
     EXPECT_EQ(loaded.iLockTime, 600000);
+    EXPECT_EQ(loaded.Kdf(), (KdfParams{4, 32768}));
+    EXPECT_EQ(loaded.noProtectOffer, saved.noProtectOffer);
+
+    // A shorter list leaves none of the longer one behind.
+    saved.noProtectOffer.removeFirst();
+    saved.SaveSettings(Hive());
+    loaded.LoadSettings(Hive());
+    EXPECT_EQ(loaded.noProtectOffer, saved.noProtectOffer);
 }
 
 TEST_F(DeviceSettingsTest, TheDefaultHiveIsTheHandheldsOwn) {

@@ -27,6 +27,7 @@
 #include "device/dialogs/ItemSheet.h"
 #include "device/dialogs/MoveToDlg.h"
 #include "device/dialogs/OptionDlg.h"
+#include "device/dialogs/ProtectOfferDlg.h"
 #include "device/dialogs/UnlockDlg.h"
 #include "device/shell/DeviceSettings.h"
 #include "device/shell/DeviceStrings.h"
@@ -211,6 +212,10 @@ TEST_F(DialogFit, EveryDialogKeepsItsControlsInsideTheScreenWithTheLongestTexts)
              return dialog;
          }},
         {"change password", [&] { return std::make_unique<ChgPwdDlg>(boxes); }},
+        {"protection offer",
+         [] {
+             return std::make_unique<ProtectOfferDlg>(u"pw", KdfParams{1, 8});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

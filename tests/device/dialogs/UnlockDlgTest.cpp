@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -8,7 +11,10 @@
 #include "device/dialogs/GradientFill.h"
 #include "device/dialogs/Keypad.h"
 #include "device/dialogs/UnlockDlg.h"
+#include "device/shell/DeviceStrings.h"
 #include "support/ModalDriver.h"
+#include "vault/Envelope.h"
+#include "vault/VaultKey.h"
 
 namespace cofrix::device {
 namespace {
@@ -53,6 +59,70 @@ TEST(UnlockDlg, TappedDigitsLandAtTheCaretMaskedAndOkHandsThemBack) {
     EXPECT_EQ(prompt.Password(), u"4123");
     // The box lets go of the text once the prompt has closed.
     EXPECT_TRUE(prompt.PasswordBox()->text().isEmpty());
+}
+
+TEST(UnlockDlg, AProtectedPasswordIsCheckedOffTheInterfaceThreadOnceWhileItSaysSo) {
+    // The derivation at its full cost, so that the check lasts long enough to be watched.
+    std::error_code error;
+    const std::unique_ptr<VaultKey> made = VaultKey::Create(u"pw", KdfParams{}, error);
+    ASSERT_NE(made, nullptr);
+    const Bytes file = made->WrapImage(Bytes(64, 0x5a));
+    UnlockDlg prompt;
+    prompt.SetRequest({VaultHeader::Read(file), std::nullopt});
+
+    struct Seen {
+        QString said;
+        bool okEnabled = true;
+        int ticks = 0;
+    };
+    Seen seen;
+    int closed = 0;
+    QObject::connect(&prompt, &QDialog::finished, [&closed] { ++closed; });
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!prompt.IsChecking()) {
+            return;
+        }
+        // Timers run on while the worker derives: the screen keeps painting.
+        if (++seen.ticks == 1) {
+            seen.said = prompt.findChild<QLabel*>(QStringLiteral("prompt"))->text();
+            seen.okEnabled = prompt.OkButton()->isEnabled();
+            // A second OK starts nothing.
+            prompt.accept();
+        }
+    });
+    const auto enter = [&watch](const QString& password) {
+        return [&watch, password](QWidget* dialog) {
+            Box(dialog)->clear();
+            QTest::keyClicks(Box(dialog), password);
+            watch.start();
+            ClickButton(dialog, QStringLiteral("ok"));
+        };
+    };
+    QString saidAgain;
+    bool okAgain = false;
+    ModalDriver driver{enter(QStringLiteral("pw")), [&](QWidget* dialog) {
+                           saidAgain = prompt.findChild<QLabel*>(QStringLiteral("prompt"))->text();
+                           okAgain = prompt.OkButton()->isEnabled();
+                           enter(QStringLiteral("PW"))(dialog);
+                       }};
+
+    EXPECT_EQ(prompt.exec(nullptr), QDialog::Accepted);
+    EXPECT_EQ(seen.said, texts::CheckingPassword());
+    EXPECT_FALSE(seen.okEnabled);
+    EXPECT_GT(seen.ticks, 1);
+    EXPECT_EQ(closed, 1);
+    const std::unique_ptr<VaultKey> key = prompt.TakeKey();
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->IsProtected());
+    // Opened again, the prompt says what it said before and takes OK; a wrong password
+    // closes it without keys.
+    EXPECT_EQ(prompt.exec(nullptr), QDialog::Accepted);
+    EXPECT_EQ(saidAgain, texts::UnlockPrompt());
+    EXPECT_TRUE(okAgain);
+    EXPECT_EQ(prompt.TakeKey(), nullptr);
+    EXPECT_EQ(prompt.KeyError(), EnvelopeError::WrongPassword);
 }
 
 TEST(UnlockDlg, KeypadEditsFollowTheBoxRules) {
