@@ -36,7 +36,7 @@ void MainForm::LockVault() {
     // brings them back after the unlock.
     DetailListFiller::Clear(*m_mainList, *m_noteBox);
     LockCycle lock(*this, *m_mainSplit, m_services.boxes);
-    if (!lock.Run([this] { SaveVault(); }, m_mainData->GetPasswordHash())) {
+    if (!lock.Run([this] { return SaveVault(); }, *m_mainData)) {
         // The closing steps save once more and end the program.
         close();
         return;
@@ -52,7 +52,8 @@ void MainForm::ChangePassword() {
     if (m_state != State::Unlocked || m_mainData == nullptr || !m_mainData->IsKeyed()) {
         return;
     }
-    PasswordChange(this, m_services.boxes).Run(*m_mainData, *m_mainTree);
+    PasswordChange(this, m_services.boxes, m_services.configs.GetKdf())
+        .Run(*m_mainData, *m_mainTree);
 }
 
 void MainForm::ShowOptions() {

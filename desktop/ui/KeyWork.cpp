@@ -1,0 +1,42 @@
+#include "desktop/ui/KeyWork.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScopedValueRollback>
+
+#include "platform/BackgroundWork.h"
+#include "platform/WaitCursor.h"
+
+namespace cofrix::desktop {
+
+std::unique_ptr<VaultKey> KeyWork::Run(const QString& text,
+                                       const std::function<std::unique_ptr<VaultKey>()>& derive) {
+    if (m_running) {
+        return nullptr;
+    }
+    const QScopedValueRollback running(m_running, true);
+    std::vector<QPointer<QWidget>> disabled;
+    for (QWidget* control : m_controls) {
+        if (control->isEnabled()) {
+            control->setEnabled(false);
+            disabled.emplace_back(control);
+        }
+    }
+    m_status.setText(text);
+    m_status.show();
+    std::unique_ptr<VaultKey> key;
+    {
+        const platform::WaitCursor wait;
+        key = platform::RunInBackground<std::unique_ptr<VaultKey>>(derive);
+    }
+    m_status.hide();
+    m_status.clear();
+    for (const QPointer<QWidget>& control : disabled) {
+        if (control) {
+            control->setEnabled(true);
+        }
+    }
+    return key;
+}
+
+}  // namespace cofrix::desktop
