@@ -9,6 +9,13 @@
 
 namespace cofrix::desktop {
 
+KeyWork::KeyWork(QLabel& status, std::vector<QWidget*> controls)
+    : m_status(status), m_controls(std::move(controls)) {
+    QSizePolicy policy = m_status.sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_status.setSizePolicy(policy);
+}
+
 std::unique_ptr<VaultKey> KeyWork::Run(const QString& text,
                                        const std::function<std::unique_ptr<VaultKey>()>& derive) {
     if (m_running) {

@@ -18,8 +18,8 @@ namespace cofrix::desktop {
 // windows keep painting. Everything is put back when it ends.
 class KeyWork {
 public:
-    KeyWork(QLabel& status, std::vector<QWidget*> controls)
-        : m_status(status), m_controls(std::move(controls)) {}
+    // The status line keeps its room while hidden, so the dialog does not jump when it shows.
+    KeyWork(QLabel& status, std::vector<QWidget*> controls);
 
     [[nodiscard]] bool IsRunning() const { return m_running; }
 

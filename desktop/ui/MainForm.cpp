@@ -225,6 +225,7 @@ void MainForm::Shutdown() {
         return;
     }
     m_closed = true;
+    SecureWipe(m_loginPwd);
     StopSecuTimer();
     m_finder->Forget();
     m_clipboard->Clear();

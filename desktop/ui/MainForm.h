@@ -121,7 +121,8 @@ private:
     void OnCheckPassword(CheckPasswordEventArgs& e);
     // Whether a vault of that version would be offered protection after its unlock.
     [[nodiscard]] bool WouldOfferProtection(std::int32_t version);
-    // Once a run, after unlocking a file of an old format: offers to protect it.
+    // Once a run, after unlocking a file of an old format: offers to protect it. Queued at the
+    // start, once the window is up.
     void OfferProtection();
     [[nodiscard]] QString DataFilePath() const;
     void OnLoadCategory(CategoryEventArgs& e);

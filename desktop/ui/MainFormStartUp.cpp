@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 
 #include <filesystem>
@@ -28,16 +29,15 @@ namespace cofrix::desktop {
 
 bool MainForm::StartUp() {
     const bool keepOpen = RunStartUp();
-    if (keepOpen) {
-        OfferProtection();
-    }
-    SecureWipe(m_loginPwd);
     if (!keepOpen) {
+        SecureWipe(m_loginPwd);
         Shutdown();
     } else {
         m_state = State::Unlocked;
         StartSecuTimer();
         WatchDataFile();
+        // Once the window is up, so that the protection's wait happens in front of it.
+        QMetaObject::invokeMethod(this, &MainForm::OfferProtection, Qt::QueuedConnection);
     }
     m_services.configs.Save();
     return keepOpen;
@@ -207,7 +207,10 @@ QString MainForm::DataFilePath() const {
 }
 
 void MainForm::OfferProtection() {
-    if (m_loginPwd.empty() || m_readOnly || !m_mainData->IsLoaded() || !m_mainData->IsKeyed() ||
+    // The password typed at the start is wiped however this ends.
+    const WipeOnExit wipe(m_loginPwd);
+    if (m_loginPwd.empty() || m_state != State::Unlocked || m_closed || m_readOnly ||
+        !m_mainData->IsLoaded() || !m_mainData->IsKeyed() ||
         !WouldOfferProtection(m_mainData->Version())) {
         return;
     }
@@ -230,23 +233,29 @@ void MainForm::OfferProtection() {
     if (answer.button != QMessageBox::Yes) {
         return;
     }
+    // No merge may change the vault between the new keys and the save that uses them.
+    const QScopedValueRollback busy(m_syncing, true);
+    const QString ready = m_readyPanel->text();
+    m_readyPanel->setText(QStringLiteral("Protecting the vault..."));
     std::error_code error;
-    std::unique_ptr<VaultKey> key;
+    bool saved = false;
     {
         const platform::WaitCursor wait;
-        key = platform::RunInBackground<std::unique_ptr<VaultKey>>(
+        std::unique_ptr<VaultKey> key = platform::RunInBackground<std::unique_ptr<VaultKey>>(
             [this, kdf = m_services.configs.GetKdf(), &error] {
                 return VaultKey::Create(m_loginPwd, kdf, error);
             });
+        SecureWipe(m_loginPwd);
+        // A failed save was shown by the store; the vault stays as it was.
+        saved = key && m_mainData->Protect(TreeCategoryNodes(*m_mainTree), std::move(key));
     }
-    SecureWipe(m_loginPwd);
-    if (!key) {
+    m_readyPanel->setText(ready);
+    if (error) {
         m_services.boxes.show(BoxOwner(), AppRes::Caption(),
                               QString::fromStdString(error.message()), QMessageBox::Critical);
         return;
     }
-    // A failure was shown by the store; the vault stays as it was.
-    if (m_mainData->Protect(TreeCategoryNodes(*m_mainTree), std::move(key))) {
+    if (saved) {
         m_services.boxes.show(
             BoxOwner(), AppRes::Caption(),
             QStringLiteral("The vault and its backup are now protected: only the password opens "

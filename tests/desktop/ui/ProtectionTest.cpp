@@ -140,6 +140,7 @@ TEST_F(ProtectionTest, ANewVaultIsProtectedAndOpensWithItsPasswordOnly) {
                            QTest::mouseClick(create->OkButton(), Qt::LeftButton);
                        }});
     EXPECT_TRUE(form->Store()->IsProtected());
+    QCoreApplication::processEvents();
     form->close();
     ASSERT_EQ(VersionOf(DataFile()), kProtectedVersion);
     EXPECT_TRUE(boxes_.shown().empty());
@@ -186,7 +187,8 @@ TEST_F(ProtectionTest, AnOldFormatVaultIsOfferedProtectionOnce) {
         }
         auto form = Open(Standard());
         const std::vector<QString> shownLines = Lines(*form);
-        EXPECT_EQ(boxes_.pendingAnswers(), 0u) << c.name;
+        // Asked once the window is up.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.pendingAnswers() == 0; })) << c.name;
         ASSERT_GE(boxes_.shown().size(), 1u) << c.name;
         const platform::MessageBoxRequest& offer = boxes_.shown()[0];
         EXPECT_EQ(offer.text, kOfferText) << c.name;
@@ -229,6 +231,7 @@ TEST_F(ProtectionTest, AnOldFormatVaultIsOfferedProtectionOnce) {
     // The file that is never to be asked about again is not, at the next start either.
     boxes_.clearShown();
     auto again = Start({UnlockWith(kPassword)});
+    QCoreApplication::processEvents();
     EXPECT_TRUE(boxes_.shown().empty());
     EXPECT_EQ(VersionOf(DataFile()), kCurrentVersion);
     again->close();
