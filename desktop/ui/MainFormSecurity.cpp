@@ -41,6 +41,11 @@ void MainForm::LockVault() {
         close();
         return;
     }
+    // The program was ended while the password was checked: the keys go with the rest.
+    if (m_closed) {
+        m_mainData->Close();
+        return;
+    }
     m_state = State::Unlocked;
     RefreshDetails();
     StartSecuTimer();

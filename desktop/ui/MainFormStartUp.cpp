@@ -192,7 +192,8 @@ void MainForm::OnCheckPassword(CheckPasswordEventArgs& e) {
     if (login.exec() == QDialog::Accepted) {
         e.Key = std::move(login.Key);
         SecureWipe(m_loginPwd);
-        m_loginPwd = std::move(login.Pwd);
+        // Copied, not moved: a short text's characters would stay behind in the dialog's.
+        m_loginPwd = login.Pwd;
         SecureWipe(login.Pwd);
     }
 }
@@ -237,15 +238,21 @@ void MainForm::OfferProtection() {
     const QScopedValueRollback busy(m_syncing, true);
     const QString ready = m_readyPanel->text();
     m_readyPanel->setText(QStringLiteral("Protecting the vault..."));
+    // The worker reads its own copy: the window may be closed while it runs.
+    std::u16string pwd = m_loginPwd;
+    const WipeOnExit wipePwd(pwd);
+    SecureWipe(m_loginPwd);
     std::error_code error;
     bool saved = false;
     {
         const platform::WaitCursor wait;
         std::unique_ptr<VaultKey> key = platform::RunInBackground<std::unique_ptr<VaultKey>>(
-            [this, kdf = m_services.configs.GetKdf(), &error] {
-                return VaultKey::Create(m_loginPwd, kdf, error);
+            [&pwd, kdf = m_services.configs.GetKdf(), &error] {
+                return VaultKey::Create(pwd, kdf, error);
             });
-        SecureWipe(m_loginPwd);
+        if (m_closed) {
+            return;
+        }
         // A failed save was shown by the store; the vault stays as it was.
         saved = key && m_mainData->Protect(TreeCategoryNodes(*m_mainTree), std::move(key));
     }
