@@ -79,6 +79,7 @@ protected:
 
     // Writes the vault in the protected format, as a protection would.
     void WriteProtected(const std::vector<PlainCategory>& categories) {
+        std::filesystem::remove(DataFile());
         cofrix::test::WriteDesktopVault(DataFile(), kPassword, categories);
         const auto vault = ReadBack(DataFile());
         std::error_code error;
@@ -306,20 +307,40 @@ TEST_F(ProtectionTest, APasswordChangeGivesANewSaltAndOnlyTheNewPasswordOpens) {
               (std::vector<std::u16string>{u"Bank", u"  Visa", u"Web", u"  Mail"}));
 }
 
-TEST_F(ProtectionTest, ABodyThatDoesNotAuthenticateIsNeverShownAndTheRunIsReadOnly) {
-    WriteProtected(Standard());
-    std::filesystem::remove(BackupPathFor(DataFile()));
-    Bytes bytes = cofrix::test::ReadFile(DataFile());
-    bytes[bytes.size() / 2] ^= 0x01;
-    cofrix::test::WriteFile(DataFile(), bytes);
-    boxes_.queueAnswer(QMessageBox::Ok);
-    auto form = Start({UnlockWith(kPassword)});
-    ASSERT_EQ(boxes_.shown().size(), 1u);
-    EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(form->IsReadOnly());
-    EXPECT_EQ(form->Tree()->topLevelItemCount(), 0);
-    form->close();
-    EXPECT_EQ(cofrix::test::ReadFile(DataFile()), bytes);
+TEST_F(ProtectionTest, AFileThatDoesNotAuthenticateIsNeverShownAndTheRunIsReadOnly) {
+    struct Case {
+        const char* name;
+        std::size_t flipped;  // the byte changed
+        bool asksPassword;    // a refused header is refused before any password
+    };
+    const Case cases[] = {
+        {"changed body", 200, true},
+        {"other magic", 4, false},
+    };
+    for (const Case& c : cases) {
+        WriteProtected(Standard());
+        std::filesystem::remove(BackupPathFor(DataFile()));
+        Bytes bytes = cofrix::test::ReadFile(DataFile());
+        bytes.at(c.flipped) ^= 0x01;
+        cofrix::test::WriteFile(DataFile(), bytes);
+        boxes_.clearShown();
+        boxes_.queueAnswer(QMessageBox::Ok);
+        configs_ = std::make_unique<Configs>(HivePath());
+        MainForm form(MainFormServices{*configs_, boxes_, files_, clock_});
+        ModalDriver driver;
+        if (c.asksPassword) {
+            driver.Then(UnlockWith(kPassword));
+        }
+        EXPECT_TRUE(form.StartUp()) << c.name;
+        EXPECT_EQ(driver.Pending(), 0u) << c.name;
+        EXPECT_TRUE(driver.Unexpected().isEmpty()) << c.name;
+        ASSERT_EQ(boxes_.shown().size(), 1u) << c.name;
+        EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Critical) << c.name;
+        EXPECT_TRUE(form.IsReadOnly()) << c.name;
+        EXPECT_EQ(form.Tree()->topLevelItemCount(), 0) << c.name;
+        form.close();
+        EXPECT_EQ(cofrix::test::ReadFile(DataFile()), bytes) << c.name;
+    }
 }
 
 }  // namespace
