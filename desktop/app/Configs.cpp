@@ -12,6 +12,8 @@ using platform::RegistryKey;
 using platform::ValueStatus;
 
 const QString kSyncRoot = QStringLiteral("Software\\Microsoft\\Windows CE Services");
+// One value per data file, named by its path, for the files never to be offered protection.
+const QString kProtectOfferKey = QStringLiteral("Software\\Cofrix\\NoProtectOffer");
 
 QString Name(const char* text) {
     return QString::fromLatin1(text);
@@ -106,6 +108,17 @@ void Configs::Load() {
             ReadInt32(key, QStringLiteral("GenLength"), PasswordOptions::kDefaultLength)),
         static_cast<std::uint32_t>(
             ReadInt32(key, QStringLiteral("GenChars"), PasswordOptions::kDefaultFlags)));
+    const KdfParams defaults;
+    const auto iterations = static_cast<std::uint32_t>(ReadInt32(
+        key, QStringLiteral("KdfIterations"), static_cast<std::int32_t>(defaults.iterations)));
+    const auto memory = static_cast<std::uint32_t>(
+        ReadInt32(key, QStringLiteral("KdfMemory"), static_cast<std::int32_t>(defaults.memoryKiB)));
+    // A file written with values its readers refuse could never be opened again.
+    m_kdf.iterations = iterations >= kMinIterations && iterations <= kMaxIterations
+                           ? iterations
+                           : defaults.iterations;
+    m_kdf.memoryKiB =
+        memory >= kMinMemoryKiB && memory <= kMaxMemoryKiB ? memory : defaults.memoryKiB;
     m_dataFilename = LocateDataFile(key);
     m_website = ReadText(key, QStringLiteral("WebsiteUrl"), Name(kDefaultWebsite));
     m_support = ReadText(key, QStringLiteral("SupportUrl"), Name(kDefaultSupport));
@@ -145,6 +158,17 @@ bool Configs::Save() {
 bool Configs::SaveGeneratorOptions() {
     RegistryKey key = OpenOrCreate(m_hive, Name(kKeyPath));
     WriteGeneratorOptions(key, m_generator);
+    return m_hive.flush();
+}
+
+bool Configs::IsProtectOfferDeclined(const QString& dataFile) {
+    const auto key = m_hive.openKey(kProtectOfferKey);
+    return key && key->readNumber(dataFile).valueOr(0) != 0;
+}
+
+bool Configs::DeclineProtectOffer(const QString& dataFile) {
+    RegistryKey key = OpenOrCreate(m_hive, kProtectOfferKey);
+    key.writeNumber(dataFile, 1);
     return m_hive.flush();
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/Registry.h"
+#include "vault/Envelope.h"
 #include "vault/PasswordGenerator.h"
 
 namespace cofrix::desktop {
@@ -67,6 +68,14 @@ public:
     // Writes the generator's values alone: they change while the program runs, and the other
     // values are written when it ends.
     bool SaveGeneratorOptions();
+    // The key derivation a new vault, a new password or a protection gets ("KdfIterations",
+    // "KdfMemory" in KiB); values a reader would refuse fall back to the defaults. Read only,
+    // like the addresses below.
+    [[nodiscard]] const KdfParams& GetKdf() const { return m_kdf; }
+    // Whether the user asked never to be offered the protection of this data file again.
+    [[nodiscard]] bool IsProtectOfferDeclined(const QString& dataFile);
+    // Remembers it at once: the offer comes up long before the settings are written at the end.
+    bool DeclineProtectOffer(const QString& dataFile);
     // The data file of this run: the one given on the command line, else the remembered one.
     [[nodiscard]] const QString& DataFilename() const {
         return m_runDataFilename.isEmpty() ? m_dataFilename : m_runDataFilename;
@@ -101,6 +110,7 @@ private:
     std::int32_t m_lockTime = 60000;
     std::int32_t m_clipboardTime = kDefaultClipboardTime;
     PasswordOptions m_generator;
+    KdfParams m_kdf;
     QString m_dataFilename;
     QString m_runDataFilename;
     QString m_website = QString::fromLatin1(kDefaultWebsite);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/app/AppRes.h"
+#include "desktop/ui/KeyWork.h"
 #include "desktop/ui/PasswordBox.h"
 #include "platform/MessageBoxes.h"
 #include "vault/Bytes.h"
@@ -51,13 +52,21 @@ ChgPwdForm::ChgPwdForm(bool bNew, platform::MessageBoxPresenter& boxes, QWidget*
         m_cancel->setEnabled(false);
     }
 
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->hide();
+    auto* fields = new QVBoxLayout;
+    fields->addLayout(form);
+    fields->addWidget(m_status);
     auto* top = new QHBoxLayout;
     top->addWidget(MakeDialogPicture(this));
-    top->addLayout(form, 1);
+    top->addLayout(fields, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(buttons);
     setMinimumWidth(400);
+    m_work = std::make_unique<KeyWork>(
+        *m_status, std::vector<QWidget*>{m_current, m_new, m_confirm, m_ok, m_cancel});
 }
 
 ChgPwdForm::~ChgPwdForm() {
@@ -74,8 +83,9 @@ void ChgPwdForm::showEvent(QShowEvent* event) {
 }
 
 void ChgPwdForm::reject() {
-    // Escape and the window manager cancel too; in creation mode there is nothing to go back to.
-    if (!m_creation) {
+    // Escape and the window manager cancel too; in creation mode there is nothing to go back
+    // to, and a derivation under way cannot be stopped.
+    if (!m_creation && !m_work->IsRunning()) {
         QDialog::reject();
     }
 }
@@ -86,6 +96,9 @@ void ChgPwdForm::Refuse(QStringView messageKey) {
 }
 
 void ChgPwdForm::OnOk() {
+    if (m_work->IsRunning()) {
+        return;
+    }
     if (m_new->text().isEmpty()) {
         Refuse(u"BlankPwd");
         return;
@@ -98,6 +111,22 @@ void ChgPwdForm::OnOk() {
     SecureWipe(NewPwd);
     CurPwd = m_current->Secret();
     NewPwd = m_new->Secret();
+    if (AcceptsCurrent && !AcceptsCurrent(CurPwd)) {
+        m_boxes.show(this, AppRes::Caption(), AppRes::Text(u"BadPwd"), QMessageBox::Critical);
+        m_current->setFocus();
+        return;
+    }
+    if (MakeKey) {
+        std::error_code error;
+        NewKey = m_work->Run(QStringLiteral("Making the keys of the new password..."),
+                             [this, &error] { return MakeKey(NewPwd, error); });
+        if (!NewKey) {
+            m_boxes.show(this, AppRes::Caption(), QString::fromStdString(error.message()),
+                         QMessageBox::Critical);
+            m_new->setFocus();
+            return;
+        }
+    }
     m_current->clear();
     m_new->clear();
     m_confirm->clear();

@@ -7,14 +7,14 @@
 #include <QVBoxLayout>
 
 #include "desktop/app/AppRes.h"
+#include "desktop/ui/KeyWork.h"
 #include "desktop/ui/PasswordBox.h"
 #include "platform/MessageBoxes.h"
-#include "vault/PasswordCheck.h"
 
 namespace cofrix::desktop {
 
-LoginForm::LoginForm(std::int32_t iVersion, platform::MessageBoxPresenter& boxes, QWidget* parent)
-    : QDialog(parent), m_version(iVersion), m_boxes(boxes) {
+LoginForm::LoginForm(KeyRequest request, platform::MessageBoxPresenter& boxes, QWidget* parent)
+    : QDialog(parent), m_request(std::move(request)), m_boxes(boxes) {
     setWindowTitle(AppRes::Caption());
     setModal(true);
 
@@ -24,12 +24,16 @@ LoginForm::LoginForm(std::int32_t iVersion, platform::MessageBoxPresenter& boxes
     m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &LoginForm::OnOk);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, &LoginForm::reject);
 
     m_prompt = new QLabel(QStringLiteral("Please enter the password to unlock Cofrix."), this);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->hide();
     auto* right = new QVBoxLayout;
     right->addWidget(m_prompt);
     right->addWidget(m_box);
+    right->addWidget(m_status);
     right->addStretch();
     auto* top = new QHBoxLayout;
     top->addWidget(MakeDialogPicture(this));
@@ -39,10 +43,10 @@ LoginForm::LoginForm(std::int32_t iVersion, platform::MessageBoxPresenter& boxes
     layout->addWidget(buttons);
     setMinimumWidth(360);
     m_box->setFocus();
+    m_work = std::make_unique<KeyWork>(*m_status, std::vector<QWidget*>{m_box, m_ok, m_cancel});
 }
 
 LoginForm::~LoginForm() {
-    SecureWipe(CheckData);
     SecureWipe(Pwd);
 }
 
@@ -55,14 +59,47 @@ QString LoginForm::Prompt() const {
     return m_prompt->text();
 }
 
+bool LoginForm::IsChecking() const {
+    return m_work->IsRunning();
+}
+
+void LoginForm::reject() {
+    // The derivation cannot be stopped half-way; Escape waits for it like the buttons do.
+    if (!IsChecking()) {
+        QDialog::reject();
+    }
+}
+
 void LoginForm::OnOk() {
-    Pwd = m_box->Secret();
-    if (Accepts ? Accepts(Pwd) : HeaderAcceptsPassword(m_version, CheckData, Pwd)) {
+    if (IsChecking()) {
+        return;
+    }
+    std::u16string typed = m_box->Secret();
+    const WipeOnExit wipe(typed);
+    std::error_code error;
+    std::unique_ptr<VaultKey> key;
+    if (m_request.Derives()) {
+        key = m_work->Run(QStringLiteral("Checking the password..."),
+                          [this, &typed, &error] { return m_request.Unlock(typed, &error); });
+    } else {
+        key = m_request.Unlock(typed, &error);
+    }
+    if (key) {
+        Key = std::move(key);
+        if (KeepPassword) {
+            Pwd = typed;
+        }
         m_box->clear();
         accept();
         return;
     }
-    SecureWipe(Pwd);
+    if (error && error != EnvelopeError::WrongPassword) {
+        // Not the password's fault (no memory for the derivation, say): not counted as a try.
+        m_boxes.show(this, AppRes::Caption(), QString::fromStdString(error.message()),
+                     QMessageBox::Critical);
+        m_box->setFocus();
+        return;
+    }
     ++m_count;
     if (m_count > kAnnouncedFailures) {
         m_box->clear();

@@ -225,6 +225,7 @@ void MainForm::Shutdown() {
         return;
     }
     m_closed = true;
+    SecureWipe(m_loginPwd);
     StopSecuTimer();
     m_finder->Forget();
     m_clipboard->Clear();
@@ -249,6 +250,10 @@ void MainForm::Shutdown() {
 bool MainForm::SaveVault() {
     if (m_mainData == nullptr || m_corrupt) {
         return false;
+    }
+    // Locked, its keys let go after the lock's save: nothing has changed since.
+    if (m_mainData->IsLoaded() && !m_mainData->IsKeyed()) {
+        return true;
     }
     const QScopedValueRollback busy(m_syncing, true);
     return m_mainData->SaveData(TreeCategoryNodes(*m_mainTree));

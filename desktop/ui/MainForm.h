@@ -119,6 +119,12 @@ private:
     bool OfferBackup();
     void EnterReadOnly();
     void OnCheckPassword(CheckPasswordEventArgs& e);
+    // Whether a vault of that version would be offered protection after its unlock.
+    [[nodiscard]] bool WouldOfferProtection(std::int32_t version);
+    // Once a run, after unlocking a file of an old format: offers to protect it. Queued at the
+    // start, once the window is up.
+    void OfferProtection();
+    [[nodiscard]] QString DataFilePath() const;
     void OnLoadCategory(CategoryEventArgs& e);
     void OnLoadItem(ItemEventArgs& e);
     QWidget* BoxOwner();
@@ -194,6 +200,9 @@ private:
     bool m_corrupt = false;
     bool m_readOnly = false;
     bool m_backupOffered = false;
+    bool m_protectOffered = false;
+    // The password typed at the start, kept only until the protection offer is answered.
+    std::u16string m_loginPwd;
 
     std::unique_ptr<StoreMessages> m_storeMessages;
     std::unique_ptr<DataStore> m_mainData;

@@ -36,9 +36,14 @@ void MainForm::LockVault() {
     // brings them back after the unlock.
     DetailListFiller::Clear(*m_mainList, *m_noteBox);
     LockCycle lock(*this, *m_mainSplit, m_services.boxes);
-    if (!lock.Run([this] { SaveVault(); }, m_mainData->GetPasswordHash())) {
+    if (!lock.Run([this] { return SaveVault(); }, *m_mainData)) {
         // The closing steps save once more and end the program.
         close();
+        return;
+    }
+    // The program was ended while the password was checked: the keys go with the rest.
+    if (m_closed) {
+        m_mainData->Close();
         return;
     }
     m_state = State::Unlocked;
@@ -52,7 +57,8 @@ void MainForm::ChangePassword() {
     if (m_state != State::Unlocked || m_mainData == nullptr || !m_mainData->IsKeyed()) {
         return;
     }
-    PasswordChange(this, m_services.boxes).Run(*m_mainData, *m_mainTree);
+    PasswordChange(this, m_services.boxes, m_services.configs.GetKdf())
+        .Run(*m_mainData, *m_mainTree);
 }
 
 void MainForm::ShowOptions() {

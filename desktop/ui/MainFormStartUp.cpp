@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 
 #include <filesystem>
@@ -17,9 +18,11 @@
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/StoreMessages.h"
 #include "desktop/ui/VaultTree.h"
+#include "platform/BackgroundWork.h"
 #include "platform/BackupRestore.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SecretClipboard.h"
+#include "platform/WaitCursor.h"
 #include "vault/SafeSave.h"
 
 namespace cofrix::desktop {
@@ -27,11 +30,14 @@ namespace cofrix::desktop {
 bool MainForm::StartUp() {
     const bool keepOpen = RunStartUp();
     if (!keepOpen) {
+        SecureWipe(m_loginPwd);
         Shutdown();
     } else {
         m_state = State::Unlocked;
         StartSecuTimer();
         WatchDataFile();
+        // Once the window is up, so that the protection's wait happens in front of it.
+        QMetaObject::invokeMethod(this, &MainForm::OfferProtection, Qt::QueuedConnection);
     }
     m_services.configs.Save();
     return keepOpen;
@@ -77,13 +83,18 @@ void MainForm::CreateStore(const QString& path) {
 bool MainForm::StartNewVault() {
     ChgPwdForm create(true, m_services.boxes);
     create.setWindowTitle(AppRes::Text(u"CreatePwd"));
+    // A new vault is written in the protected format from its first save.
+    create.MakeKey = [kdf = m_services.configs.GetKdf()](std::u16string_view pwd,
+                                                         std::error_code& error) {
+        return VaultKey::Create(pwd, kdf, error);
+    };
     // The dialog only accepts a valid password; anything else means the program is ending.
-    if (create.exec() != QDialog::Accepted) {
+    if (create.exec() != QDialog::Accepted || !create.NewKey) {
         return false;
     }
-    m_mainData->InitNewFile();
-    m_mainData->InitCrypto(create.NewPwd);
     SecureWipe(create.NewPwd);
+    m_mainData->InitNewFile();
+    m_mainData->SetKey(std::move(create.NewKey));
     VaultNode* general = m_mainTree->AddCategory(AppRes::Text(u"General"), 0);
     m_mainTree->setCurrentItem(general);
     return true;
@@ -175,12 +186,90 @@ void MainForm::EnterReadOnly() {
 
 void MainForm::OnCheckPassword(CheckPasswordEventArgs& e) {
     // The main window is not shown yet: the dialog stands on its own, centred on the screen.
-    LoginForm login(e.Version, m_services.boxes);
-    login.CheckData = e.Password;
+    LoginForm login(e.Request, m_services.boxes);
+    // The offer to protect an old-format file needs the password again.
+    login.KeepPassword = WouldOfferProtection(e.Version);
     if (login.exec() == QDialog::Accepted) {
-        e.CheckPassed = true;
-        e.Pwd = login.Pwd;
+        e.Key = std::move(login.Key);
+        SecureWipe(m_loginPwd);
+        // Copied, not moved: a short text's characters would stay behind in the dialog's.
+        m_loginPwd = login.Pwd;
         SecureWipe(login.Pwd);
+    }
+}
+
+bool MainForm::WouldOfferProtection(std::int32_t version) {
+    return version < kProtectedVersion && !m_protectOffered &&
+           !m_services.configs.IsProtectOfferDeclined(DataFilePath());
+}
+
+QString MainForm::DataFilePath() const {
+    return QFileInfo(QFile::decodeName(m_mainData->DataFile().c_str())).absoluteFilePath();
+}
+
+void MainForm::OfferProtection() {
+    // The password typed at the start is wiped however this ends.
+    const WipeOnExit wipe(m_loginPwd);
+    if (m_loginPwd.empty() || m_state != State::Unlocked || m_closed || m_readOnly ||
+        !m_mainData->IsLoaded() || !m_mainData->IsKeyed() ||
+        !WouldOfferProtection(m_mainData->Version())) {
+        return;
+    }
+    m_protectOffered = true;
+    platform::MessageBoxRequest offer;
+    offer.caption = AppRes::Caption();
+    offer.text = QStringLiteral(
+        "This vault is kept in an old format: anyone with a copy of this file can read it "
+        "without the password.");
+    offer.icon = QMessageBox::Warning;
+    offer.buttons = QMessageBox::Yes | QMessageBox::No;
+    offer.defaultButton = QMessageBox::Yes;
+    offer.buttonTexts = {{QMessageBox::Yes, QStringLiteral("Protect it")},
+                         {QMessageBox::No, QStringLiteral("Not now")}};
+    offer.checkBoxText = QStringLiteral("Do not ask again for this file");
+    const platform::MessageBoxAnswer answer = m_services.boxes.ask(BoxOwner(), offer);
+    if (answer.checked) {
+        m_services.configs.DeclineProtectOffer(DataFilePath());
+    }
+    if (answer.button != QMessageBox::Yes) {
+        return;
+    }
+    // No merge may change the vault between the new keys and the save that uses them.
+    const QScopedValueRollback busy(m_syncing, true);
+    const QString ready = m_readyPanel->text();
+    m_readyPanel->setText(QStringLiteral("Protecting the vault..."));
+    // The worker reads its own copy: the window may be closed while it runs.
+    std::u16string pwd = m_loginPwd;
+    const WipeOnExit wipePwd(pwd);
+    SecureWipe(m_loginPwd);
+    std::error_code error;
+    bool saved = false;
+    {
+        const platform::WaitCursor wait;
+        std::unique_ptr<VaultKey> key = platform::RunInBackground<std::unique_ptr<VaultKey>>(
+            [&pwd, kdf = m_services.configs.GetKdf(), &error] {
+                return VaultKey::Create(pwd, kdf, error);
+            });
+        if (m_closed) {
+            return;
+        }
+        // A failed save was shown by the store; the vault stays as it was.
+        saved = key && m_mainData->Protect(TreeCategoryNodes(*m_mainTree), std::move(key));
+    }
+    m_readyPanel->setText(ready);
+    if (error) {
+        m_services.boxes.show(BoxOwner(), AppRes::Caption(),
+                              QString::fromStdString(error.message()), QMessageBox::Critical);
+        return;
+    }
+    if (saved) {
+        m_services.boxes.show(
+            BoxOwner(), AppRes::Caption(),
+            QStringLiteral("The vault and its backup are now protected: only the password opens "
+                           "them. Copies made elsewhere, such as the versions the "
+                           "synchronisation service keeps and other backups, still hold the old "
+                           "format."),
+            QMessageBox::Information);
     }
 }
 

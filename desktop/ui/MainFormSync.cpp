@@ -150,15 +150,13 @@ void MainForm::OfferConflictCopies() {
 }
 
 void MainForm::OnFilePassword(FilePasswordEventArgs& e) {
-    LoginForm login(DataStore::iDataVersion, m_services.boxes, BoxOwner());
+    LoginForm login(e.Request, m_services.boxes, BoxOwner());
     login.SetPrompt(QStringLiteral(
         "The data file was changed on another device and now has another password. Enter that "
         "password to merge the changes."));
-    login.Accepts = e.Accepts;
     if (login.exec() == QDialog::Accepted) {
-        e.Pwd = login.Pwd;
+        e.Key = std::move(login.Key);
     }
-    SecureWipe(login.Pwd);
 }
 
 void MainForm::OnMergeChanges(MergePlan& plan) {

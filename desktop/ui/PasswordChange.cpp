@@ -1,8 +1,5 @@
 #include "desktop/ui/PasswordChange.h"
 
-#include <QApplication>
-#include <QCursor>
-
 #include "desktop/app/AppRes.h"
 #include "desktop/ui/ChgPwdForm.h"
 #include "desktop/ui/VaultTree.h"
@@ -73,22 +70,25 @@ void ReKeyedItems::Apply() noexcept {
 
 bool PasswordChange::Run(DataStore& store, const VaultTree& tree) {
     ChgPwdForm form(false, m_boxes, m_owner);
-    for (;;) {
-        if (form.exec() != QDialog::Accepted) {
-            return false;
-        }
+    form.AcceptsCurrent = [&store](std::u16string_view current) {
         const PasswordHash& hash = store.GetPasswordHash();
-        if (PasswordCheck(Bytes(hash.begin(), hash.end())).CheckPassword(form.CurPwd)) {
-            break;
-        }
-        // Shown again with what was typed, until the current password is right.
-        m_boxes.show(m_owner, AppRes::Caption(), AppRes::Text(u"BadPwd"), QMessageBox::Critical);
+        return PasswordCheck(Bytes(hash.begin(), hash.end())).CheckPassword(current);
+    };
+    const std::optional<KdfParams> protect =
+        store.IsProtected() ? std::optional<KdfParams>(m_kdf) : std::nullopt;
+    form.MakeKey = [protect](std::u16string_view pwd, std::error_code& error) {
+        return VaultKey::Create(pwd, protect, error);
+    };
+    if (form.exec() != QDialog::Accepted || !form.NewKey) {
+        return false;
     }
+    SecureWipe(form.CurPwd);
+    SecureWipe(form.NewPwd);
 
     const platform::WaitCursor wait;
     NoFileErrors noFile;
     DataStore keyed(store.DataFile(), noFile);
-    keyed.InitCrypto(form.NewPwd);
+    keyed.SetKey(std::make_unique<VaultKey>(form.NewKey->Blocks().Hash()));
     ReKeyedItems items(store, keyed);
     for (int c = 0; c < tree.CategoryCount(); ++c) {
         items.ProcessItems(*tree.Category(c));
@@ -96,9 +96,7 @@ bool PasswordChange::Run(DataStore& store, const VaultTree& tree) {
     items.Apply();
     keyed.Close();
     store.Close();
-    store.InitCrypto(form.NewPwd);
-    SecureWipe(form.CurPwd);
-    SecureWipe(form.NewPwd);
+    store.SetKey(std::move(form.NewKey));
     return true;
 }
 

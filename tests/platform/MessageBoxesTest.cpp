@@ -1,6 +1,7 @@
 #include "platform/MessageBoxes.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +61,36 @@ TEST(ScriptedMessageBoxesTest, WithoutAQueuedAnswerTheRealBoxIsShownModally) {
     EXPECT_EQ(shownText, QStringLiteral("Password is not correct."));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Password is not correct."));
+}
+
+TEST(ScriptedMessageBoxesTest, ABoxWithItsOwnButtonTextsAndACheckBoxAnswersBoth) {
+    MessageBoxRequest request{kCaption, QStringLiteral("Protect?"), QMessageBox::Warning,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
+    request.buttonTexts = {{QMessageBox::No, QStringLiteral("Not now")}};
+    request.checkBoxText = QStringLiteral("Do not ask again");
+
+    // Answered in advance, and as the user answers the real box.
+    ScriptedMessageBoxes boxes;
+    boxes.queueAnswer(QMessageBox::Yes, true);
+    const MessageBoxAnswer queued = boxes.ask(nullptr, request);
+    EXPECT_EQ(queued.button, QMessageBox::Yes);
+    EXPECT_TRUE(queued.checked);
+
+    QString noText;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->checkBox(), nullptr);
+        EXPECT_EQ(box->checkBox()->text(), QStringLiteral("Do not ask again"));
+        box->checkBox()->setChecked(true);
+        noText = box->button(QMessageBox::No)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    const MessageBoxAnswer real = boxes.ask(nullptr, request);
+    EXPECT_EQ(real.button, QMessageBox::No);
+    EXPECT_TRUE(real.checked);
+    EXPECT_EQ(noText, QStringLiteral("Not now"));
+    EXPECT_EQ(boxes.shown(), (std::vector<MessageBoxRequest>{request, request}));
 }
 
 }  // namespace

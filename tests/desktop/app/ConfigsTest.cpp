@@ -123,6 +123,54 @@ TEST_F(ConfigsTest, FlagsAreTrueExactlyForTheNumberOne) {
     }
 }
 
+TEST_F(ConfigsTest, TheKeyDerivationIsReadAndValuesNoReaderTakesAreTheDefaults) {
+    struct Case {
+        const char* name;
+        std::optional<quint32> iterations;
+        std::optional<quint32> memory;
+        cofrix::KdfParams expected;
+    };
+    const Case cases[] = {
+        {"absent", std::nullopt, std::nullopt, {3, 65536}},
+        {"the tests' own", 1u, 8u, {1, 8}},
+        {"no iterations", 0u, 8u, {3, 8}},
+        {"too many iterations", 65u, 8u, {3, 8}},
+        {"too little memory", 2u, 7u, {2, 65536}},
+        {"too much memory", 2u, 1024u * 1024u + 1u, {2, 65536}},
+    };
+    for (const Case& c : cases) {
+        {
+            Registry hive(HivePath());
+            RegistryKey key = Key(hive, kCofrixKey);
+            key.deleteValue(QStringLiteral("KdfIterations"));
+            key.deleteValue(QStringLiteral("KdfMemory"));
+            if (c.iterations) {
+                key.writeNumber(QStringLiteral("KdfIterations"), *c.iterations);
+            }
+            if (c.memory) {
+                key.writeNumber(QStringLiteral("KdfMemory"), *c.memory);
+            }
+            ASSERT_TRUE(hive.flush());
+        }
+        Configs configs(HivePath());
+        configs.Load();
+        EXPECT_EQ(configs.GetKdf(), c.expected) << c.name;
+    }
+}
+
+TEST_F(ConfigsTest, TheRefusedProtectionOfferIsRememberedPerFile) {
+    const QString mine = QStringLiteral("/home/user/vault/CXData3.pnd");
+    {
+        Configs configs(HivePath());
+        EXPECT_FALSE(configs.IsProtectOfferDeclined(mine));
+        ASSERT_TRUE(configs.DeclineProtectOffer(mine));
+    }
+    Configs configs(HivePath());
+    configs.Load();
+    EXPECT_TRUE(configs.IsProtectOfferDeclined(mine));
+    EXPECT_FALSE(configs.IsProtectOfferDeclined(QStringLiteral("/home/user/other/CXData3.pnd")));
+}
+
 TEST_F(ConfigsTest, ANegativeClipboardTimeReadsAsTheDefaultNotAsNever) {
     {
         Registry hive(HivePath());

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -5,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "desktop/ui/ChgPwdForm.h"
 #include "desktop/ui/ChooseFileForm.h"
+#include "desktop/ui/KeyWork.h"
 #include "desktop/ui/LoginForm.h"
 #include "desktop/ui/PasswordBox.h"
 #include "platform/FileDialogs.h"
@@ -58,6 +63,23 @@ Bytes CheckBlockOf(std::u16string_view password) {
     return block;
 }
 
+KeyRequest RequestFor(std::int32_t version, Bytes block) {
+    KeyRequest request;
+    request.header.version = version;
+    request.header.block = std::move(block);
+    return request;
+}
+
+// The header of a protected file of that password, with derivations that take a millisecond.
+KeyRequest ProtectedRequest(std::u16string_view password) {
+    std::error_code error;
+    const auto key = VaultKey::Create(password, KdfParams{1, 8}, error);
+    EXPECT_TRUE(key) << error.message();
+    KeyRequest request;
+    request.header = VaultHeader::Read(key->WrapImage(Bytes(64, 7)));
+    return request;
+}
+
 std::size_t CountText(const ScriptedMessageBoxes& boxes, const QString& text) {
     std::size_t count = 0;
     for (const auto& box : boxes.shown()) {
@@ -74,8 +96,7 @@ TEST(LoginForm, FourWrongPasswordsEndAsCancelledAfterThreeMessages) {
     for (int i = 0; i < 3; ++i) {
         boxes.queueAnswer(QMessageBox::Ok);
     }
-    LoginForm login(350, boxes);
-    login.CheckData = HashOf(u"right");
+    LoginForm login(RequestFor(350, HashOf(u"right")), boxes);
     std::vector<QString> leftInBox;
     const int result = RunModal(login, [&] {
         for (int i = 0; i < 4; ++i) {
@@ -85,7 +106,7 @@ TEST(LoginForm, FourWrongPasswordsEndAsCancelledAfterThreeMessages) {
         }
     });
     EXPECT_EQ(result, QDialog::Rejected);
-    EXPECT_TRUE(login.Pwd.empty());
+    EXPECT_FALSE(login.Key);
     EXPECT_EQ(login.FailedAttempts(), 4);
     ASSERT_EQ(boxes.shown().size(), 3u);
     for (const auto& box : boxes.shown()) {
@@ -100,43 +121,99 @@ TEST(LoginForm, FourWrongPasswordsEndAsCancelledAfterThreeMessages) {
 TEST(LoginForm, AcceptsTheRightPasswordOfEachFileVersion) {
     struct Case {
         const char* name;
-        std::int32_t version;
-        Bytes check;
+        KeyRequest request;
         QString typed;
         bool accepted;
     };
     const Case cases[] = {
-        {"3.50 hash", 350, HashOf(u"Sesame 42"), QStringLiteral("Sesame 42"), true},
-        {"3.50 hash, other case", 350, HashOf(u"Sesame 42"), QStringLiteral("sesame 42"), false},
-        {"3.50 empty password", 350, HashOf(u""), QString(), true},
-        {"3.00 check word", 300, CheckBlockOf(u"old-pass"), QStringLiteral("old-pass"), true},
-        {"3.00 wrong password", 300, CheckBlockOf(u"old-pass"), QStringLiteral("old-pas"), false},
+        {"3.50 hash", RequestFor(350, HashOf(u"Sesame 42")), QStringLiteral("Sesame 42"), true},
+        {"3.50 hash, other case", RequestFor(350, HashOf(u"Sesame 42")),
+         QStringLiteral("sesame 42"), false},
+        {"3.50 empty password", RequestFor(350, HashOf(u"")), QString(), true},
+        {"3.00 check word", RequestFor(300, CheckBlockOf(u"old-pass")), QStringLiteral("old-pass"),
+         true},
+        {"3.00 wrong password", RequestFor(300, CheckBlockOf(u"old-pass")),
+         QStringLiteral("old-pas"), false},
+        {"protected", ProtectedRequest(u"Sesame 42"), QStringLiteral("Sesame 42"), true},
+        {"protected, wrong password", ProtectedRequest(u"Sesame 42"), QStringLiteral("Sesame 4"),
+         false},
     };
     for (const Case& c : cases) {
         ScriptedMessageBoxes boxes;
         boxes.queueAnswer(QMessageBox::Ok);
-        LoginForm login(c.version, boxes);
-        login.CheckData = c.check;
+        LoginForm login(c.request, boxes);
         const int result = RunModal(login, [&] {
             Type(login.PasswordEntry(), c.typed);
             Click(login.OkButton());
         });
         EXPECT_EQ(result, c.accepted ? QDialog::Accepted : kStillOpen) << c.name;
-        EXPECT_EQ(QString::fromStdU16String(login.Pwd), c.accepted ? c.typed : QString()) << c.name;
+        ASSERT_EQ(login.Key != nullptr, c.accepted) << c.name;
+        if (c.accepted) {
+            EXPECT_EQ(login.Key->Blocks().Hash(), HashPassword(c.typed.toStdU16String())) << c.name;
+            EXPECT_EQ(login.Key->IsProtected(), c.request.header.IsProtected()) << c.name;
+        }
+        // Not kept unless asked for.
+        EXPECT_TRUE(login.Pwd.empty()) << c.name;
         EXPECT_EQ(boxes.shown().size(), c.accepted ? 0u : 1u) << c.name;
+        EXPECT_TRUE(login.StatusLine()->isHidden()) << c.name;
+        EXPECT_TRUE(login.OkButton()->isEnabled()) << c.name;
     }
+}
+
+TEST(KeyWork, ShowsItIsWorkingWhileTheWindowsGoOnAndRunsOneDerivationAtATime) {
+    QWidget window;
+    auto* status = new QLabel(&window);
+    auto* ok = new QPushButton(&window);
+    status->hide();
+    KeyWork work(*status, {ok});
+    std::atomic<bool> release = false;
+    std::atomic<int> derivations = 0;
+    bool shown = false;
+    bool okDisabled = false;
+    bool waitCursor = false;
+    std::unique_ptr<VaultKey> second = std::make_unique<VaultKey>(HashPassword(u"not run"));
+    // Runs on this thread while the first derivation is held on the worker.
+    QTimer::singleShot(0, &window, [&] {
+        shown = !status->isHidden() && status->text() == QStringLiteral("Checking...");
+        okDisabled = !ok->isEnabled();
+        waitCursor = QApplication::overrideCursor() != nullptr &&
+                     QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        second = work.Run(QStringLiteral("Again"), [&] {
+            ++derivations;
+            return std::make_unique<VaultKey>(HashPassword(u"second"));
+        });
+        release = true;
+    });
+    const auto key = work.Run(QStringLiteral("Checking..."), [&] {
+        ++derivations;
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return std::make_unique<VaultKey>(HashPassword(u"first"));
+    });
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->Blocks().Hash(), HashPassword(u"first"));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(okDisabled);
+    EXPECT_TRUE(waitCursor);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(derivations, 1);
+    // All put back.
+    EXPECT_TRUE(status->isHidden());
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_FALSE(work.IsRunning());
 }
 
 TEST(LoginForm, CancelEndsWithoutAPassword) {
     ScriptedMessageBoxes boxes;
-    LoginForm login(350, boxes);
-    login.CheckData = HashOf(u"x");
+    LoginForm login(RequestFor(350, HashOf(u"x")), boxes);
     const int result = RunModal(login, [&] {
         Type(login.PasswordEntry(), QStringLiteral("x"));
         Click(login.CancelButton());
     });
     EXPECT_EQ(result, QDialog::Rejected);
-    EXPECT_TRUE(login.Pwd.empty());
+    EXPECT_FALSE(login.Key);
     EXPECT_EQ(login.windowTitle(), QStringLiteral("Desktop Cofrix"));
 }
 

@@ -21,6 +21,7 @@
 
 #include <csignal>
 
+#include "WindowFixture.h"
 #include "desktop/app/Configs.h"
 #include "desktop/ui/AboutDlg.h"
 #include "desktop/ui/ChgPwdForm.h"
@@ -150,6 +151,7 @@ protected:
         cofrix::test::WriteDesktopVault(DataFile(), kPassword,
                                         {{u"Cards", 0, {visa}}, {u"Web", 1, {mail}}});
         StoreSetting("DataFile", DataPath());
+        cofrix::desktop::test::StoreTestSettings(HivePath(), DataFile());
     }
 
     QString HivePath() const { return QString::fromStdString((dir_ / "desktop.ini").string()); }

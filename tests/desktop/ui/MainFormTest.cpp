@@ -13,6 +13,7 @@
 
 #include <ctime>
 
+#include "WindowFixture.h"
 #include "desktop/app/Configs.h"
 #include "desktop/ui/ChgPwdForm.h"
 #include "desktop/ui/ChooseFileForm.h"
@@ -78,7 +79,10 @@ ModalDriver::Step Unlock(const std::u16string& password) {
 
 class MainFormTest : public ::testing::Test {
 protected:
-    void SetUp() override { StoreDataFileSetting(DataPath()); }
+    void SetUp() override {
+        StoreDataFileSetting(DataPath());
+        cofrix::desktop::test::StoreTestSettings(HivePath(), DataFile());
+    }
 
     QString HivePath() const { return QString::fromStdString((dir_ / "desktop.ini").string()); }
     std::filesystem::path DataFile() const { return dir_ / "CXData3.pnd"; }

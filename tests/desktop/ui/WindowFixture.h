@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -79,6 +80,21 @@ inline std::unique_ptr<ReadBackVault> ReadBack(const std::filesystem::path& path
     return vault;
 }
 
+// What every window test starts from: derivations that take a millisecond, and no offer to
+// protect its vault of the old format (the tests of that offer take the refusal back).
+inline void StoreTestSettings(const QString& hivePath, const std::filesystem::path& dataFile) {
+    {
+        platform::Registry hive(hivePath);
+        auto key = hive.createKey(QString::fromLatin1(Configs::kKeyPath));
+        key->writeNumber(QStringLiteral("KdfIterations"), 1);
+        key->writeNumber(QStringLiteral("KdfMemory"), 8);
+        ASSERT_TRUE(hive.flush());
+    }
+    Configs configs(hivePath);
+    ASSERT_TRUE(configs.DeclineProtectOffer(
+        QFileInfo(QString::fromStdString(dataFile.string())).absoluteFilePath()));
+}
+
 inline ModalDriver::Step UnlockWith(const std::u16string& password) {
     return [password](QWidget* dialog) {
         auto* login = qobject_cast<LoginForm*>(dialog);
@@ -96,6 +112,7 @@ protected:
         hive.createKey(QString::fromLatin1(Configs::kKeyPath))
             ->writeText(QStringLiteral("DataFile"), QString::fromStdString(DataFile().string()));
         ASSERT_TRUE(hive.flush());
+        StoreTestSettings(HivePath(), DataFile());
     }
 
     QString HivePath() const { return QString::fromStdString((dir_ / "desktop.ini").string()); }
