@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "bench/BenchVault.h"
+#include "vault/Envelope.h"
 #include "vault/SafeSave.h"
 #include "vault/VaultContent.h"
 #include "vault/VaultMerge.h"
@@ -83,6 +84,18 @@ void BM_SaveFloor(benchmark::State& state) {
     }
 }
 
+// One derivation of the envelope's key at the writers' settings: what an unlock waits for.
+void BM_Derive(benchmark::State& state) {
+    const Salt salt = EnvelopeKey::NewSalt();
+    for (auto _ : state) {
+        std::error_code error;
+        auto key = EnvelopeKey::Derive(kPassword, salt, KdfParams{}, error);
+        if (!key) {
+            state.SkipWithError("derivation failed");
+        }
+    }
+}
+
 // Two vaults from one base that differ in 100 items: 50 changed on each side.
 struct DivergedVaults {
     explicit DivergedVaults(int items) : vault(items) {
@@ -94,7 +107,7 @@ struct DivergedVaults {
     }
     // Changes the description of 50 items spread over the vault.
     Bytes Diverge(int offset, const std::u16string& prefix) const {
-        VaultContent content = DecodeVault(base, Engine::Desktop, key);
+        VaultContent content = DecodeVault(base, Engine::Desktop, keys);
         int changed = 0;
         for (std::size_t c = offset; c < content.categories.size() && changed < 50; c += 2) {
             for (std::size_t i = 0; i < 5 && i < content.categories[c].items.size(); ++i) {
@@ -108,7 +121,8 @@ struct DivergedVaults {
     std::filesystem::path OurFile() const { return vault.dir / "ours.pnd"; }
 
     VaultOnDisk vault;
-    FieldCipher key{kPassword};
+    VaultKey keys{HashPassword(kPassword)};
+    const FieldCipher& key = keys.Blocks();
     Bytes base;
     Bytes theirs;
     Bytes ours;
@@ -133,8 +147,8 @@ void BM_Merge(benchmark::State& state) {
     auto ours = test::LoadDesktopVault(vaults.OurFile(), kPassword);
     const FieldCipher& key = vaults.key;
     for (auto _ : state) {
-        const VaultContent base = DecodeVault(vaults.base, Engine::Desktop, key);
-        const VaultContent theirs = DecodeVault(vaults.theirs, Engine::Desktop, key);
+        const VaultContent base = DecodeVault(vaults.base, Engine::Desktop, vaults.keys);
+        const VaultContent theirs = DecodeVault(vaults.theirs, Engine::Desktop, vaults.keys);
         MergePlan plan = MergeVaults(base, theirs, NodesView(ours->model),
                                      ours->store.GetFieldDescriptions(), {key, key, key, key});
         if (plan.addedItems.size() != 50 || plan.removedItems.size() != 50) {
@@ -151,6 +165,9 @@ BENCHMARK(BM_DesktopLoad) VAULT_SIZES;
 BENCHMARK(BM_DesktopSave) VAULT_SIZES;
 BENCHMARK(BM_DeviceLoad) VAULT_SIZES;
 BENCHMARK(BM_DeviceSave) VAULT_SIZES;
+BENCHMARK(BM_ProtectedLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProtectedSave)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Derive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeLoadBoth)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Merge)->Arg(10000)->Unit(benchmark::kMillisecond);
 
