@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 #include "bench/BenchVault.h"
 #include "vault/Envelope.h"
@@ -25,7 +26,10 @@ void BM_Floor(benchmark::State& state) {
     const FieldCipher cipher(kPassword);
     for (auto _ : state) {
         Bytes content;
-        ReadWholeFile(vault.File(), content);
+        if (ReadWholeFile(vault.File(), content)) {
+            state.SkipWithError("read failed");
+            break;
+        }
         // Visit each text block once, where the layout puts it.
         std::uint8_t* at = content.data() + 20;
         auto crypt = [&](std::size_t size) {
@@ -62,7 +66,10 @@ void BM_Floor(benchmark::State& state) {
 void BM_SaveFloor(benchmark::State& state) {
     VaultOnDisk vault(static_cast<int>(state.range(0)));
     Bytes content;
-    ReadWholeFile(vault.File(), content);
+    if (ReadWholeFile(vault.File(), content)) {
+        state.SkipWithError("read failed");
+        return;
+    }
     const std::string pattern = (vault.dir / "floorXXXXXX").string();
     for (auto _ : state) {
         std::string name = pattern;
@@ -99,7 +106,9 @@ void BM_Derive(benchmark::State& state) {
 // Two vaults from one base that differ in 100 items: 50 changed on each side.
 struct DivergedVaults {
     explicit DivergedVaults(int items) : vault(items) {
-        ReadWholeFile(vault.File(), base);
+        if (ReadWholeFile(vault.File(), base)) {
+            throw std::runtime_error("the vault could not be read");
+        }
         theirs = Diverge(0, u"Theirs ");
         ours = Diverge(1, u"Ours ");
         test::WriteFile(TheirFile(), theirs);
