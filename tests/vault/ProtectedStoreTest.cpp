@@ -262,6 +262,8 @@ TEST_F(ProtectedStoreTest, ALockedVaultHoldsNoKeysAndOnlyItsPasswordUnlocksIt) {
         {"device", [&] { return device.store.UnlockRequest(); },
          [&](std::unique_ptr<VaultKey> k) { return device.store.Unlock(std::move(k)); },
          [&] { return device.store.SaveData(device.tree); }}};
+    // Another device writes while both are locked: merged at the save after the unlock.
+    Deliver(File(), *key, With(u"Meanwhile"));
     for (const Side& engine : sides) {
         SCOPED_TRACE(engine.name);
         const KeyRequest request = engine.request();
@@ -276,8 +278,10 @@ TEST_F(ProtectedStoreTest, ALockedVaultHoldsNoKeysAndOnlyItsPasswordUnlocksIt) {
         ASSERT_TRUE(engine.save());
         EXPECT_TRUE(SealedUnder(test::ReadFile(File()), *key));
     }
-    EXPECT_EQ(Contents(*desktop), Listed({u"Visa", u"PIN"}));
-    EXPECT_EQ(device.store.DecryptString(device.tree.Item(0, 0).mDesc.data(), kDescLen), u"Visa");
+    EXPECT_EQ(Contents(*desktop), Listed({u"Visa", u"PIN", u"Meanwhile"}));
+    ASSERT_EQ(device.tree.ItemCount(0), 3);
+    EXPECT_EQ(device.store.DecryptString(device.tree.Item(0, 2).mDesc.data(), kDescLen),
+              u"Meanwhile");
 
     // A vault in the old format keeps its keys: its file holds the block key anyway.
     test::TempDir old;
