@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "device/store/DeviceStore.h"
@@ -223,6 +224,28 @@ TEST_F(DeviceStoreTest, ChangedPasswordIsTheOnlyOneAcceptedAfterwards) {
     auto reopened = Open(dir.path(), u"new");
     ASSERT_TRUE(reopened->loaded);
     EXPECT_EQ(reopened->tree.Categories()[0]->items[0].description, u"item");
+}
+
+TEST_F(DeviceStoreTest, AProtectedVaultsNewPasswordSealsItUnderANewSalt) {
+    test::WriteDesktopVault(File(), *test::ProtectedKey(u"old"), {{u"A", 0, {}}});
+    auto vault = Open(dir.path(), u"old");
+    ASSERT_TRUE(vault->loaded);
+    const Bytes before = test::ReadFile(File());
+
+    const auto newKey = test::ProtectedKey(u"new");
+    ASSERT_FALSE(vault->store.ChangeKey(newKey->Clone()));
+    EXPECT_TRUE(vault->store.AcceptsPassword(u"new"));
+    EXPECT_FALSE(vault->store.AcceptsPassword(u"old"));
+    ASSERT_TRUE(vault->store.SaveData(vault->tree));
+
+    const Bytes after = test::ReadFile(File());
+    EXPECT_TRUE(newKey->Envelope()->Verifies(after));
+    EXPECT_FALSE(std::equal(before.begin() + 28, before.begin() + 44, after.begin() + 28));
+    EXPECT_FALSE(Open(dir.path(), u"old")->passwordRight);
+    auto reopened = Open(dir.path(), u"new");
+    ASSERT_TRUE(reopened->loaded);
+    EXPECT_TRUE(reopened->store.IsProtected());
+    EXPECT_EQ(reopened->tree.CategoryName(0), u"A");
 }
 
 TEST_F(DeviceStoreTest, TheDataFileIsLockedWhileItIsRead) {
