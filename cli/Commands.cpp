@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -7,6 +9,7 @@
 #include "vault/FieldCipher.h"
 #include "vault/TextConvert.h"
 #include "vault/VaultBody.h"
+#include "vault/VaultKey.h"
 
 namespace cofrix::cli {
 
@@ -36,6 +39,48 @@ bool TakeEngine(Arguments& args, Engine& engine) {
         return true;
     }
     return true;
+}
+
+// The format resave writes: IN's own unless told.
+enum class Format { Kept, Protected, Old };
+
+// Splits "--format protected|3.50" off the arguments.
+bool TakeFormat(Arguments& args, Format& format) {
+    format = Format::Kept;
+    const auto flag = std::find(args.begin(), args.end(), "--format");
+    if (flag == args.end()) {
+        return true;
+    }
+    if (flag + 1 == args.end()) {
+        return false;
+    }
+    if (*(flag + 1) == "protected") {
+        format = Format::Protected;
+    } else if (*(flag + 1) == "3.50") {
+        format = Format::Old;
+    } else {
+        return false;
+    }
+    args.erase(flag, flag + 2);
+    return true;
+}
+
+// The keys OUT is written with. A protected IN keeps its own (no derivation, a new nonce at
+// the save); protecting an old IN derives under a new salt.
+std::unique_ptr<VaultKey> TargetKey(const VaultKey& source, Format format,
+                                    std::u16string_view password, std::error_code& error) {
+    const bool protect =
+        format == Format::Protected || (format == Format::Kept && source.IsProtected());
+    if (protect && source.IsProtected()) {
+        return source.Clone();
+    }
+    return VaultKey::Create(password, protect ? std::optional(KdfParams{}) : std::nullopt, error);
+}
+
+void WarnReadable(const std::filesystem::path& file) {
+    std::cerr << "cofrix-cli: warning: " << file.string()
+              << " is in the format 3.50: anyone with a copy of it can read it without the "
+                 "password.\n";
 }
 
 Json DescribeLabels(const FieldDescriptions& descriptions) {
@@ -135,10 +180,18 @@ int RunInfo(const Arguments& args) {
     }
     BinaryReader in(content);
     try {
+        const VaultHeader header = VaultHeader::Read(content);
         const std::int32_t version = in.ReadInt32();
         std::cout << "version: " << version << '\n';
-        Bytes header(version < kCurrentVersion ? kCheckBlockLen : kHashLen);
-        in.ReadBytes(header);
+        if (const auto kdf = header.Kdf()) {
+            // The header tells how the key is derived; what it seals needs the password.
+            std::cout << "kdf: argon2id t=" << kdf->iterations << " memory=" << kdf->memoryKiB
+                      << " KiB\n"
+                      << "contents: sealed, counted only with the password (dump)\n";
+            return 0;
+        }
+        Bytes block(version < kCurrentVersion ? kCheckBlockLen : kHashLen);
+        in.ReadBytes(block);
         const FieldCipher anyKey(u"");
         CountingSink counts;
         const Engine engine = version < kOldestDesktopVersion ? Engine::Device : Engine::Desktop;
@@ -154,6 +207,8 @@ int RunInfo(const Arguments& args) {
             }
         }
         std::cout << (any ? "" : " none") << '\n';
+    } catch (const RefusedFile& refused) {
+        return Fail({Describe(file, refused.what())});
     } catch (const FileFormatError&) {
         return Fail({Describe(file, "the file ends early")});
     }
@@ -192,8 +247,9 @@ int RunDump(const Arguments& given) {
 int RunResave(const Arguments& given) {
     Arguments args = given;
     Engine engine{};
-    if (!TakeEngine(args, engine) || args.size() != 2) {
-        return Usage("resave [--engine desktop|device] IN OUT");
+    Format format{};
+    if (!TakeEngine(args, engine) || !TakeFormat(args, format) || args.size() != 2) {
+        return Usage("resave [--engine desktop|device] [--format protected|3.50] IN OUT");
     }
     const std::filesystem::path in = args[0];
     const std::filesystem::path out = args[1];
@@ -202,15 +258,23 @@ int RunResave(const Arguments& given) {
         return Fail({Describe(in, "no password given")});
     }
     WipeOnExit wipe(*password);
+    std::error_code keyError;
     if (engine == Engine::Desktop) {
         DesktopVault source(in);
         if (auto failure = OpenDesktop(source, *password)) {
             return Fail(*failure);
         }
+        if (!source.store.IsLoaded()) {
+            return Fail({Describe(in, "cannot be read")});
+        }
+        auto key = TargetKey(*source.store.Key(), format, *password, keyError);
+        if (!key) {
+            return Fail({Describe(out, keyError.message())});
+        }
         RecordingErrorSink errors;
         DataStore target(out, errors);
         target.InitNewFile();
-        target.InitCrypto(*password);
+        target.SetKey(std::move(key));
         target.GetFieldDescriptions() = source.store.GetFieldDescriptions();
         if (!target.SaveData(source.model)) {
             return Fail({NamingFile(out, errors.LastError().value_or("cannot be written"))});
@@ -223,8 +287,12 @@ int RunResave(const Arguments& given) {
         if (auto failure = OpenDevice(source, *password)) {
             return Fail(*failure);
         }
+        auto key = TargetKey(*source.store.Keys(), format, *password, keyError);
+        if (!key) {
+            return Fail({Describe(out, keyError.message())});
+        }
         device::DeviceStore target(out, BackupPathFor(out));
-        if (target.InitCrypto(*password)) {
+        if (target.TakeKey(std::move(key))) {
             return Fail({Describe(out, "cannot set up the cipher")});
         }
         target.InitNewFile();
@@ -236,6 +304,79 @@ int RunResave(const Arguments& given) {
                              : NamingFile(out, text)});
         }
     }
+    if (format == Format::Old) {
+        WarnReadable(out);
+    }
+    return 0;
+}
+
+int RunProtect(const Arguments& given) {
+    Arguments args = given;
+    Engine engine{};
+    if (!TakeEngine(args, engine) || args.size() != 1) {
+        return Usage("protect [--engine desktop|device] FILE");
+    }
+    const std::filesystem::path file = args[0];
+    auto password = AskPassword(args[0]);
+    if (!password) {
+        return Fail({Describe(file, "no password given")});
+    }
+    WipeOnExit wipe(*password);
+    // Opened first: a wrong password is told before the slow derivation.
+    std::optional<DesktopVault> desktop;
+    std::optional<DeviceVault> device;
+    bool already = false;
+    if (engine == Engine::Desktop) {
+        desktop.emplace(file);
+        if (auto failure = OpenDesktop(*desktop, *password)) {
+            return Fail(*failure);
+        }
+        if (!desktop->store.IsLoaded()) {
+            return Fail({Describe(file, "cannot be read")});
+        }
+        already = desktop->store.IsProtected();
+    } else {
+        device.emplace(file);
+        if (auto failure = OpenDevice(*device, *password)) {
+            return Fail(*failure);
+        }
+        already = device->store.IsProtected();
+    }
+    if (already) {
+        std::cout << file.string() << ": already protected; nothing written\n";
+        return 0;
+    }
+    std::error_code error;
+    auto key = VaultKey::Create(*password, KdfParams{}, error);
+    if (!key) {
+        return Fail({Describe(file, error.message())});
+    }
+    if (engine == Engine::Desktop) {
+        desktop->synced.clear();
+        if (!desktop->store.Protect(desktop->model, std::move(key))) {
+            return Fail(LeftAlone(*desktop).value_or(Failure{
+                NamingFile(file, desktop->errors.LastError().value_or("cannot be written"))}));
+        }
+        for (const auto& warning : desktop->errors.Warnings()) {
+            std::cerr << "cofrix-cli: " << NamingFile(BackupPathFor(file), warning) << '\n';
+        }
+        PrintMerges(*desktop);
+    } else {
+        auto& store = device->store;
+        if (!store.Protect(device->tree, std::move(key))) {
+            const std::string& text = store.LastFailureText();
+            return Fail({text.empty()
+                             ? Describe(file, std::strerror(static_cast<int>(store.LastError())))
+                             : NamingFile(file, text)});
+        }
+        if (!store.LastWarningText().empty()) {
+            std::cerr << "cofrix-cli: " << store.LastWarningText() << '\n';
+        }
+    }
+    std::cout << file.string() << ": protected; " << BackupPathFor(file).string()
+              << " now holds the protected file too\n"
+                 "Copies made elsewhere (a sync service's file versions, other backups) still "
+                 "hold the old format, which anyone can read: delete them.\n";
     return 0;
 }
 

@@ -6,7 +6,6 @@
 #include <iostream>
 
 #include "cli/PasswordPrompt.h"
-#include "vault/PasswordCheck.h"
 #include "vault/SafeSave.h"
 #include "vault/TextConvert.h"
 
@@ -47,11 +46,9 @@ std::optional<std::u16string> AskPassword(const std::string& file) {
 
 std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view password) {
     vault.model.Attach(vault.store);
-    vault.store.CheckPassword.Add([password](DataStore&, CheckPasswordEventArgs& e) {
-        if (HeaderAcceptsPassword(e.Version, e.Password, password)) {
-            e.CheckPassed = true;
-            e.Pwd = password;
-        }
+    // The keys come from the request, so a protected file is derived for once.
+    vault.store.CheckPassword.Add([password, &vault](DataStore&, CheckPasswordEventArgs& e) {
+        e.Key = e.Request.Unlock(password, &vault.unlockError);
     });
     const auto& file = vault.store.DataFile();
     vault.filePasswordPrompt = file.string() +
@@ -59,10 +56,8 @@ std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view pass
                                "Its password, to merge the changes: ";
     vault.store.FilePassword.Add([&vault](DataStore&, FilePasswordEventArgs& e) {
         auto typed = ReadPassword(vault.filePasswordPrompt);
-        if (typed && e.Accepts(*typed)) {
-            e.Pwd = *typed;
-        }
         if (typed) {
+            e.Key = e.Request.Unlock(*typed);
             SecureWipe(*typed);
         }
     });
@@ -73,6 +68,9 @@ std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view pass
         case LoadResult::FileNotFound:
             return std::nullopt;
         case LoadResult::AuthenticationFailed:
+            if (vault.unlockError && vault.unlockError != EnvelopeError::WrongPassword) {
+                return Failure{Describe(file, vault.unlockError.message())};
+            }
             return Failure{Describe(file, "wrong password"), 2};
         case LoadResult::VersionNotSupported:
             return Failure{Describe(file, "version " + std::to_string(vault.store.Version()) +
@@ -84,25 +82,38 @@ std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view pass
     return Failure{Describe(file, vault.errors.LastError().value_or("cannot be read")), 1};
 }
 
+namespace {
+
+std::string DeviceFailureText(const device::DeviceStore& store) {
+    if (!store.LastFailureText().empty()) {
+        return NamingFile(store.DataPath(), store.LastFailureText());
+    }
+    return Describe(store.DataPath(), store.LastError() == ENODATA
+                                          ? "the file ends early"
+                                          : std::strerror(static_cast<int>(store.LastError())));
+}
+
+}  // namespace
+
 std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view password) {
     auto& store = vault.store;
     if (!store.OpenDataFile()) {
-        return Failure{
-            Describe(store.DataPath(), store.LastError() == ENODATA
-                                           ? "the file ends early"
-                                           : std::strerror(static_cast<int>(store.LastError())))};
+        return Failure{DeviceFailureText(store)};
     }
-    if (!store.AcceptsPassword(password)) {
+    // A protected file is checked by the derivation that gives its keys: one, not two.
+    if (store.Version() != kProtectedVersion && !store.AcceptsPassword(password)) {
         return Failure{Describe(store.DataPath(), "wrong password"), 2};
     }
-    if (store.InitCrypto(password)) {
-        return Failure{Describe(store.DataPath(), "cannot set up the cipher")};
+    if (const std::error_code error = store.InitCrypto(password)) {
+        if (error == EnvelopeError::WrongPassword) {
+            return Failure{Describe(store.DataPath(), "wrong password"), 2};
+        }
+        return Failure{Describe(store.DataPath(), store.Version() == kProtectedVersion
+                                                      ? error.message()
+                                                      : "cannot set up the cipher")};
     }
     if (!store.Load(vault.tree)) {
-        return Failure{
-            Describe(store.DataPath(), store.LastError() == ENODATA
-                                           ? "the file ends early"
-                                           : std::strerror(static_cast<int>(store.LastError())))};
+        return Failure{DeviceFailureText(store)};
     }
     return std::nullopt;
 }
@@ -122,17 +133,24 @@ std::optional<Failure> OpenDesktopAsking(DesktopVault& vault, const std::string&
     return std::nullopt;
 }
 
+std::optional<Failure> LeftAlone(const DesktopVault& vault) {
+    if (vault.synced.empty() || vault.synced.back().outcome != SyncResult::Outcome::NotMerged) {
+        return std::nullopt;
+    }
+    const auto& copy = vault.synced.back().notMergedCopy;
+    return Failure{
+        Describe(vault.store.DataFile(), copy.empty() ? "changed elsewhere with another password; "
+                                                        "nothing was saved"
+                                                      : "changed elsewhere with another password; "
+                                                        "left alone, this vault was written to " +
+                                                            copy.string())};
+}
+
 std::optional<Failure> SaveDesktop(DesktopVault& vault) {
     vault.synced.clear();
     const bool saved = vault.store.SaveData(vault.model);
-    if (!vault.synced.empty() && vault.synced.back().outcome == SyncResult::Outcome::NotMerged) {
-        const auto& copy = vault.synced.back().notMergedCopy;
-        return Failure{Describe(vault.store.DataFile(),
-                                copy.empty() ? "changed elsewhere with another password; "
-                                               "nothing was saved"
-                                             : "changed elsewhere with another password; "
-                                               "left alone, this vault was written to " +
-                                                   copy.string())};
+    if (auto failure = LeftAlone(vault)) {
+        return failure;
     }
     if (!saved) {
         return Failure{NamingFile(vault.store.DataFile(),

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "device/store/DeviceStore.h"
@@ -45,6 +46,8 @@ struct DesktopVault {
     std::vector<SyncResult> synced;
     // Asked when a file to merge does not open with this vault's password.
     std::string filePasswordPrompt;
+    // Why the password given did not open the file.
+    std::error_code unlockError;
 };
 
 // A vault opened with the handheld engine.
@@ -62,6 +65,8 @@ std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view passwo
 // Saves the desktop vault to its own file, merging what changed there meanwhile; a failure
 // names the cause. A file left alone (another password, not given) is a failure too.
 std::optional<Failure> SaveDesktop(DesktopVault& vault);
+// The failure of the last save when it left a file changed elsewhere alone.
+std::optional<Failure> LeftAlone(const DesktopVault& vault);
 // Tells on standard output what the last save merged.
 void PrintMerges(const DesktopVault& vault);
 

@@ -11,9 +11,13 @@ namespace {
 
 void PrintUsage(std::ostream& out) {
     out << "usage: cofrix-cli COMMAND ...\n"
-           "  info FILE                                   version and counts\n"
+           "  info FILE                                   version, key derivation or counts\n"
            "  dump [--engine desktop|device] FILE         the decrypted vault as JSON\n"
-           "  resave [--engine desktop|device] IN OUT     load IN, save it as OUT\n"
+           "  resave [--engine desktop|device] [--format protected|3.50] IN OUT\n"
+           "                                              load IN, save it as OUT (IN's format\n"
+           "                                              unless told; 3.50 is readable by "
+           "anyone)\n"
+           "  protect [--engine desktop|device] FILE      protect FILE and its backup in place\n"
            "  export FILE OUT.xml [--encoding NAME]       the vault as XML, NOT encrypted\n"
            "  import FILE IN.xml                          add IN's categories, then save\n"
            "  merge FILE OTHER                            merge OTHER's contents into FILE\n"
@@ -30,8 +34,8 @@ int main(int argc, char** argv) {
     cofrix::HardenProcessOrWarn("cofrix-cli");
     using namespace cofrix::cli;
     const std::map<std::string, std::function<int(const Arguments&)>> commands = {
-        {"info", RunInfo},     {"dump", RunDump},     {"resave", RunResave},
-        {"export", RunExport}, {"import", RunImport}, {"merge", RunMerge},
+        {"info", RunInfo},     {"dump", RunDump},   {"resave", RunResave},   {"export", RunExport},
+        {"import", RunImport}, {"merge", RunMerge}, {"protect", RunProtect},
     };
     if (argc < 2) {
         PrintUsage(std::cerr);

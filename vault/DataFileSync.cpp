@@ -72,7 +72,8 @@ void DataFileSync::RestoreBaseKey(const VaultKey& key) {
 }
 
 std::error_code DataFileSync::ReplaceBackupWithBase() {
-    const std::error_code error = ReplaceFileAtomically(m_backupFile, m_base, {.replaceLink = true});
+    const std::error_code error =
+        ReplaceFileAtomically(m_backupFile, m_base, {.replaceLink = true});
     return error == FileError::FolderNotSynced ? std::error_code() : error;
 }
 
@@ -209,9 +210,8 @@ void DataFileSync::Merge3(const VaultContent& base, const VaultKey& baseKey,
     result.keptOurPassword = theirsAsked && oursChangedPassword && theirsChangedPassword;
     const FieldCipher& resultKey = takeTheirs ? theirKey.Blocks() : ourKey.Blocks();
 
-    MergePlan plan =
-        MergeVaults(base, theirs, party.Ours(), party.OurLabels(),
-                    {baseKey.Blocks(), theirKey.Blocks(), ourKey.Blocks(), resultKey});
+    MergePlan plan = MergeVaults(base, theirs, party.Ours(), party.OurLabels(),
+                                 {baseKey.Blocks(), theirKey.Blocks(), ourKey.Blocks(), resultKey});
     result.twoVersions = plan.twoVersions;
     result.oursChanged = plan.oursChanged;
     result.addedCategories = plan.addedCategories.size();

@@ -50,8 +50,10 @@ public:
     const VaultKey& OurKey() override { return m_store.Keys(); }
     std::unique_ptr<VaultKey> AskFileKey(const KeyRequest& request) override {
         FilePasswordEventArgs args{
-            request, [&request](std::u16string_view pwd) { return request.Unlock(pwd) != nullptr; },
-            {}, nullptr};
+            request,
+            [&request](std::u16string_view pwd) { return request.Unlock(pwd) != nullptr; },
+            {},
+            nullptr};
         m_store.FilePassword.Raise(m_store, args);
         if (!args.Key && !args.Pwd.empty()) {
             args.Key = request.Unlock(args.Pwd);
@@ -123,7 +125,8 @@ LoadResult DataStore::Load() {
 }
 
 bool DataStore::SaveData(const CategoryNodes& nodes) {
-    if (!m_loadSuccess) {
+    // Locked without keys, nothing can have changed since the lock's save.
+    if (!m_loadSuccess || !m_key) {
         return true;
     }
     // A damaged vault in memory was reported and ends the program: nothing more to say.
@@ -135,7 +138,8 @@ bool DataStore::SaveData(const CategoryNodes& nodes) {
 }
 
 SyncResult DataStore::RefreshFromDisk(const CategoryNodes& nodes) {
-    if (!m_loadSuccess) {
+    // Locked without keys: the change is merged after the unlock.
+    if (!m_loadSuccess || !m_key) {
         return {};
     }
     return Sync(nodes, false);

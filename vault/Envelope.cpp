@@ -149,10 +149,9 @@ std::unique_ptr<EnvelopeKey> EnvelopeKey::Derive(std::u16string_view password, c
         return nullptr;
     }
     std::string utf8 = ToUtf8(password);
-    const int failed = crypto_pwhash(key->m_key, kEnvelopeKeyLen, utf8.data(), utf8.size(),
-                                     salt.data(), kdf.iterations,
-                                     static_cast<std::size_t>(kdf.memoryKiB) * 1024,
-                                     crypto_pwhash_ALG_ARGON2ID13);
+    const int failed = crypto_pwhash(
+        key->m_key, kEnvelopeKeyLen, utf8.data(), utf8.size(), salt.data(), kdf.iterations,
+        static_cast<std::size_t>(kdf.memoryKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13);
     SecureWipe(utf8);
     if (failed != 0) {
         error = EnvelopeError::NoMemory;
@@ -178,8 +177,8 @@ Salt EnvelopeKey::NewSalt() {
 }
 
 std::unique_ptr<EnvelopeKey> EnvelopeKey::Clone() const {
-    return FromBytes(std::span<const std::uint8_t, kEnvelopeKeyLen>(m_key, kEnvelopeKeyLen),
-                     m_salt, m_kdf);
+    return FromBytes(std::span<const std::uint8_t, kEnvelopeKeyLen>(m_key, kEnvelopeKeyLen), m_salt,
+                     m_kdf);
 }
 
 void EnvelopeKey::WriteHeader(std::span<std::uint8_t> out, const Nonce& nonce) const {
@@ -226,9 +225,9 @@ std::error_code EnvelopeKey::Open(std::span<const std::uint8_t> file, Bytes& ima
     const auto sealed = file.subspan(kEnvelopeHeaderLen);
     Bytes plain(sealed.size() - kSealTagLen);
     unsigned long long plainLen = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            plain.data(), &plainLen, nullptr, sealed.data(), sealed.size(), file.data(),
-            kEnvelopeHeaderLen, header.nonce.data(), m_key) != 0) {
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(plain.data(), &plainLen, nullptr, sealed.data(),
+                                                   sealed.size(), file.data(), kEnvelopeHeaderLen,
+                                                   header.nonce.data(), m_key) != 0) {
         SecureWipe(plain);
         return EnvelopeError::Damaged;
     }

@@ -2,6 +2,7 @@
 
 #include "vault/FieldCipher.h"
 #include "vault/VaultFormat.h"
+#include "vault/VaultKey.h"
 
 namespace cofrix {
 
@@ -28,6 +29,12 @@ bool PasswordCheck::ComparePasswordHash(const std::optional<Bytes>& pwd1,
 
 bool HeaderAcceptsPassword(std::int32_t version, std::span<const std::uint8_t> headerBlock,
                            std::u16string_view pwd) {
+    if (version == kProtectedVersion) {
+        KeyRequest request;
+        request.header.version = version;
+        request.header.block.assign(headerBlock.begin(), headerBlock.end());
+        return request.Unlock(pwd) != nullptr;
+    }
     if (version < kCurrentVersion) {
         return CheckBlockAccepts(headerBlock, pwd);
     }

@@ -34,7 +34,7 @@ private:
 };
 
 // Whether `pwd` opens a file of this version with this header block: the stored hash from 3.50,
-// the check block of older files.
+// the check block of older files, the envelope's header of a protected file (a derivation).
 [[nodiscard]] bool HeaderAcceptsPassword(std::int32_t version,
                                          std::span<const std::uint8_t> headerBlock,
                                          std::u16string_view pwd);

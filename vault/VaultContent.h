@@ -85,7 +85,6 @@ Bytes EncodeVault(const VaultView& vault, const FieldDescriptions& fieldDescs,
                   const FieldCipher& key);
 // The file bytes of a vault, as the stores write them: the image, sealed when the key is
 // protected.
-Bytes EncodeVault(const VaultView& vault, const FieldDescriptions& fieldDescs,
-                  const VaultKey& key);
+Bytes EncodeVault(const VaultView& vault, const FieldDescriptions& fieldDescs, const VaultKey& key);
 
 }  // namespace cofrix

@@ -9,8 +9,8 @@
 
 #include "vault/Bytes.h"
 #include "vault/Envelope.h"
-#include "vault/VaultFormat.h"
 #include "vault/FieldCipher.h"
+#include "vault/VaultFormat.h"
 
 namespace cofrix {
 
@@ -18,7 +18,8 @@ namespace cofrix {
 // is kept in the protected format, the key of the envelope around its file.
 class VaultKey {
 public:
-    explicit VaultKey(const PasswordHash& blockHash, std::unique_ptr<EnvelopeKey> envelope = nullptr)
+    explicit VaultKey(const PasswordHash& blockHash,
+                      std::unique_ptr<EnvelopeKey> envelope = nullptr)
         : m_blocks(blockHash), m_envelope(std::move(envelope)) {}
 
     // The keys for a password given anew (a new vault, a password change, protection): the

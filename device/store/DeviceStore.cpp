@@ -347,7 +347,8 @@ bool DeviceStore::Load(DeviceTree& tree) {
 }
 
 bool DeviceStore::SaveData(DeviceTree& tree) {
-    if (!m_loadSuccess) {
+    // Locked without keys, nothing can have changed since the lock's save.
+    if (!m_loadSuccess || (!IsKeyed() && m_sync.HasBase())) {
         return true;
     }
     const SyncResult result = Sync(tree, true);
@@ -358,7 +359,8 @@ bool DeviceStore::SaveData(DeviceTree& tree) {
 }
 
 SyncResult DeviceStore::RefreshFromDisk(DeviceTree& tree) {
-    if (!m_loadSuccess) {
+    // Locked without keys: the change is merged after the unlock.
+    if (!m_loadSuccess || (!IsKeyed() && m_sync.HasBase())) {
         return {};
     }
     return Sync(tree, false);

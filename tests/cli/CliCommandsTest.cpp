@@ -61,8 +61,8 @@ TEST_F(CliCommandsTest, HelpAndVersionGoToStandardOutputAndMistakesToErrorOutput
     }
     // The help names every command and the manual page.
     const std::string help = RunCli({"--help"}, "", dir.path()).out;
-    for (const char* text :
-         {"info", "dump", "resave", "export", "import", "merge", "--version", "man cofrix-cli"}) {
+    for (const char* text : {"info", "dump", "resave", "protect", "export", "import", "merge",
+                             "--version", "man cofrix-cli"}) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
 }

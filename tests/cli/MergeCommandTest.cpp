@@ -3,6 +3,7 @@
 #include "cli/CliRunner.h"
 #include "support/TempDir.h"
 #include "vault/VaultFixtures.h"
+#include "vault/VaultKey.h"
 
 namespace cofrix::test {
 namespace {
@@ -22,9 +23,11 @@ TEST(CliMerge, MergesTheOtherFileAskingItsPasswordOnlyWhenOursDoesNotOpenIt) {
         const char* name;
         std::u16string otherPassword;
         std::string input;
+        bool sealed;  // the other file in the protected format
     } cases[] = {
-        {"same password", u"pw", "pw\n"},
-        {"other password", u"other", "pw\nother\n"},
+        {"same password", u"pw", "pw\n", false},
+        {"other password", u"other", "pw\nother\n", false},
+        {"protected, other password", u"other", "pw\nother\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -32,6 +35,13 @@ TEST(CliMerge, MergesTheOtherFileAskingItsPasswordOnlyWhenOursDoesNotOpenIt) {
         WriteDesktopVault(dir / "v.pnd", u"pw", Ours());
         WriteDesktopVault(dir / "v.sync-conflict-20261213-101500-ABC.pnd", c.otherPassword,
                           Theirs());
+        if (c.sealed) {
+            std::error_code error;
+            const auto key = VaultKey::Create(c.otherPassword, KdfParams{1, 8}, error);
+            ASSERT_TRUE(key) << error.message();
+            WriteFile(dir / "v.sync-conflict-20261213-101500-ABC.pnd",
+                      key->WrapImage(ReadFile(dir / "v.sync-conflict-20261213-101500-ABC.pnd")));
+        }
         const Bytes other = ReadFile(dir / "v.sync-conflict-20261213-101500-ABC.pnd");
 
         const CliRun run = RunCli({"merge", "v.pnd", "v.sync-conflict-20261213-101500-ABC.pnd"},
