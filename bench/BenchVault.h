@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,23 @@ namespace cofrix::bench {
 inline constexpr int kItemsPerCategory = 50;
 inline constexpr char16_t kPassword[] = u"bench";
 
-// A vault of `items` items, every other one with a note, in a private folder.
+// The keys of the protected vaults measured, derived once at the writers' settings.
+inline const VaultKey& ProtectedKeys() {
+    static const std::unique_ptr<VaultKey> keys = [] {
+        std::error_code error;
+        auto made = VaultKey::Create(kPassword, KdfParams{}, error);
+        if (!made) {
+            throw std::runtime_error("the benchmark keys could not be derived");
+        }
+        return made;
+    }();
+    return *keys;
+}
+
+// A vault of `items` items, every other one with a note, in a private folder; protected when
+// keys are given.
 struct VaultOnDisk {
-    explicit VaultOnDisk(int items) {
+    explicit VaultOnDisk(int items, const VaultKey* keys = nullptr) {
         std::vector<test::PlainCategory> categories;
         for (int i = 0; i < items; ++i) {
             if (i % kItemsPerCategory == 0) {
@@ -33,7 +48,11 @@ struct VaultOnDisk {
                                  .note = i % 2 ? u"" : u"A note that says something useful."};
             categories.back().items.push_back(item);
         }
-        test::WriteDesktopVault(File(), kPassword, categories);
+        if (keys != nullptr) {
+            test::WriteDesktopVault(File(), *keys, categories);
+        } else {
+            test::WriteDesktopVault(File(), kPassword, categories);
+        }
     }
     static std::u16string Number(int n) {
         const std::string digits = std::to_string(n);
@@ -56,6 +75,27 @@ inline void BM_DesktopLoad(benchmark::State& state) {
 inline void BM_DesktopSave(benchmark::State& state) {
     VaultOnDisk vault(static_cast<int>(state.range(0)));
     auto loaded = test::LoadDesktopVault(vault.File(), kPassword);
+    for (auto _ : state) {
+        if (!loaded->store.SaveData(loaded->model)) {
+            state.SkipWithError("save failed");
+        }
+    }
+}
+
+// A protected vault loaded with keys already held, as after an unlock: no derivation.
+inline void BM_ProtectedLoad(benchmark::State& state) {
+    VaultOnDisk vault(static_cast<int>(state.range(0)), &ProtectedKeys());
+    for (auto _ : state) {
+        auto loaded = test::LoadDesktopVault(vault.File(), ProtectedKeys());
+        if (loaded->result != LoadResult::Success || !loaded->store.IsProtected()) {
+            state.SkipWithError("load failed");
+        }
+    }
+}
+
+inline void BM_ProtectedSave(benchmark::State& state) {
+    VaultOnDisk vault(static_cast<int>(state.range(0)), &ProtectedKeys());
+    auto loaded = test::LoadDesktopVault(vault.File(), ProtectedKeys());
     for (auto _ : state) {
         if (!loaded->store.SaveData(loaded->model)) {
             state.SkipWithError("save failed");

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 #include "bench/BenchVault.h"
+#include "vault/Envelope.h"
 #include "vault/SafeSave.h"
 #include "vault/VaultContent.h"
 #include "vault/VaultMerge.h"
@@ -24,7 +26,10 @@ void BM_Floor(benchmark::State& state) {
     const FieldCipher cipher(kPassword);
     for (auto _ : state) {
         Bytes content;
-        ReadWholeFile(vault.File(), content);
+        if (ReadWholeFile(vault.File(), content)) {
+            state.SkipWithError("read failed");
+            break;
+        }
         // Visit each text block once, where the layout puts it.
         std::uint8_t* at = content.data() + 20;
         auto crypt = [&](std::size_t size) {
@@ -61,7 +66,10 @@ void BM_Floor(benchmark::State& state) {
 void BM_SaveFloor(benchmark::State& state) {
     VaultOnDisk vault(static_cast<int>(state.range(0)));
     Bytes content;
-    ReadWholeFile(vault.File(), content);
+    if (ReadWholeFile(vault.File(), content)) {
+        state.SkipWithError("read failed");
+        return;
+    }
     const std::string pattern = (vault.dir / "floorXXXXXX").string();
     for (auto _ : state) {
         std::string name = pattern;
@@ -83,10 +91,24 @@ void BM_SaveFloor(benchmark::State& state) {
     }
 }
 
+// One derivation of the envelope's key at the writers' settings: what an unlock waits for.
+void BM_Derive(benchmark::State& state) {
+    const Salt salt = EnvelopeKey::NewSalt();
+    for (auto _ : state) {
+        std::error_code error;
+        auto key = EnvelopeKey::Derive(kPassword, salt, KdfParams{}, error);
+        if (!key) {
+            state.SkipWithError("derivation failed");
+        }
+    }
+}
+
 // Two vaults from one base that differ in 100 items: 50 changed on each side.
 struct DivergedVaults {
     explicit DivergedVaults(int items) : vault(items) {
-        ReadWholeFile(vault.File(), base);
+        if (ReadWholeFile(vault.File(), base)) {
+            throw std::runtime_error("the vault could not be read");
+        }
         theirs = Diverge(0, u"Theirs ");
         ours = Diverge(1, u"Ours ");
         test::WriteFile(TheirFile(), theirs);
@@ -94,7 +116,7 @@ struct DivergedVaults {
     }
     // Changes the description of 50 items spread over the vault.
     Bytes Diverge(int offset, const std::u16string& prefix) const {
-        VaultContent content = DecodeVault(base, Engine::Desktop, key);
+        VaultContent content = DecodeVault(base, Engine::Desktop, keys);
         int changed = 0;
         for (std::size_t c = offset; c < content.categories.size() && changed < 50; c += 2) {
             for (std::size_t i = 0; i < 5 && i < content.categories[c].items.size(); ++i) {
@@ -108,7 +130,8 @@ struct DivergedVaults {
     std::filesystem::path OurFile() const { return vault.dir / "ours.pnd"; }
 
     VaultOnDisk vault;
-    FieldCipher key{kPassword};
+    VaultKey keys{HashPassword(kPassword)};
+    const FieldCipher& key = keys.Blocks();
     Bytes base;
     Bytes theirs;
     Bytes ours;
@@ -133,8 +156,8 @@ void BM_Merge(benchmark::State& state) {
     auto ours = test::LoadDesktopVault(vaults.OurFile(), kPassword);
     const FieldCipher& key = vaults.key;
     for (auto _ : state) {
-        const VaultContent base = DecodeVault(vaults.base, Engine::Desktop, key);
-        const VaultContent theirs = DecodeVault(vaults.theirs, Engine::Desktop, key);
+        const VaultContent base = DecodeVault(vaults.base, Engine::Desktop, vaults.keys);
+        const VaultContent theirs = DecodeVault(vaults.theirs, Engine::Desktop, vaults.keys);
         MergePlan plan = MergeVaults(base, theirs, NodesView(ours->model),
                                      ours->store.GetFieldDescriptions(), {key, key, key, key});
         if (plan.addedItems.size() != 50 || plan.removedItems.size() != 50) {
@@ -151,6 +174,9 @@ BENCHMARK(BM_DesktopLoad) VAULT_SIZES;
 BENCHMARK(BM_DesktopSave) VAULT_SIZES;
 BENCHMARK(BM_DeviceLoad) VAULT_SIZES;
 BENCHMARK(BM_DeviceSave) VAULT_SIZES;
+BENCHMARK(BM_ProtectedLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProtectedSave)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Derive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeLoadBoth)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Merge)->Arg(10000)->Unit(benchmark::kMillisecond);
 

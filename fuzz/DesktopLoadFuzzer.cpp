@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the desktop engine's loader as a data file, accepting any password
-// so that the whole body is read, then decrypts every field of what came out.
+// Feeds arbitrary bytes to the desktop engine's loader as a data file, answering the seeds'
+// password so that the whole body is read, then decrypts every field of what came out.
 #include <unistd.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "vault/DataStore.h"
+#include "vault/Envelope.h"
 #include "vault/VaultModel.h"
 
 namespace {
@@ -33,6 +34,11 @@ std::filesystem::path ScratchFile() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A protected file would derive its key from parameters the input chooses: the envelope
+    // has a fuzzer of its own, with a fixed key.
+    if (cofrix::IsProtectedFile({data, size})) {
+        return 0;
+    }
     WriteScratch(ScratchFile(), data, size);
     QuietSink sink;
     cofrix::DataStore store(ScratchFile(), sink);
@@ -45,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (store.Load() == cofrix::LoadResult::Success || store.IsKeyed()) {
         for (const auto& category : model.Categories()) {
             for (const auto& item : category.items) {
-                store.DecryptString(*item->Desc());
+                (void)store.DecryptString(*item->Desc());
                 for (int i = 1; i <= 7; ++i) {
-                    store.DecryptString(*item->Info(i));
+                    (void)store.DecryptString(*item->Info(i));
                 }
-                store.DecryptString(*item->GetInfoNote());
+                (void)store.DecryptString(*item->GetInfoNote());
             }
         }
     }

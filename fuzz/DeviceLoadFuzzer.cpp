@@ -9,6 +9,7 @@
 
 #include "device/store/DeviceStore.h"
 #include "device/store/ListDeviceTree.h"
+#include "vault/Envelope.h"
 
 namespace {
 
@@ -32,18 +33,23 @@ std::filesystem::path ScratchFolder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace cofrix::device;
+    // A protected file would derive its key from parameters the input chooses: the envelope
+    // has a fuzzer of its own, with a fixed key.
+    if (cofrix::IsProtectedFile({data, size})) {
+        return 0;
+    }
     WriteScratch(ScratchFolder() / kDataFileName, data, size);
     DeviceStore store(ScratchFolder());
     if (!store.OpenDataFile() || store.InitCrypto(u"fuzz")) {
         return 0;
     }
-    store.CheckOldPassword();
+    (void)store.CheckOldPassword();
     ListDeviceTree tree;
     store.Load(tree);
     for (int c = 0; c < tree.CategoryCount(); ++c) {
         for (int i = 0; i < tree.ItemCount(c); ++i) {
             const ItemRecord& item = tree.Item(c, i);
-            store.DecryptString(item.mInfoNote.data(), item.mInfoNote.size());
+            (void)store.DecryptString(item.mInfoNote.data(), item.mInfoNote.size());
         }
     }
     return 0;

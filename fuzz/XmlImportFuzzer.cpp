@@ -30,6 +30,6 @@ const cofrix::DataStore& KeyedStore() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const cofrix::TextImport import(cofrix::kIconCount);
-    import.ImportDocument({data, size}, KeyedStore());
+    (void)import.ImportDocument({data, size}, KeyedStore());
     return 0;
 }

@@ -5,6 +5,10 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests", "vault", "fixtures"))
+from make_envelope_vector import seal  # noqa: E402
+
 
 def rc4(key, data):
     s = list(range(256))
@@ -65,3 +69,6 @@ os.makedirs(folder, exist_ok=True)
 for version in (350, 300, 200, 150):
     with open(os.path.join(folder, f"v{version}.pnd"), "wb") as f:
         f.write(vault(version))
+# The protected file around v350, under the fixed key of EnvelopeFuzzer (0, 1, ... 63).
+with open(os.path.join(folder, "p400.pnd"), "wb") as f:
+    f.write(seal(bytes(range(64)), bytes(16), bytes(24), 1, 8, vault(350)))

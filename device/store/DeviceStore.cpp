@@ -217,6 +217,12 @@ std::error_code DeviceStore::TakeKey(std::unique_ptr<VaultKey> key) {
 }
 
 std::error_code DeviceStore::ChangePassword(std::u16string_view newPwd) {
+    if (IsProtected()) {
+        // Never a silent step down to the old format: a new salt and a derivation (slow).
+        std::error_code error;
+        std::unique_ptr<VaultKey> key = VaultKey::Create(newPwd, Keys()->Envelope()->Kdf(), error);
+        return key ? ChangeKey(std::move(key)) : error;
+    }
     const std::error_code error = InitCrypto(newPwd);
     if (!error) {
         m_pwdHash = m_cipher->GetHashValue();

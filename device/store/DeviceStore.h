@@ -56,6 +56,7 @@ public:
     std::error_code InitCrypto(std::u16string_view pwd);
     // Takes keys made elsewhere: those UnlockRequest gave, or a new vault's.
     std::error_code TakeKey(std::unique_ptr<VaultKey> key);
+    // A protected vault stays protected: new keys under a new salt (a derivation: slow).
     std::error_code ChangePassword(std::u16string_view newPwd);
     // A new password's keys (VaultKey::Create), which the vault is written with from now on.
     std::error_code ChangeKey(std::unique_ptr<VaultKey> key);

@@ -176,8 +176,12 @@ protected:
     }
 
     // Writes the first vault on the desktop side and waits until it is on the handheld's.
-    void ShareFirstVault() {
-        WriteDesktopVault(a_ / "CXData3.pnd", kPassword, kFirst);
+    void ShareFirstVault(bool protect = false) {
+        if (protect) {
+            WriteDesktopVault(a_ / "CXData3.pnd", *ProtectedKey(kPassword), kFirst);
+        } else {
+            WriteDesktopVault(a_ / "CXData3.pnd", kPassword, kFirst);
+        }
         ASSERT_TRUE(pair_->ScanBoth());
         ArriveAt(b_, a_);
     }
@@ -259,8 +263,9 @@ TEST_F(SyncthingTest, EditsOnBothOpenSidesEndInOneMergedVault) {
     EXPECT_EQ(Strays(b_), std::vector<std::string>{});
 }
 
+// On a protected vault: both sides and the copy are sealed under the same key.
 TEST_F(SyncthingTest, EditsWhileTheLinkIsCutMergeFromTheConflictCopy) {
-    ASSERT_NO_FATAL_FAILURE(ShareFirstVault());
+    ASSERT_NO_FATAL_FAILURE(ShareFirstVault(/*protect=*/true));
     auto desktop = LoadDesktopVault(a_ / "CXData3.pnd", kPassword);
     ASSERT_EQ(desktop->result, LoadResult::Success);
     Handheld handheld(b_);
@@ -311,6 +316,7 @@ TEST_F(SyncthingTest, EditsWhileTheLinkIsCutMergeFromTheConflictCopy) {
     Handheld reopened(b_);
     ASSERT_TRUE(reopened.loaded);
     EXPECT_EQ(reopened.Plain(), merged);
+    EXPECT_TRUE(reopened.store.IsProtected());
     ASSERT_NO_FATAL_FAILURE(WaitSettled());
     EXPECT_EQ(Strays(a_), std::vector<std::string>{});
     EXPECT_EQ(Strays(b_), std::vector<std::string>{});

@@ -1,6 +1,7 @@
 // Files written by an independent implementation of the format (fuzz/make_seeds.py, with
-// Python's own MD5 and a textbook RC4) must load, and the current one must be rewritten
-// byte for byte.
+// Python's own MD5 and a textbook RC4; p400.pnd is v350.pnd sealed by
+// fixtures/make_envelope_vector.py) must load, and the current ones must be rewritten byte for
+// byte (the protected one around the same image, under a new nonce).
 #include <gtest/gtest.h>
 
 #include "device/store/DeviceStore.h"
@@ -14,7 +15,7 @@ namespace {
 const std::filesystem::path kFixtures = COFRIX_VAULT_FIXTURES;
 
 TEST(IndependentFiles, DesktopEngineLoadsAndRewritesThemUnchanged) {
-    for (const char* name : {"v350.pnd", "v300.pnd"}) {
+    for (const char* name : {"p400.pnd", "v350.pnd", "v300.pnd"}) {
         test::TempDir dir;
         const auto file = dir / "CXData3.pnd";
         std::filesystem::copy_file(kFixtures / name, file);
@@ -35,11 +36,17 @@ TEST(IndependentFiles, DesktopEngineLoadsAndRewritesThemUnchanged) {
             ASSERT_TRUE(vault->store.GetFieldDescriptions()[1]);
             EXPECT_EQ((*vault->store.GetFieldDescriptions()[1])[0], u"L0");
         }
+        if (std::string(name) == "p400.pnd") {
+            ASSERT_TRUE(vault->store.IsProtected());
+            Bytes image;
+            ASSERT_FALSE(vault->store.Key()->Envelope()->Open(test::ReadFile(file), image));
+            EXPECT_EQ(image, test::ReadFile(kFixtures / "v350.pnd"));
+        }
     }
 }
 
 TEST(IndependentFiles, DeviceEngineLoadsEveryVersion) {
-    for (const char* name : {"v350.pnd", "v300.pnd", "v200.pnd", "v150.pnd"}) {
+    for (const char* name : {"p400.pnd", "v350.pnd", "v300.pnd", "v200.pnd", "v150.pnd"}) {
         test::TempDir dir;
         std::filesystem::copy_file(kFixtures / name, dir / "CXData3.pnd");
         device::DeviceStore store(dir.path());

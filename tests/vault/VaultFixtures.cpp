@@ -24,13 +24,24 @@ std::shared_ptr<DataItem> MakeItem(const DataStore& store, const PlainItem& plai
     return item;
 }
 
-VaultModel WriteDesktopVault(const std::filesystem::path& file, std::u16string_view password,
-                             const std::vector<PlainCategory>& categories,
-                             const FieldDescriptions& labels) {
+std::unique_ptr<VaultKey> ProtectedKey(std::u16string_view password) {
+    std::error_code error;
+    auto key = VaultKey::Create(password, kTestKdf, error);
+    if (!key) {
+        throw std::runtime_error("test keys could not be derived: " + error.message());
+    }
+    return key;
+}
+
+namespace {
+
+VaultModel WriteVault(const std::filesystem::path& file, std::unique_ptr<VaultKey> key,
+                      const std::vector<PlainCategory>& categories,
+                      const FieldDescriptions& labels) {
     RecordingSink sink;
     DataStore store(file, sink);
     store.InitNewFile();
-    store.InitCrypto(password);
+    store.SetKey(std::move(key));
     store.GetFieldDescriptions() = labels;
     VaultModel model;
     for (const auto& category : categories) {
@@ -44,6 +55,20 @@ VaultModel WriteDesktopVault(const std::filesystem::path& file, std::u16string_v
         throw std::runtime_error("fixture vault could not be written");
     }
     return model;
+}
+
+}  // namespace
+
+VaultModel WriteDesktopVault(const std::filesystem::path& file, std::u16string_view password,
+                             const std::vector<PlainCategory>& categories,
+                             const FieldDescriptions& labels) {
+    return WriteVault(file, std::make_unique<VaultKey>(HashPassword(password)), categories, labels);
+}
+
+VaultModel WriteDesktopVault(const std::filesystem::path& file, const VaultKey& key,
+                             const std::vector<PlainCategory>& categories,
+                             const FieldDescriptions& labels) {
+    return WriteVault(file, key.Clone(), categories, labels);
 }
 
 void WriteTruncatedVault(const std::filesystem::path& file, std::u16string_view password) {
@@ -66,11 +91,23 @@ std::unique_ptr<LoadedDesktopVault> LoadDesktopVault(const std::filesystem::path
     vault->store.CheckPassword.Add(
         [password = std::u16string(password), prompts](DataStore&, CheckPasswordEventArgs& e) {
             ++*prompts;
-            if (HeaderAcceptsPassword(e.Version, e.Password, password)) {
-                e.CheckPassed = true;
-                e.Pwd = password;
-            }
+            e.Key = e.Request.Unlock(password);
         });
+    vault->result = vault->store.Load();
+    return vault;
+}
+
+std::unique_ptr<LoadedDesktopVault> LoadDesktopVault(const std::filesystem::path& file,
+                                                     const VaultKey& key) {
+    auto vault = std::make_unique<LoadedDesktopVault>(file);
+    vault->model.Attach(vault->store);
+    auto* prompts = &vault->passwordPrompts;
+    vault->store.CheckPassword.Add([&key, prompts](DataStore&, CheckPasswordEventArgs& e) {
+        ++*prompts;
+        if (e.Request.header.OpenedBy(key)) {
+            e.Key = key.Clone();
+        }
+    });
     vault->result = vault->store.Load();
     return vault;
 }

@@ -8,7 +8,9 @@
 
 #include "vault/BinaryIo.h"
 #include "vault/DataStore.h"
+#include "vault/Envelope.h"
 #include "vault/FieldCipher.h"
+#include "vault/VaultKey.h"
 #include "vault/VaultModel.h"
 
 namespace cofrix::test {
@@ -48,8 +50,18 @@ public:
 // Encrypts an item's texts with the store's key into a record.
 std::shared_ptr<DataItem> MakeItem(const DataStore& store, const PlainItem& plain);
 
+// Derivation settings that take a millisecond, for vaults the tests protect.
+inline constexpr KdfParams kTestKdf{1, 8};
+
+// The keys of a protected vault under `password`, derived with kTestKdf.
+std::unique_ptr<VaultKey> ProtectedKey(std::u16string_view password);
+
 // Writes a new vault with the desktop engine; returns the model that was saved.
 VaultModel WriteDesktopVault(const std::filesystem::path& file, std::u16string_view password,
+                             const std::vector<PlainCategory>& categories,
+                             const FieldDescriptions& labels = {});
+// The same with keys given: a protected vault when they are.
+VaultModel WriteDesktopVault(const std::filesystem::path& file, const VaultKey& key,
                              const std::vector<PlainCategory>& categories,
                              const FieldDescriptions& labels = {});
 
@@ -67,6 +79,9 @@ struct LoadedDesktopVault {
 };
 std::unique_ptr<LoadedDesktopVault> LoadDesktopVault(const std::filesystem::path& file,
                                                      std::u16string_view password);
+// Loads a vault with keys already held, as after an unlock that derived them: nothing derived.
+std::unique_ptr<LoadedDesktopVault> LoadDesktopVault(const std::filesystem::path& file,
+                                                     const VaultKey& key);
 
 // Decrypts a loaded item back to plain texts.
 PlainItem Decrypt(const DataStore& store, const DataItem& item);

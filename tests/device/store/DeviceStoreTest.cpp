@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "device/store/DeviceStore.h"
@@ -223,6 +224,39 @@ TEST_F(DeviceStoreTest, ChangedPasswordIsTheOnlyOneAcceptedAfterwards) {
     auto reopened = Open(dir.path(), u"new");
     ASSERT_TRUE(reopened->loaded);
     EXPECT_EQ(reopened->tree.Categories()[0]->items[0].description, u"item");
+}
+
+// Keys made for the new password, or the password alone: either way a new salt.
+TEST_F(DeviceStoreTest, AProtectedVaultsNewPasswordSealsItUnderANewSalt) {
+    for (const bool keysGiven : {true, false}) {
+        SCOPED_TRACE(keysGiven ? "ChangeKey" : "ChangePassword");
+        test::TempDir folder;
+        const auto file = folder / "CXData3.pnd";
+        test::WriteDesktopVault(file, *test::ProtectedKey(u"old"), {{u"A", 0, {}}});
+        auto vault = Open(folder.path(), u"old");
+        ASSERT_TRUE(vault->loaded);
+        const Bytes before = test::ReadFile(file);
+
+        const auto newKey = test::ProtectedKey(u"new");
+        ASSERT_FALSE(keysGiven ? vault->store.ChangeKey(newKey->Clone())
+                               : vault->store.ChangePassword(u"new"));
+        ASSERT_TRUE(vault->store.IsProtected());
+        EXPECT_TRUE(vault->store.AcceptsPassword(u"new"));
+        EXPECT_FALSE(vault->store.AcceptsPassword(u"old"));
+        ASSERT_TRUE(vault->store.SaveData(vault->tree));
+
+        const Bytes after = test::ReadFile(file);
+        ASSERT_TRUE(IsProtectedFile(after));
+        if (keysGiven) {
+            EXPECT_TRUE(newKey->Envelope()->Verifies(after));
+        }
+        EXPECT_FALSE(std::equal(before.begin() + 28, before.begin() + 44, after.begin() + 28));
+        EXPECT_FALSE(Open(folder.path(), u"old")->passwordRight);
+        auto reopened = Open(folder.path(), u"new");
+        ASSERT_TRUE(reopened->loaded);
+        EXPECT_TRUE(reopened->store.IsProtected());
+        EXPECT_EQ(reopened->tree.CategoryName(0), u"A");
+    }
 }
 
 TEST_F(DeviceStoreTest, TheDataFileIsLockedWhileItIsRead) {
