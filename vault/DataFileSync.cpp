@@ -216,11 +216,10 @@ void DataFileSync::Merge3(const VaultContent& base, const VaultKey& baseKey,
     result.oursChanged = plan.oursChanged;
     result.addedCategories = plan.addedCategories.size();
     result.addedItems = plan.addedItems.size();
-    if (takeTheirs) {
-        party.TakeKey(theirKey.Clone());
-    } else if (!ourKey.IsProtected() && theirKey.IsProtected() &&
-               HashesEqual(ourKey.Blocks().Hash(), theirKey.Blocks().Hash())) {
-        // The other side protected the vault under the same password: never step down.
+    // Also when the other side protected the vault under the same password: never step down.
+    const bool theyProtected = !ourKey.IsProtected() && theirKey.IsProtected() &&
+                               HashesEqual(ourKey.Blocks().Hash(), theirKey.Blocks().Hash());
+    if (takeTheirs || theyProtected) {
         party.TakeKey(theirKey.Clone());
     }
     party.ApplyMerge(plan);
