@@ -168,15 +168,8 @@ bool DeviceStore::OpenDataFile() {
         } else if (!m_header.IsProtected()) {
             std::copy_n(m_header.block.begin(), m_pwdHash.size(), m_pwdHash.begin());
         }
-    } catch (const RefusedFile& refused) {
-        m_lastError = EPROTO;
-        m_failureText = FileErrorText(m_dataFile, refused.Error());
-        m_file.Close();
-        return false;
-    } catch (const FileFormatError&) {
-        m_lastError = ENODATA;
-        m_file.Close();
-        return false;
+    } catch (const FileFormatError& error) {
+        return ReadFailed(error);
     }
     return true;
 }
@@ -320,6 +313,17 @@ bool DeviceStore::AcceptsPassword(std::u16string_view typed) const {
     return UnlockRequest().Unlock(typed) != nullptr;
 }
 
+bool DeviceStore::ReadFailed(const FileFormatError& error) {
+    if (const auto* refused = dynamic_cast<const RefusedFile*>(&error)) {
+        m_lastError = EPROTO;
+        m_failureText = FileErrorText(m_dataFile, refused->Error());
+    } else {
+        m_lastError = ENODATA;
+    }
+    m_file.Close();
+    return false;
+}
+
 bool DeviceStore::Load(DeviceTree& tree) {
     const VaultKey* key = Keys();
     if (key == nullptr || !m_file.IsOpen()) {
@@ -330,15 +334,8 @@ bool DeviceStore::Load(DeviceTree& tree) {
     try {
         TreeSink sink(tree, key->Blocks());
         m_fieldDescs = ReadVaultFile(m_file.Content(), Engine::Device, *key, sink);
-    } catch (const RefusedFile& refused) {
-        m_lastError = EPROTO;
-        m_failureText = FileErrorText(m_dataFile, refused.Error());
-        m_file.Close();
-        return false;
-    } catch (const FileFormatError&) {
-        m_lastError = ENODATA;
-        m_file.Close();
-        return false;
+    } catch (const FileFormatError& error) {
+        return ReadFailed(error);
     }
     m_sync.SetBase(m_file.TakeContent(), *key);
     m_file.Close();

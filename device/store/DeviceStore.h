@@ -10,6 +10,7 @@
 #include "device/store/DeviceCipher.h"
 #include "device/store/DeviceTree.h"
 #include "device/store/StoreFile.h"
+#include "vault/BinaryIo.h"
 #include "vault/DataFileSync.h"
 #include "vault/VaultFormat.h"
 #include "vault/VaultKey.h"
@@ -116,6 +117,9 @@ public:
 
 private:
     class Party;
+    // Closes the file and keeps why it could not be read (a refused protected file says why
+    // in LastFailureText). Always false.
+    [[nodiscard]] bool ReadFailed(const FileFormatError& error);
     [[nodiscard]] const FieldCipher* Key() const;
     SyncResult Sync(DeviceTree& tree, bool write);
     void Describe(const SyncResult& result, bool write);
