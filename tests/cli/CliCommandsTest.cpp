@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -163,6 +164,72 @@ TEST_F(CliCommandsTest, EndingThePasswordPromptGivesTheTerminalItsEchoBack) {
         EXPECT_TRUE(echoing());
         ::close(terminal);
     }
+}
+
+TEST_F(CliCommandsTest, AStopAtThePasswordPromptGivesEchoBackUntilItContinues) {
+    const auto vault = Fixture("v350.pnd");
+    // A group without a parent in its session ignores Ctrl-Z, so a small shell runs the tool
+    // in a group of its own and reports its pid and its stops through a pipe.
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    int terminal = -1;
+    const pid_t shell = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(shell, 0);
+    if (shell == 0) {
+        const pid_t tool = ::fork();
+        if (tool == 0) {
+            ::setpgid(0, 0);
+            std::signal(SIGTTOU, SIG_IGN);
+            ::tcsetpgrp(STDIN_FILENO, ::getpid());
+            std::signal(SIGTTOU, SIG_DFL);
+            ::execl(test::CliPath(), "cofrix-cli", "dump", vault.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::setpgid(tool, tool);
+        [[maybe_unused]] auto sent = ::write(report[1], &tool, sizeof tool);
+        for (int status = 0;;) {
+            if (::waitpid(tool, &status, WUNTRACED) != tool) {
+                ::_exit(126);
+            }
+            if (!WIFSTOPPED(status)) {
+                ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+            }
+            sent = ::write(report[1], "S", 1);
+        }
+    }
+    ::close(report[1]);
+    auto readReport = [&](void* into, std::size_t size) {
+        pollfd ready{report[0], POLLIN, 0};
+        return ::poll(&ready, 1, 10000) == 1 &&
+               ::read(report[0], into, size) == static_cast<ssize_t>(size);
+    };
+    pid_t tool = 0;
+    ASSERT_TRUE(readReport(&tool, sizeof tool));
+    termios mode{};
+    auto echoing = [&] { return ::tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ECHO) != 0; };
+    auto waitFor = [&](bool echo) {
+        for (int tries = 0; tries < 10000 && echoing() != echo; ++tries) {
+            ::usleep(1000);
+        }
+        return echoing() == echo;
+    };
+    ASSERT_TRUE(waitFor(false));
+    ::kill(tool, SIGTSTP);
+    char stopped = 0;
+    ASSERT_TRUE(readReport(&stopped, 1));
+    EXPECT_TRUE(echoing());
+    ::kill(tool, SIGCONT);
+    // Continued, the prompt takes echo away again and still reads the password.
+    EXPECT_TRUE(waitFor(false));
+    ASSERT_EQ(::write(terminal, "fuzz\n", 5), 5);
+    char output[4096];
+    while (::read(terminal, output, sizeof output) > 0) {
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(shell, &status, 0), shell);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ::close(report[0]);
+    ::close(terminal);
 }
 
 }  // namespace
