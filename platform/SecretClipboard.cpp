@@ -55,6 +55,13 @@ void SecretClipboard::Clear() {
     Wipe(m_put);
 }
 
+void SecretClipboard::ClearSelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && clipboard->ownsSelection()) {
+        clipboard->clear(QClipboard::Selection);
+    }
+}
+
 bool SecretClipboard::Holds() const {
     if (m_put.isEmpty() || QGuiApplication::instance() == nullptr) {
         return false;

@@ -35,6 +35,9 @@ public:
     void Put(const QString& text);
     // Takes the value off the clipboard if it is still there.
     void Clear();
+    // Takes away text of ours selected with the mouse (the primary selection where the
+    // platform has one): it may be a line of a note.
+    static void ClearSelection();
     // The clipboard still holds the last value put there.
     [[nodiscard]] bool Holds() const;
 

@@ -35,6 +35,7 @@ void MainForm::LockVault() {
     // Decrypted values and the note leave the window, not only the screen; the selection
     // brings them back after the unlock.
     DetailListFiller::Clear(*m_mainList, *m_noteBox);
+    platform::SecretClipboard::ClearSelection();
     LockCycle lock(*this, *m_mainSplit, m_services.boxes);
     if (!lock.Run([this] { return SaveVault(); }, *m_mainData)) {
         // The closing steps save once more and end the program.

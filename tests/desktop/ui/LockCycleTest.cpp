@@ -135,6 +135,7 @@ struct LockedView {
     std::size_t treeNodes = 0;
     int listRows = 0;
     QString note;
+    QString selection;
 };
 
 class LockCycleTest : public ::testing::Test {
@@ -211,6 +212,7 @@ protected:
             view.treeNodes = static_cast<std::size_t>(form.Tree()->topLevelItemCount());
             view.listRows = form.List()->rowCount();
             view.note = form.Note()->toPlainText();
+            view.selection = QGuiApplication::clipboard()->text(QClipboard::Selection);
             answer(dialog);
         };
     }
@@ -227,6 +229,8 @@ TEST_F(LockCycleTest, IdleForTheLockTimeLocksAndTheRightPasswordUnlocks) {
     StoreSetting("LockTime", QStringLiteral("120000"));
     auto form = OpenVault();
     Select(*form, QStringLiteral("Visa"));
+    // As a mouse selection in the note pane would, where the platform has a primary selection.
+    QGuiApplication::clipboard()->setText(QStringLiteral("hotline"), QClipboard::Selection);
     clock_.advance(119999ms);
     EXPECT_EQ(form->CurrentState(), MainForm::State::Unlocked);
 
@@ -247,6 +251,8 @@ TEST_F(LockCycleTest, IdleForTheLockTimeLocksAndTheRightPasswordUnlocks) {
     EXPECT_EQ(view.treeNodes, 2u);
     EXPECT_EQ(view.listRows, 0);
     EXPECT_EQ(view.note, QString());
+    // Text selected in the note goes from the primary selection too.
+    EXPECT_EQ(view.selection, QString());
 
     EXPECT_EQ(form->CurrentState(), MainForm::State::Unlocked);
     EXPECT_TRUE(form->Tree()->isVisible());
