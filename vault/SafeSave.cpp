@@ -83,6 +83,11 @@ int OpenUnnamed(const char* folder, int flags, unsigned mode) {
     return ::open(folder, flags, static_cast<mode_t>(mode));
 }
 UnnamedFileCall unnamedFile = &OpenUnnamed;
+
+int RenameFile(const char* from, const char* to, unsigned flags) {
+    return flags == 0 ? ::rename(from, to) : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+}
+RenameCall renameFile = &RenameFile;
 BeforeReplaceCall beforeReplace = nullptr;
 std::uintmax_t saveLimit = kMaxFileSize;
 
@@ -223,7 +228,7 @@ public:
     [[nodiscard]] const fs::path& TemporaryPath() const { return m_name; }
 
     std::error_code PlaceAt(const fs::path& target) {
-        if (::rename(m_name.c_str(), target.c_str()) != 0) {
+        if (renameFile(m_name.c_str(), target.c_str(), 0) != 0) {
             return LastErrno();
         }
         m_name.clear();
@@ -318,20 +323,20 @@ std::error_code PutInPlace(PendingFile& file, const fs::path& real,
     const fs::path temporary = file.TemporaryPath();
     const char* name = temporary.c_str();
     if (!read) {
-        if (::renameat2(AT_FDCWD, name, AT_FDCWD, real.c_str(), RENAME_NOREPLACE) == 0) {
+        if (renameFile(name, real.c_str(), RENAME_NOREPLACE) == 0) {
             file.Forget();
             return {};
         }
         if (errno == EEXIST) {
             return FileError::Changed;
         }
-    } else if (::renameat2(AT_FDCWD, name, AT_FDCWD, real.c_str(), RENAME_EXCHANGE) == 0) {
+    } else if (renameFile(name, real.c_str(), RENAME_EXCHANGE) == 0) {
         struct stat out {};
         if (::lstat(name, &out) == 0 && SameFile(out, *read)) {
             file.Discard();  // the file read, kept by the backup
             return {};
         }
-        if (::renameat2(AT_FDCWD, name, AT_FDCWD, real.c_str(), RENAME_EXCHANGE) == 0) {
+        if (renameFile(name, real.c_str(), RENAME_EXCHANGE) == 0) {
             return FileError::Changed;
         }
         // Ours stays in place; theirs is left under the temporary name rather than removed.
@@ -430,6 +435,12 @@ HardLinkCall SetHardLinkForTests(HardLinkCall call) {
 UnnamedFileCall SetUnnamedFileForTests(UnnamedFileCall call) {
     const UnnamedFileCall previous = unnamedFile;
     unnamedFile = call;
+    return previous;
+}
+
+RenameCall SetRenameForTests(RenameCall call) {
+    const RenameCall previous = renameFile;
+    renameFile = call;
     return previous;
 }
 

@@ -127,6 +127,9 @@ HardLinkCall SetHardLinkForTests(HardLinkCall call);
 // systems do, so that a named one is used.
 using UnnamedFileCall = int (*)(const char* folder, int flags, unsigned mode);
 UnnamedFileCall SetUnnamedFileForTests(UnnamedFileCall call);
+// Tests stand in for the renames that put files in place (renameat2 flags, 0 for rename).
+using RenameCall = int (*)(const char* from, const char* to, unsigned flags);
+RenameCall SetRenameForTests(RenameCall call);
 // Called once the new file is written and synced, before it is named and put in place: tests
 // stage another writer's delivery there, or a kill.
 using BeforeReplaceCall = void (*)(const std::filesystem::path& target);
