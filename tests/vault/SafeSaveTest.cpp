@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "device/store/DeviceStore.h"
+#include "device/store/ListDeviceTree.h"
 #include "support/TempDir.h"
 #include "vault/FolderLock.h"
 #include "vault/SafeSave.h"
@@ -347,6 +349,33 @@ TEST_F(SafeSaveTest, AVaultTooLargeForItsNotMergedCopyWritesNoCopy) {
     SetSaveLimitForTests(previous);
     EXPECT_EQ(test::ReadFile(File()), onDisk);
     EXPECT_EQ(NamesIn(dir.path()), namesBefore);
+}
+
+TEST_F(SafeSaveTest, TheHandheldSaysWhyASaveWasRefused) {
+    test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
+    delivered = MakeDelivery();
+    const Bytes delivery = test::ReadFile(delivered);
+    device::DeviceStore store(dir.path());
+    device::ListDeviceTree tree;
+    ASSERT_TRUE(store.OpenDataFile());
+    ASSERT_FALSE(store.InitCrypto(u"pw"));
+    ASSERT_TRUE(store.Load(tree));
+    const Bytes before = test::ReadFile(File());
+
+    const std::uintmax_t previous = SetSaveLimitForTests(64);
+    EXPECT_FALSE(store.SaveData(tree));
+    SetSaveLimitForTests(previous);
+    EXPECT_EQ(store.LastFailureText(), NotSavedText(File(), FileError::TooLarge));
+    EXPECT_EQ(test::ReadFile(File()), before);
+
+    deliveries = 0;
+    deliveriesWanted = 100;
+    {
+        const Seam<BeforeReplaceCall> seam(&SetBeforeReplaceForTests, &Deliver);
+        EXPECT_FALSE(store.SaveData(tree));
+    }
+    EXPECT_EQ(store.LastFailureText(), NotSavedText(File(), FileError::Changed));
+    EXPECT_EQ(test::ReadFile(File()), delivery);
 }
 
 // Fails the sync of one folder, found by its inode.
