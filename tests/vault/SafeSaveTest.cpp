@@ -92,26 +92,46 @@ void Deliver(const fs::path& target) {
     fs::rename(incoming, target);
 }
 
+// The same delivery in the instant between the check and the swap that puts ours in place.
+int DeliverThenRename(const char* from, const char* to, unsigned flags) {
+    if ((flags & RENAME_EXCHANGE) != 0) {
+        Deliver(to);
+    }
+    return flags == 0 ? ::rename(from, to) : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+}
+
 TEST_F(SafeSaveTest, ADeliveryDuringASaveIsMergedNotOverwritten) {
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
     delivered = MakeDelivery();
-    auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.Categories().push_back({u"B", 1, {}});
-    deliveries = 0;
-    deliveriesWanted = 1;
-    bool saved = false;
-    {
-        const Seam<BeforeReplaceCall> seam(&SetBeforeReplaceForTests, &Deliver);
-        saved = vault->store.SaveData(vault->model);
+    for (const bool beforeTheCheck : {true, false}) {
+        SCOPED_TRACE(beforeTheCheck);
+        fs::copy_file(dir / "other" / "CXData3.bak", File(), fs::copy_options::overwrite_existing);
+        fs::remove(Backup());
+        auto vault = test::LoadDesktopVault(File(), u"pw");
+        vault->model.Categories().push_back({u"B", 1, {}});
+        deliveries = 0;
+        deliveriesWanted = 1;
+        bool saved = false;
+        {
+            std::optional<Seam<BeforeReplaceCall>> hook;
+            std::optional<Seam<RenameCall>> rename;
+            if (beforeTheCheck) {
+                hook.emplace(&SetBeforeReplaceForTests, &Deliver);
+            } else {
+                rename.emplace(&SetRenameForTests, &DeliverThenRename);
+            }
+            saved = vault->store.SaveData(vault->model);
+        }
+        ASSERT_EQ(deliveries, 1);
+        EXPECT_TRUE(saved);
+        EXPECT_TRUE(vault->sink.shown.empty());
+        EXPECT_EQ(CategoriesOf(File()), (std::set<std::u16string>{u"A", u"B", u"D"}));
+        // The backup is the delivered file, the one the merged save replaced.
+        EXPECT_EQ(test::ReadFile(Backup()), test::ReadFile(delivered));
+        EXPECT_EQ(fs::hard_link_count(File()), 1u);
+        EXPECT_EQ(NamesIn(dir.path()),
+                  (std::set<std::string>{"CXData3.pnd", "CXData3.bak", "other"}));
     }
-    ASSERT_EQ(deliveries, 1);
-    EXPECT_TRUE(saved);
-    EXPECT_TRUE(vault->sink.shown.empty());
-    EXPECT_EQ(CategoriesOf(File()), (std::set<std::u16string>{u"A", u"B", u"D"}));
-    // The backup is the delivered file, the one the merged save replaced.
-    EXPECT_EQ(test::ReadFile(Backup()), test::ReadFile(delivered));
-    EXPECT_EQ(fs::hard_link_count(File()), 1u);
-    EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"CXData3.pnd", "CXData3.bak", "other"}));
 }
 
 TEST_F(SafeSaveTest, ASaveThatKeepsMeetingDeliveriesGivesUpWithoutOverwriting) {
