@@ -387,8 +387,8 @@ public:
             case FileError::FolderNotSynced:
                 return "Written, but its folder could not be synced; a power cut may undo it";
             case FileError::Changed:
-                return "Another program kept replacing the file while it was saved; it was left "
-                       "as that program wrote it. Save again";
+                return "Another program (a sync service?) kept replacing the file while it was "
+                       "saved; its version was left in place. Save again";
         }
         return "Unknown file error";
     }

@@ -53,10 +53,12 @@ struct ReplaceRules {
     bool keepReadOnly = false;
 };
 
-// Replaces `target` whole: the content goes to a new file in the target's folder, which is
-// synced and renamed over the target. The new file has the mode of the file it replaces, or is
-// owner-only. Any failure leaves the target as it was and removes the new file, except
-// FileError::FolderNotSynced, which comes after the target was replaced.
+// Replaces `target` whole: the content goes to a new file in the target's folder (unnamed until
+// it is complete where the file system allows), which is synced and renamed over the target.
+// The new file has the mode of the file it replaces, or is owner-only. Content larger than a
+// read takes is refused (FileError::TooLarge). Any failure leaves the target as it was and
+// removes the new file, except FileError::FolderNotSynced, which comes after the target was
+// replaced.
 [[nodiscard]] std::error_code ReplaceFileAtomically(const std::filesystem::path& target,
                                                     std::span<const std::uint8_t> content,
                                                     ReplaceRules rules = {});
