@@ -40,6 +40,29 @@ std::unique_ptr<VaultKey> KeyFor(const VaultHeader& header,
     return key;
 }
 
+// The first write and the retries after a delivery came in while it was written.
+constexpr int kSaveRounds = 4;
+
+// One more merge of a save that merged deliveries in turn: what each brought adds up.
+void AddMerge(SyncResult& total, SyncResult merged) {
+    if (merged.outcome != SyncResult::Outcome::Unchanged) {
+        total.outcome = merged.outcome;
+    }
+    if (merged.error) {
+        total.error = merged.error;
+        total.errorFile = std::move(merged.errorFile);
+    }
+    if (!merged.notMergedCopy.empty()) {
+        total.notMergedCopy = std::move(merged.notMergedCopy);
+    }
+    total.twoVersions.insert(total.twoVersions.end(), merged.twoVersions.begin(),
+                             merged.twoVersions.end());
+    total.keptOurPassword = total.keptOurPassword || merged.keptOurPassword;
+    total.addedCategories += merged.addedCategories;
+    total.addedItems += merged.addedItems;
+    total.oursChanged = total.oursChanged || merged.oursChanged;
+}
+
 fs::path FolderOf(const fs::path& file) {
     fs::path folder = file.parent_path();
     return folder.empty() ? fs::path(".") : folder;
@@ -98,66 +121,78 @@ SyncResult DataFileSync::Refresh(SyncParty& party) {
 
 SyncResult DataFileSync::Run(SyncParty& party, bool write) {
     SyncResult result;
-    FolderLock lock(FolderOf(m_dataFile));
+    const fs::path lockFolder = LockFolderFor(m_dataFile);
+    FolderLock lock(lockFolder);
     if (lock.Error()) {
         result.outcome = SyncResult::Outcome::Failed;
         result.error = lock.Error();
-        result.errorFile = FolderOf(m_dataFile);
+        result.errorFile = lockFolder;
         return result;
     }
-    Bytes disk;
-    FileIdentity diskFile;
-    const std::error_code readError = ReadWholeFile(m_dataFile, disk, &diskFile);
-    const bool vanished = readError == std::errc::no_such_file_or_directory;
-    if (readError && !vanished) {
-        result.outcome = SyncResult::Outcome::Failed;
-        result.error = readError;
-        result.errorFile = m_dataFile;
-        return result;
-    }
-    std::unique_ptr<VaultKey> diskKey;
-    Merge merge = Merge::None;
-    if (!vanished && (!HasBase() || disk != m_base)) {
-        merge = MergeWith(disk, party, result, diskKey);
-        if (merge == Merge::LeftAlone) {
+    for (int round = 1;; ++round) {
+        Bytes disk;
+        FileIdentity diskFile;
+        const std::error_code readError = ReadWholeFile(m_dataFile, disk, &diskFile);
+        const bool vanished = readError == std::errc::no_such_file_or_directory;
+        if (readError && !vanished) {
+            result.outcome = SyncResult::Outcome::Failed;
+            result.error = readError;
+            result.errorFile = m_dataFile;
+            return result;
+        }
+        std::unique_ptr<VaultKey> diskKey;
+        Merge merge = Merge::None;
+        if (!vanished && (!HasBase() || disk != m_base)) {
+            SyncResult merged;
+            merge = MergeWith(disk, party, merged, diskKey);
+            AddMerge(result, std::move(merged));
+            if (merge == Merge::LeftAlone) {
+                SecureWipe(disk);
+                return result;
+            }
+        }
+        if (!write) {
+            if (merge == Merge::Done) {
+                SetBase(std::move(disk), *diskKey);
+            }
             SecureWipe(disk);
             return result;
         }
-    }
-    if (!write) {
-        if (merge == Merge::Done) {
-            SetBase(std::move(disk), *diskKey);
-        }
-        SecureWipe(disk);
-        return result;
-    }
 
-    Bytes content = party.Encode();
-    if (!vanished) {
+        Bytes content = party.Encode();
         // The backup takes what the data file held, as read under the lock: the file itself
         // where it can be linked, so that a save writes the vault once.
-        result.backupError =
-            RefreshBackup(m_dataFile, m_backupFile, disk, diskFile, /*dataReplaceFollows=*/true);
-    }
-    SecureWipe(disk);
-    const std::error_code error =
-        ReplaceFileAtomically(m_dataFile, content, {.keepReadOnly = true});
-    if (error == FileError::FolderNotSynced) {
-        result.notSyncedError = error;  // written all the same
-    } else if (error) {
-        result.outcome = SyncResult::Outcome::Failed;
-        result.error = error;
-        result.errorFile = m_dataFile;
-        SecureWipe(content);
+        const DataFileReplacement replaced =
+            ReplaceDataFile(m_dataFile, m_backupFile, content, disk,
+                            vanished ? std::nullopt : std::optional<FileIdentity>(diskFile));
+        if (replaced.error == FileError::Changed && round < kSaveRounds) {
+            // Delivered while ours was written: merged like any change on disk, then written.
+            if (merge == Merge::Done) {
+                SetBase(std::move(disk), *diskKey);
+            }
+            SecureWipe(disk);
+            SecureWipe(content);
+            continue;
+        }
+        SecureWipe(disk);
+        result.backupError = replaced.backupError;
+        if (replaced.error) {
+            result.outcome = SyncResult::Outcome::Failed;
+            result.error = replaced.error;
+            result.errorFile = m_dataFile;
+            SecureWipe(content);
+            return result;
+        }
+        result.notSyncedError = replaced.notSyncedError;  // written all the same
+        result.notSyncedFile = replaced.notSyncedFile;
+        RemoveStaleTemporaries(m_dataFile);
+        SetBase(std::move(content), party.OurKey());
+        if (result.outcome != SyncResult::Outcome::Merged) {
+            result.outcome = SyncResult::Outcome::Written;
+        }
+        result.oursChanged = false;
         return result;
     }
-    RemoveStaleTemporaries(m_dataFile);
-    SetBase(std::move(content), party.OurKey());
-    if (result.outcome != SyncResult::Outcome::Merged) {
-        result.outcome = SyncResult::Outcome::Written;
-    }
-    result.oursChanged = false;
-    return result;
 }
 
 DataFileSync::Merge DataFileSync::MergeWith(const Bytes& disk, SyncParty& party, SyncResult& result,

@@ -49,8 +49,10 @@ struct SyncResult {
     std::filesystem::path errorFile;
     // A save point's backup could not be refreshed; the save went on.
     std::error_code backupError;
-    // Written, but the data file's folder could not be synced (FileError::FolderNotSynced).
+    // Written, but the folder of `notSyncedFile` (the data file, or a backup in a folder of its
+    // own) could not be synced (FileError::FolderNotSynced).
     std::error_code notSyncedError;
+    std::filesystem::path notSyncedFile;
     std::filesystem::path notMergedCopy;
     std::vector<MergePlan::TwoVersions> twoVersions;
     // Both sides changed the password; the merged vault keeps ours.

@@ -186,7 +186,8 @@ SyncResult DataStore::Sync(const CategoryNodes& nodes, bool write) {
             StoreErrorSink::Severity::Warning);
     }
     if (result.notSyncedError) {
-        m_errors.ShowStoreError(FileErrorText(m_dataFile, result.notSyncedError),
+        const auto& file = result.notSyncedFile.empty() ? m_dataFile : result.notSyncedFile;
+        m_errors.ShowStoreError(FileErrorText(file, result.notSyncedError),
                                 StoreErrorSink::Severity::Warning);
     }
     if (result.outcome == SyncResult::Outcome::Failed) {

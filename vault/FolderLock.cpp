@@ -34,6 +34,19 @@ FolderLock::FolderLock(const std::filesystem::path& folder, std::chrono::millise
     m_fd = -1;
 }
 
+std::filesystem::path LockFolderFor(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::path real = file;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, error))) {
+        real = std::filesystem::weakly_canonical(file, error);
+        if (error) {
+            real = file;
+        }
+    }
+    std::filesystem::path folder = real.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
 FolderLock::~FolderLock() {
     if (m_fd >= 0) {
         ::close(m_fd);  // releases the lock

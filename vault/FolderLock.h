@@ -24,4 +24,8 @@ private:
     std::error_code m_error;
 };
 
+// The folder whose lock guards `file`: that of the file it names when it is a symbolic link, so
+// that writers through the link and through the real path take turns.
+std::filesystem::path LockFolderFor(const std::filesystem::path& file);
+
 }  // namespace cofrix

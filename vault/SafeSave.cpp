@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     [[nodiscard]] int get() const { return m_fd; }
     [[nodiscard]] bool valid() const { return m_fd >= 0; }
+    void Reset(int fd) {
+        Close();
+        m_fd = fd;
+    }
     int Close() {
         int rc = 0;
         if (m_fd >= 0) {
@@ -74,6 +79,18 @@ int LinkFollowing(const char* existing, const char* created) {
 }
 HardLinkCall hardLink = &LinkFollowing;
 
+int OpenUnnamed(const char* folder, int flags, unsigned mode) {
+    return ::open(folder, flags, static_cast<mode_t>(mode));
+}
+UnnamedFileCall unnamedFile = &OpenUnnamed;
+
+int RenameFile(const char* from, const char* to, unsigned flags) {
+    return flags == 0 ? ::rename(from, to) : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+}
+RenameCall renameFile = &RenameFile;
+BeforeReplaceCall beforeReplace = nullptr;
+std::uintmax_t saveLimit = kMaxFileSize;
+
 bool SyncFolder(const fs::path& folder) {
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return dir.valid() && folderSync(dir.get()) == 0;
@@ -120,49 +137,219 @@ bool SameFile(const struct stat& info, const FileIdentity& identity) {
            static_cast<std::uint64_t>(info.st_ino) == identity.inode;
 }
 
-// Puts a hard link to the data file in place of the backup. False, with the backup untouched,
-// when that cannot be done and the backup must be copied; `error` is what came after the
-// backup was replaced.
-bool LinkBackup(const fs::path& dataFile, const fs::path& backupFile, const FileIdentity& read,
-                bool dataReplaceFollows, std::error_code& error) {
-    struct stat data {};
-    // A link shares the mode: only an owner-only file of ours, and only the one that was read.
-    if (::stat(dataFile.c_str(), &data) != 0 || !S_ISREG(data.st_mode) ||
-        data.st_uid != ::geteuid() || (data.st_mode & 0777) != 0600 || !SameFile(data, read)) {
+std::int64_t Nanoseconds(const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+FileIdentity IdentityOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_size), Nanoseconds(info.st_mtim),
+            Nanoseconds(info.st_ctim)};
+}
+
+// A new file that takes its place only once complete: unnamed (O_TMPFILE) while it is written
+// where the file system allows it, so that a killed save leaves nothing in a synced folder.
+// Removed unless placed.
+class PendingFile {
+public:
+    PendingFile() = default;
+    ~PendingFile() { Discard(); }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // Writes and syncs `content` as a new file in `folder`.
+    std::error_code Write(const fs::path& folder, std::span<const std::uint8_t> content,
+                          mode_t mode) {
+        Discard();
+        m_folder = folder;
+        int fd = unnamedFile(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0) {
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+                return LastErrno();
+            }
+            // No unnamed files here: a named one, which RemoveStaleTemporaries finds after a kill.
+            std::string pattern = (folder / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
+            fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+            if (fd < 0) {
+                return LastErrno();
+            }
+            m_name = pattern;
+        }
+        m_fd.Reset(fd);
+        if (auto error = WriteAll(m_fd.get(), content)) {
+            return error;
+        }
+        if (::fchmod(m_fd.get(), mode) != 0 || ::fsync(m_fd.get()) != 0) {
+            return LastErrno();
+        }
+        return {};
+    }
+
+    // Links `existing` (following links) under a temporary name in `folder`; false when no
+    // link can be made there.
+    bool Link(const fs::path& existing, const fs::path& folder) {
+        Discard();
+        for (int attempt = 0; attempt <= 10; ++attempt) {
+            fs::path name = folder / TemporaryName();
+            if (hardLink(existing.c_str(), name.c_str()) == 0) {
+                m_folder = folder;
+                m_name = std::move(name);
+                return true;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
         return false;
     }
-    struct stat backup {};
-    if (::lstat(backupFile.c_str(), &backup) == 0 && SameFile(backup, read)) {
-        return true;  // a save that failed after its backup left it in place
+
+    // Gives the written file a temporary name: a rename needs one.
+    std::error_code Name() {
+        if (m_name.empty()) {
+            const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
+            for (int attempt = 0;; ++attempt) {
+                fs::path name = m_folder / TemporaryName();
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
+                    0) {
+                    m_name = std::move(name);
+                    break;
+                }
+                if (errno != EEXIST || attempt == 10) {
+                    return LastErrno();
+                }
+            }
+        }
+        if (m_fd.Close() != 0) {
+            return LastErrno();
+        }
+        return {};
+    }
+
+    [[nodiscard]] const fs::path& TemporaryPath() const { return m_name; }
+
+    std::error_code PlaceAt(const fs::path& target) {
+        if (renameFile(m_name.c_str(), target.c_str(), 0) != 0) {
+            return LastErrno();
+        }
+        m_name.clear();
+        return {};
+    }
+
+    // The name now holds what the file replaced, which is not ours to remove.
+    void Forget() { m_name.clear(); }
+
+    void Discard() {
+        m_fd.Close();
+        if (!m_name.empty()) {
+            ::unlink(m_name.c_str());
+            m_name.clear();
+        }
+    }
+
+private:
+    FileDescriptor m_fd{-1};
+    fs::path m_folder;
+    fs::path m_name;
+};
+
+// The mode of a file that replaces `real`: never wider than the one it replaces; a link
+// replaced gets an owner-only file.
+std::error_code NewFileMode(const fs::path& real, bool keepReadOnly, mode_t& mode) {
+    mode = S_IRUSR | S_IWUSR;
+    struct stat old {};
+    if (::lstat(real.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (keepReadOnly && (old.st_mode & S_IWUSR) == 0) {
+            return FileError::ReadOnly;
+        }
+        mode = old.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+    }
+    return {};
+}
+
+// Whether the data file can be its own backup: a link shares the mode, so only an owner-only
+// file of ours, and only the one that was read.
+bool LinkableAsBackup(const fs::path& dataFile, const FileIdentity& read) {
+    struct stat data {};
+    return ::stat(dataFile.c_str(), &data) == 0 && S_ISREG(data.st_mode) &&
+           data.st_uid == ::geteuid() && (data.st_mode & 0777) == 0600 && SameFile(data, read);
+}
+
+// Makes `backup` a file ready to take the backup's name: a hard link to the data file as read,
+// or a copy of `content` where no link can be made. False when there is nothing to place:
+// the backup already is that file, or `error` says why no copy could be written.
+bool PrepareBackup(const fs::path& dataFile, const fs::path& backupFile,
+                   std::span<const std::uint8_t> content, const FileIdentity& read,
+                   PendingFile& backup, std::error_code& error) {
+    struct stat current {};
+    if (::lstat(backupFile.c_str(), &current) == 0 && SameFile(current, read)) {
+        return false;  // left so by a save that failed after linking it
     }
     const fs::path folder = FolderOf(backupFile);
-    fs::path temporary;
-    for (int attempt = 0;; ++attempt) {
-        temporary = folder / TemporaryName();
-        if (hardLink(dataFile.c_str(), temporary.c_str()) == 0) {
-            break;
+    if (LinkableAsBackup(dataFile, read) && backup.Link(dataFile, folder)) {
+        struct stat linked {};
+        // The data file may have been replaced since it was checked.
+        if (::lstat(backup.TemporaryPath().c_str(), &linked) == 0 && SameFile(linked, read)) {
+            return true;
         }
-        if (errno != EEXIST || attempt == 10) {
-            return false;
-        }
+        backup.Discard();
     }
-    struct stat linked {};
-    // The data file may have been replaced since it was checked.
-    if (::lstat(temporary.c_str(), &linked) != 0 || !SameFile(linked, read) ||
-        ::rename(temporary.c_str(), backupFile.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    // A backup is never wider than owner-only.
+    error = backup.Write(folder, content, S_IRUSR | S_IWUSR);
+    if (!error) {
+        error = backup.Name();
+    }
+    if (error) {
+        backup.Discard();
         return false;
     }
-    // The data file's replacement syncs this same folder, and renames reach the disk in order.
-    std::error_code sameFolderError;
-    if (dataReplaceFollows &&
-        fs::equivalent(folder, FolderOf(ResolveLinks(dataFile)), sameFolderError)) {
-        return true;
-    }
-    if (!SyncFolder(folder)) {
-        error = FileError::FolderNotSynced;
-    }
     return true;
+}
+
+// The data file is still the one read (or still missing).
+bool StillAsRead(const fs::path& real, const std::optional<FileIdentity>& read) {
+    struct stat info {};
+    if (::stat(real.c_str(), &info) != 0) {
+        return !read && errno == ENOENT;
+    }
+    return read && IdentityOf(info) == *read;
+}
+
+// Puts the written file in place of `real`. Swapped with it rather than renamed over it where
+// the file system can, so that what comes out is checked: another writer's file that arrived
+// since StillAsRead goes back in place (FileError::Changed), and so does a missing file that
+// appeared.
+std::error_code PutInPlace(PendingFile& file, const fs::path& real,
+                           const std::optional<FileIdentity>& read) {
+    const fs::path temporary = file.TemporaryPath();
+    const char* name = temporary.c_str();
+    if (!read) {
+        if (renameFile(name, real.c_str(), RENAME_NOREPLACE) == 0) {
+            file.Forget();
+            return {};
+        }
+        if (errno == EEXIST) {
+            return FileError::Changed;
+        }
+    } else if (renameFile(name, real.c_str(), RENAME_EXCHANGE) == 0) {
+        struct stat out {};
+        if (::lstat(name, &out) == 0 && SameFile(out, *read)) {
+            file.Discard();  // the file read, kept by the backup
+            return {};
+        }
+        if (renameFile(name, real.c_str(), RENAME_EXCHANGE) == 0) {
+            return FileError::Changed;
+        }
+        // Ours stays in place; theirs is left under the temporary name rather than removed.
+        const std::error_code error = LastErrno();
+        file.Forget();
+        return error;
+    } else if (errno == ENOENT) {
+        return FileError::Changed;  // removed since it was read
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return LastErrno();
+    }
+    return file.PlaceAt(real);
 }
 
 void RemoveStaleIn(const fs::path& folder, std::chrono::seconds age) {
@@ -199,6 +386,9 @@ public:
                 return "The file is larger than 256 MB, more than any vault holds";
             case FileError::FolderNotSynced:
                 return "Written, but its folder could not be synced; a power cut may undo it";
+            case FileError::Changed:
+                return "Another program (a sync service?) kept replacing the file while it was "
+                       "saved; its version was left in place. Save again";
         }
         return "Unknown file error";
     }
@@ -212,6 +402,8 @@ public:
                 return std::errc::file_too_large;
             case FileError::FolderNotSynced:
                 return std::errc::io_error;
+            case FileError::Changed:
+                return std::errc::resource_unavailable_try_again;
         }
         return {value, *this};
     }
@@ -240,11 +432,40 @@ HardLinkCall SetHardLinkForTests(HardLinkCall call) {
     return previous;
 }
 
+UnnamedFileCall SetUnnamedFileForTests(UnnamedFileCall call) {
+    const UnnamedFileCall previous = unnamedFile;
+    unnamedFile = call;
+    return previous;
+}
+
+RenameCall SetRenameForTests(RenameCall call) {
+    const RenameCall previous = renameFile;
+    renameFile = call;
+    return previous;
+}
+
+BeforeReplaceCall SetBeforeReplaceForTests(BeforeReplaceCall call) {
+    const BeforeReplaceCall previous = beforeReplace;
+    beforeReplace = call;
+    return previous;
+}
+
+std::uintmax_t SetSaveLimitForTests(std::uintmax_t limit) {
+    const std::uintmax_t previous = saveLimit;
+    saveLimit = limit;
+    return previous;
+}
+
 std::string FileErrorText(const fs::path& file, std::error_code error) {
     return file.string() + ": " + error.message();
 }
 
 std::string NotSavedText(const fs::path& file, std::error_code error) {
+    if (error == FileError::TooLarge) {
+        return "The changes were not saved: the vault would be larger than 256 MB and could not "
+               "be opened again. Remove some items and save again.\n" +
+               file.string();
+    }
     return "The changes were not saved.\n" + FileErrorText(file, error);
 }
 
@@ -279,8 +500,7 @@ std::error_code ReadWholeFile(const fs::path& file, Bytes& content, FileIdentity
         return FileError::TooLarge;
     }
     if (identity != nullptr) {
-        *identity = {static_cast<std::uint64_t>(info.st_dev),
-                     static_cast<std::uint64_t>(info.st_ino)};
+        *identity = IdentityOf(info);
     }
     content.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t chunk[65536];
@@ -315,47 +535,100 @@ std::error_code ReadWholeFile(const fs::path& file, Bytes& content, FileIdentity
 
 std::error_code ReplaceFileAtomically(const fs::path& target, std::span<const std::uint8_t> content,
                                       ReplaceRules rules) {
+    // Nothing is written that could not be read again.
+    if (content.size() > saveLimit) {
+        return FileError::TooLarge;
+    }
     const fs::path real = rules.replaceLink ? target : ResolveLinks(target);
     const fs::path folder = FolderOf(real);
-    // The new file is never wider than the one it replaces; a link replaced gets a new file.
-    mode_t mode = S_IRUSR | S_IWUSR;
-    struct stat old {};
-    if (::lstat(real.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        if (rules.keepReadOnly && (old.st_mode & S_IWUSR) == 0) {
-            return FileError::ReadOnly;
-        }
-        mode = old.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
-    }
-    std::string pattern = (folder / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
-    FileDescriptor fd(::mkstemp(pattern.data()));
-    if (!fd.valid()) {
-        return LastErrno();
-    }
-    const fs::path temporary = pattern;
-    auto fail = [&](std::error_code error) {
-        fd.Close();
-        ::unlink(temporary.c_str());
+    mode_t mode = 0;
+    if (auto error = NewFileMode(real, rules.keepReadOnly, mode)) {
         return error;
-    };
-    if (auto error = WriteAll(fd.get(), content)) {
-        return fail(error);
     }
-    if (::fchmod(fd.get(), mode) != 0) {
-        return fail(LastErrno());
+    PendingFile file;
+    if (auto error = file.Write(folder, content, mode)) {
+        return error;
     }
-    if (::fsync(fd.get()) != 0) {
-        return fail(LastErrno());
+    if (beforeReplace != nullptr) {
+        beforeReplace(real);
     }
-    if (fd.Close() != 0) {
-        return fail(LastErrno());
+    if (auto error = file.Name()) {
+        return error;
     }
-    if (::rename(temporary.c_str(), real.c_str()) != 0) {
-        return fail(LastErrno());
+    if (auto error = file.PlaceAt(real)) {
+        return error;
     }
     if (!SyncFolder(folder)) {
         return FileError::FolderNotSynced;
     }
     return {};
+}
+
+DataFileReplacement ReplaceDataFile(const fs::path& dataFile, const fs::path& backupFile,
+                                    std::span<const std::uint8_t> content,
+                                    std::span<const std::uint8_t> oldContent,
+                                    const std::optional<FileIdentity>& read) {
+    DataFileReplacement result;
+    if (content.size() > saveLimit) {
+        result.error = FileError::TooLarge;
+        return result;
+    }
+    const fs::path real = ResolveLinks(dataFile);
+    const fs::path folder = FolderOf(real);
+    mode_t mode = 0;
+    result.error = NewFileMode(real, /*keepReadOnly=*/true, mode);
+    if (result.error) {
+        return result;
+    }
+    PendingFile data;
+    result.error = data.Write(folder, content, mode);
+    if (result.error) {
+        return result;
+    }
+    if (beforeReplace != nullptr) {
+        beforeReplace(real);
+    }
+    result.error = data.Name();
+    if (result.error) {
+        return result;
+    }
+    // Sync services take no lock: one may have put a newer file in place while ours was
+    // written, which a rename would throw away.
+    if (!StillAsRead(real, read)) {
+        result.error = FileError::Changed;
+        return result;
+    }
+    // After the check: a link changes the data file's ctime.
+    PendingFile backup;
+    bool backupPending = false;
+    if (read) {
+        backupPending =
+            PrepareBackup(dataFile, backupFile, oldContent, *read, backup, result.backupError);
+    }
+    result.error = PutInPlace(data, real, read);
+    if (result.error) {
+        result.backupError.clear();
+        return result;
+    }
+    // Named only now, so that a failed save leaves the old backup and never one that shares
+    // the data file's inode (an in-place copy over the data file would change both).
+    if (backupPending) {
+        result.backupError = backup.PlaceAt(backupFile);
+        backupPending = !result.backupError;
+    }
+    // Renames reach the disk in order: one sync where both share a folder.
+    if (!SyncFolder(folder)) {
+        result.notSyncedError = FileError::FolderNotSynced;
+        result.notSyncedFile = dataFile;
+    }
+    std::error_code sameFolder;
+    const fs::path backupFolder = FolderOf(backupFile);
+    if (backupPending && !fs::equivalent(backupFolder, folder, sameFolder) &&
+        !SyncFolder(backupFolder) && !result.notSyncedError) {
+        result.notSyncedError = FileError::FolderNotSynced;
+        result.notSyncedFile = backupFile;
+    }
+    return result;
 }
 
 std::error_code RefreshBackup(const fs::path& dataFile, const fs::path& backupFile) {
@@ -370,12 +643,26 @@ std::error_code RefreshBackup(const fs::path& dataFile, const fs::path& backupFi
 std::error_code RefreshBackup(const fs::path& dataFile, const fs::path& backupFile,
                               std::span<const std::uint8_t> content, const FileIdentity& read,
                               bool dataReplaceFollows) {
+    PendingFile backup;
     std::error_code error;
-    if (LinkBackup(dataFile, backupFile, read, dataReplaceFollows, error)) {
+    if (!PrepareBackup(dataFile, backupFile, content, read, backup, error)) {
         return error;
     }
     // A backup that is a symbolic link is replaced, never what it names.
-    return ReplaceFileAtomically(backupFile, content, {.replaceLink = true});
+    if (auto placeError = backup.PlaceAt(backupFile)) {
+        return placeError;
+    }
+    // The data file's replacement syncs this same folder, and renames reach the disk in order.
+    const fs::path folder = FolderOf(backupFile);
+    std::error_code sameFolderError;
+    if (dataReplaceFollows &&
+        fs::equivalent(folder, FolderOf(ResolveLinks(dataFile)), sameFolderError)) {
+        return {};
+    }
+    if (!SyncFolder(folder)) {
+        return FileError::FolderNotSynced;
+    }
+    return {};
 }
 
 void RemoveStaleTemporaries(const fs::path& dataFile, std::chrono::seconds age) {

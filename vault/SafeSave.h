@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -17,6 +18,7 @@ enum class FileError {
     NotRegularFile,   // a device, a pipe or a folder: not read
     TooLarge,         // above kMaxFileSize: not read
     FolderNotSynced,  // replaced, but its folder could not be synced: a power cut may undo it
+    Changed,          // another writer kept replacing the file while we saved: not replaced
 };
 const std::error_category& FileErrorCategory();
 std::error_code make_error_code(FileError error);
@@ -27,10 +29,15 @@ inline constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{256} * 1024 * 1024
 // The backup of a data file: same folder and name, extension ".bak".
 std::filesystem::path BackupPathFor(const std::filesystem::path& dataFile);
 
-// Which file a read found, so that a later step can tell it is still the same one.
+// Which file a read found, so that a later step can tell it is still the same one: the same
+// inode, and neither written in place nor touched since (size, modified and changed times).
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds since the epoch
+    std::int64_t changed = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
 // Reads a whole regular file of at most kMaxFileSize bytes; on failure `content` is empty and
@@ -46,13 +53,40 @@ struct ReplaceRules {
     bool keepReadOnly = false;
 };
 
-// Replaces `target` whole: the content goes to a new file in the target's folder, which is
-// synced and renamed over the target. The new file has the mode of the file it replaces, or is
-// owner-only. Any failure leaves the target as it was and removes the new file, except
-// FileError::FolderNotSynced, which comes after the target was replaced.
+// Replaces `target` whole: the content goes to a new file in the target's folder (unnamed until
+// it is complete where the file system allows), which is synced and renamed over the target.
+// The new file has the mode of the file it replaces, or is owner-only. Content larger than a
+// read takes is refused (FileError::TooLarge). Any failure leaves the target as it was and
+// removes the new file, except FileError::FolderNotSynced, which comes after the target was
+// replaced.
 [[nodiscard]] std::error_code ReplaceFileAtomically(const std::filesystem::path& target,
                                                     std::span<const std::uint8_t> content,
                                                     ReplaceRules rules = {});
+
+// What came of replacing the data file of a vault.
+struct DataFileReplacement {
+    // Nothing was replaced. FileError::Changed: the data file is no longer the one read.
+    std::error_code error;
+    // The data file was replaced; the backup is as it was.
+    std::error_code backupError;
+    // Replaced, but the folder of `notSyncedFile` (the data file or the backup) could not be
+    // synced (FileError::FolderNotSynced).
+    std::error_code notSyncedError;
+    std::filesystem::path notSyncedFile;
+};
+
+// Replaces the data file with `content`, provided it is still the file read as `read` (or
+// still missing, for nullopt) right before it is replaced. The replaced file becomes the backup
+// (`oldContent` are its bytes): linked, or copied where no link can be made, and named only once
+// the data file is in place, so that a failure leaves the backup as it was and never sharing an
+// inode with the data file. The new file has no name until it is complete. Refuses content
+// above the size a read takes (FileError::TooLarge) and a read-only data file
+// (FileError::ReadOnly) before anything is written. One folder sync where both share a folder.
+[[nodiscard]] DataFileReplacement ReplaceDataFile(const std::filesystem::path& dataFile,
+                                                  const std::filesystem::path& backupFile,
+                                                  std::span<const std::uint8_t> content,
+                                                  std::span<const std::uint8_t> oldContent,
+                                                  const std::optional<FileIdentity>& read);
 
 // Copies the data file over its backup, the same atomic way. A missing data file gives
 // std::errc::no_such_file_or_directory and touches nothing.
@@ -91,6 +125,19 @@ FolderSyncCall SetFolderSyncForTests(FolderSyncCall call);
 // Tests stand in for the hard link of the backup (linkat following links) to make it fail.
 using HardLinkCall = int (*)(const char* existing, const char* created);
 HardLinkCall SetHardLinkForTests(HardLinkCall call);
+// Tests stand in for the unnamed new file (open with O_TMPFILE) to refuse it as some file
+// systems do, so that a named one is used.
+using UnnamedFileCall = int (*)(const char* folder, int flags, unsigned mode);
+UnnamedFileCall SetUnnamedFileForTests(UnnamedFileCall call);
+// Tests stand in for the renames that put files in place (renameat2 flags, 0 for rename).
+using RenameCall = int (*)(const char* from, const char* to, unsigned flags);
+RenameCall SetRenameForTests(RenameCall call);
+// Called once the new file is written and synced, before it is named and put in place: tests
+// stage another writer's delivery there, or a kill.
+using BeforeReplaceCall = void (*)(const std::filesystem::path& target);
+BeforeReplaceCall SetBeforeReplaceForTests(BeforeReplaceCall call);
+// Tests lower the largest file a save writes (kMaxFileSize).
+std::uintmax_t SetSaveLimitForTests(std::uintmax_t limit);
 
 }  // namespace cofrix
 

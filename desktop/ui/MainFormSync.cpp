@@ -18,6 +18,7 @@
 #include "platform/Clock.h"
 #include "platform/DataFileWatcher.h"
 #include "platform/MessageBoxes.h"
+#include "vault/SafeSave.h"
 
 namespace cofrix::desktop {
 
@@ -25,6 +26,14 @@ namespace {
 
 // A change that had to wait is tried again this often, for waits nothing else ends.
 constexpr std::chrono::seconds kMergeRetry{1};
+
+// Why the vault could not be written beside a file left alone (too large to open again, a
+// full disk).
+QString WhyNotWritten(const SyncResult& result) {
+    return result.error ? QStringLiteral("\n\n") +
+                              QString::fromStdString(NotSavedText(result.errorFile, result.error))
+                        : QString();
+}
 
 QString PathText(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
@@ -231,7 +240,8 @@ void MainForm::OnSynced(const SyncResult& result) {
                 result.notMergedCopy.empty()
                     ? QStringLiteral("The data file was changed on another device and could not "
                                      "be merged. It was left as it is, and this vault could not "
-                                     "be written beside it.")
+                                     "be written beside it.") +
+                          WhyNotWritten(result)
                     : QStringLiteral("The data file was changed on another device and could not "
                                      "be merged. It was left as it is, and this vault was written "
                                      "to:\n\n%1")

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "vault/Bytes.h"
+#include "vault/SafeSave.h"
 
 namespace cofrix::device {
 
@@ -188,9 +189,13 @@ void DiskSync::Synced(const SyncResult& result) {
     const QString caption = LoadDeviceString(ids::kAppName);
     if (result.outcome == SyncResult::Outcome::NotMerged) {
         m_declined = DataFileStamp();
-        boxes.show(m_view.window(), caption,
-                   texts::NotMerged(QString::fromStdU16String(result.notMergedCopy.u16string())),
-                   QMessageBox::Warning);
+        QString text =
+            texts::NotMerged(QString::fromStdU16String(result.notMergedCopy.u16string()));
+        if (result.notMergedCopy.empty() && result.error) {
+            text += QStringLiteral("\n\n") +
+                    QString::fromStdString(NotSavedText(result.errorFile, result.error));
+        }
+        boxes.show(m_view.window(), caption, text, QMessageBox::Warning);
         return;
     }
     if (result.outcome != SyncResult::Outcome::Merged) {

@@ -426,7 +426,9 @@ void DeviceStore::Describe(const SyncResult& result, bool write) {
         if (!m_warningText.empty()) {
             m_warningText += '\n';
         }
-        m_warningText += FileErrorText(m_dataFile, result.notSyncedError);
+        m_warningText +=
+            FileErrorText(result.notSyncedFile.empty() ? m_dataFile : result.notSyncedFile,
+                          result.notSyncedError);
     }
 }
 

@@ -302,7 +302,9 @@ TEST_F(DataStoreTest, AFailedSaveLeavesTheDataFileAsItWas) {
     EXPECT_EQ(vault->sink.shown.back().text,
               "The changes were not saved.\n" + File().string() + ": File too large");
     EXPECT_EQ(test::ReadFile(File()), before);
-    EXPECT_EQ(test::ReadFile(BackupPathFor(File())), before);
+    // The backup is named only once the data file is replaced: the fixture's save made none.
+    EXPECT_FALSE(std::filesystem::exists(BackupPathFor(File())));
+    EXPECT_EQ(std::filesystem::hard_link_count(File()), 1u);
     EXPECT_TRUE(NoTemporariesIn(dir.path()));
 }
 
@@ -329,6 +331,7 @@ TEST_F(DataStoreTest, ASaveKeepsTheDataFilesModeAndNeverReplacesAReadOnlyOne) {
         test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
         ASSERT_EQ(::chmod(File().c_str(), mode), 0);
         const Bytes before = test::ReadFile(File());
+        const Bytes oldBackup = test::ReadFile(BackupPathFor(File()));
         auto vault = test::LoadDesktopVault(File(), u"pw");
         vault->model.Categories().push_back({u"B", 1, {}});
         const bool readOnly = (mode & S_IWUSR) == 0;
@@ -340,7 +343,8 @@ TEST_F(DataStoreTest, ASaveKeepsTheDataFilesModeAndNeverReplacesAReadOnlyOne) {
         // A link would share the data file's mode: the backup is copied unless that is 0600.
         ASSERT_EQ(::stat(BackupPathFor(File()).c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
-        EXPECT_EQ(test::ReadFile(BackupPathFor(File())), before);
+        // A refused save leaves the backup alone.
+        EXPECT_EQ(test::ReadFile(BackupPathFor(File())), readOnly ? oldBackup : before);
         if (!readOnly) {
             EXPECT_TRUE(vault->sink.shown.empty());
             continue;
