@@ -199,6 +199,8 @@ public:
                 return "The file is larger than 256 MB, more than any vault holds";
             case FileError::FolderNotSynced:
                 return "Written, but its folder could not be synced; a power cut may undo it";
+            case FileError::NotOwned:
+                return "The file belongs to another user";
         }
         return "Unknown file error";
     }
@@ -212,6 +214,8 @@ public:
                 return std::errc::file_too_large;
             case FileError::FolderNotSynced:
                 return std::errc::io_error;
+            case FileError::NotOwned:
+                return std::errc::permission_denied;
         }
         return {value, *this};
     }
@@ -261,12 +265,15 @@ fs::path BackupPathFor(const fs::path& dataFile) {
     return backup;
 }
 
-std::error_code ReadWholeFile(const fs::path& file, Bytes& content, FileIdentity* identity) {
+std::error_code ReadWholeFile(const fs::path& file, Bytes& content, FileIdentity* identity,
+                              ReadRules rules) {
     content.clear();
     // No blocking open of a pipe: only a regular file is read at all.
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor fd(::open(
+        file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (rules.noFollow ? O_NOFOLLOW : 0)));
     if (!fd.valid()) {
-        return LastErrno();
+        return rules.noFollow && errno == ELOOP ? make_error_code(FileError::NotRegularFile)
+                                                : LastErrno();
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
@@ -274,6 +281,9 @@ std::error_code ReadWholeFile(const fs::path& file, Bytes& content, FileIdentity
     }
     if (!S_ISREG(info.st_mode)) {
         return FileError::NotRegularFile;
+    }
+    if (rules.ownOnly && info.st_uid != ::geteuid()) {
+        return FileError::NotOwned;
     }
     if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize) {
         return FileError::TooLarge;

@@ -17,6 +17,7 @@ enum class FileError {
     NotRegularFile,   // a device, a pipe or a folder: not read
     TooLarge,         // above kMaxFileSize: not read
     FolderNotSynced,  // replaced, but its folder could not be synced: a power cut may undo it
+    NotOwned,         // another user's file, read only by rule: not read
 };
 const std::error_category& FileErrorCategory();
 std::error_code make_error_code(FileError error);
@@ -33,10 +34,18 @@ struct FileIdentity {
     std::uint64_t inode = 0;
 };
 
+struct ReadRules {
+    // A symbolic link is not followed but refused (FileError::NotRegularFile): for files that
+    // others may plant in a shared folder.
+    bool noFollow = false;
+    // Refuses a file of another user (FileError::NotOwned).
+    bool ownOnly = false;
+};
+
 // Reads a whole regular file of at most kMaxFileSize bytes; on failure `content` is empty and
 // the error tells why. `identity`, when given, receives the file that was read.
 [[nodiscard]] std::error_code ReadWholeFile(const std::filesystem::path& file, Bytes& content,
-                                            FileIdentity* identity = nullptr);
+                                            FileIdentity* identity = nullptr, ReadRules rules = {});
 
 struct ReplaceRules {
     // A target that is a symbolic link: false writes through to what it names, true replaces
