@@ -1,5 +1,8 @@
 #include "vault/DataFileSync.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -61,6 +64,10 @@ void AddMerge(SyncResult& total, SyncResult merged) {
     total.addedCategories += merged.addedCategories;
     total.addedItems += merged.addedItems;
     total.oursChanged = total.oursChanged || merged.oursChanged;
+}
+
+bool IsVaultVersion(std::int32_t version) {
+    return (version >= kVersion2 && version <= kCurrentVersion) || version == kProtectedVersion;
 }
 
 fs::path FolderOf(const fs::path& file) {
@@ -265,53 +272,133 @@ void DataFileSync::Merge3(const VaultContent& base, const VaultKey& baseKey,
 
 SyncResult DataFileSync::MergeOther(const fs::path& other, SyncParty& party) {
     SyncResult result;
-    Bytes bytes;
-    if (auto error = ReadWholeFile(other, bytes)) {
-        result.outcome = SyncResult::Outcome::Failed;
+    const auto refuse = [&result, &other](SyncResult::Outcome outcome, std::error_code error) {
+        result.outcome = outcome;
         result.error = error;
+        result.errorFile = other;
         return result;
+    };
+    Bytes bytes;
+    // Anyone who can write to a synced folder can plant a copy there: never a link to a file
+    // outside it, nor another user's file.
+    if (std::error_code error =
+            ReadWholeFile(other, bytes, nullptr, {.noFollow = true, .ownOnly = true})) {
+        if (error == FileError::NotRegularFile || error == FileError::NotOwned) {
+            error = CopyError::NotOurs;
+        }
+        return refuse(SyncResult::Outcome::Failed, error);
     }
     const VaultKey& ourKey = party.OurKey();
     try {
         const VaultHeader header = VaultHeader::Read(bytes);
+        // Any other file would be taken for a vault with another password and asked about.
+        if (!IsVaultVersion(header.version)) {
+            SecureWipe(bytes);
+            return refuse(SyncResult::Outcome::Failed, CopyError::NotAVault);
+        }
         bool asked = false;
         const std::unique_ptr<VaultKey> otherKey = KeyFor(header, {&ourKey}, party, asked);
         if (!otherKey) {
-            result.outcome = SyncResult::Outcome::NotMerged;
             SecureWipe(bytes);
-            return result;
+            return refuse(SyncResult::Outcome::NotMerged, CopyError::OtherPassword);
         }
         const VaultContent theirs = DecodeVault(bytes, m_engine, *otherKey);
         SecureWipe(bytes);
-        // No common history; the merged vault keeps our password.
-        Merge3(VaultContent{}, ourKey, theirs, *otherKey, false, party, result);
+        // One side changed the password and the copy cannot tell which: the owner says.
+        bool takeTheirs = false;
+        if (asked && !HashesEqual(otherKey->Blocks().Hash(), ourKey.Blocks().Hash())) {
+            takeTheirs = party.ChoosePassword(other) == PasswordChoice::Theirs;
+            result.passwordKept = takeTheirs ? PasswordChoice::Theirs : PasswordChoice::Ours;
+        }
+        // No common history: with our keys as the base, the copy's stand only when chosen. A
+        // protected vault asked for keys that keep it protected (KeyFor).
+        Merge3(VaultContent{}, ourKey, theirs, *otherKey, takeTheirs, party, result);
+        if (takeTheirs) {
+            result.outcome = SyncResult::Outcome::Merged;
+        }
     } catch (const FileFormatError&) {
         SecureWipe(bytes);
-        result.outcome = SyncResult::Outcome::Failed;
-        result.error = std::make_error_code(std::errc::illegal_byte_sequence);
+        return refuse(SyncResult::Outcome::Failed, CopyError::NotAVault);
     }
     return result;
 }
 
-std::vector<fs::path> FindConflictCopies(const fs::path& dataFile) {
-    std::vector<fs::path> copies;
+namespace {
+
+class CopyErrorCategoryImpl : public std::error_category {
+public:
+    [[nodiscard]] const char* name() const noexcept override { return "cofrix conflict copy"; }
+    [[nodiscard]] std::string message(int value) const override {
+        switch (static_cast<CopyError>(value)) {
+            case CopyError::NotAVault:
+                return "is not a vault, or is damaged";
+            case CopyError::NotOurs:
+                return "is a link, a folder, a device or another user's file";
+            case CopyError::OtherPassword:
+                return "opens with another password, which was not given";
+        }
+        return "cannot be merged";
+    }
+};
+
+// What the sync services add to a name for a conflict copy, beside the stem and extension.
+bool IsConflictName(const std::string& name, const std::string& stem,
+                    const std::string& extension) {
+    if (name.size() <= stem.size() + extension.size() || name.rfind(stem, 0) != 0 ||
+        !name.ends_with(extension)) {
+        return false;
+    }
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("conflict") != std::string::npos;
+}
+
+// The entry itself, never what a link names: a regular file of this user.
+bool IsOurRegularFile(const fs::path& file) {
+    struct stat info {};
+    return ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+}  // namespace
+
+const std::error_category& CopyErrorCategory() {
+    static const CopyErrorCategoryImpl category;
+    return category;
+}
+
+std::error_code make_error_code(CopyError error) {
+    return {static_cast<int>(error), CopyErrorCategory()};
+}
+
+std::string CopyNotMergedText(const fs::path& copy, std::error_code error) {
+    const std::string name = copy.filename().string();
+    if (error.category() == CopyErrorCategory()) {
+        return name + " " + error.message() + "; it was not merged.";
+    }
+    return name + ": " + error.message() + "; it was not merged.";
+}
+
+ConflictCopies FindConflictCopies(const fs::path& dataFile) {
+    ConflictCopies copies;
     const std::string stem = dataFile.stem().string();
     const std::string extension = dataFile.extension().string();
+    const std::string backupExtension = BackupPathFor(dataFile).extension().string();
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(FolderOf(dataFile), error)) {
         const std::string name = entry.path().filename().string();
-        std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        std::error_code kind;
-        if (name.size() <= stem.size() + extension.size() || name.rfind(stem, 0) != 0 ||
-            !name.ends_with(extension) || lower.find("conflict") == std::string::npos ||
-            !entry.is_regular_file(kind)) {
-            continue;
+        std::vector<fs::path>* list = nullptr;
+        if (IsConflictName(name, stem, extension)) {
+            list = &copies.data;
+        } else if (IsConflictName(name, stem, backupExtension)) {
+            list = &copies.backup;
         }
-        copies.push_back(entry.path());
+        if (list != nullptr && IsOurRegularFile(entry.path())) {
+            list->push_back(entry.path());
+        }
     }
-    std::sort(copies.begin(), copies.end());
+    std::sort(copies.data.begin(), copies.data.end());
+    std::sort(copies.backup.begin(), copies.backup.end());
     return copies;
 }
 

@@ -16,6 +16,9 @@
 
 namespace cofrix {
 
+// Which password a vault merged with a copy under another password keeps.
+enum class PasswordChoice { Ours, Theirs };
+
 // What a store gives the sync of its data file: the vault in memory, and its owner's answers.
 class SyncParty {
 public:
@@ -32,6 +35,11 @@ public:
     virtual void ApplyMerge(MergePlan& plan) = 0;
     // The data file for the vault in memory as it is now.
     virtual Bytes Encode() = 0;
+    // The conflict copy `other` was opened with another password than ours: which one the
+    // merged vault keeps.
+    virtual PasswordChoice ChoosePassword(const std::filesystem::path& /*other*/) {
+        return PasswordChoice::Ours;
+    }
 };
 
 // What came of a save or a refresh, for the owner to tell the user.
@@ -57,6 +65,8 @@ struct SyncResult {
     std::vector<MergePlan::TwoVersions> twoVersions;
     // Both sides changed the password; the merged vault keeps ours.
     bool keptOurPassword = false;
+    // A conflict copy had another password: the one the merged vault keeps.
+    std::optional<PasswordChoice> passwordKept;
     // What the merge brought into the vault in memory.
     std::size_t addedCategories = 0;
     std::size_t addedItems = 0;
@@ -91,8 +101,10 @@ public:
     // Merges into memory what changed on disk since the base, writing nothing.
     SyncResult Refresh(SyncParty& party);
     // Merges into memory another file of the same vault with no common history (a sync
-    // service's conflict copy): all that either holds, identical items once, our password.
-    // Writes nothing; NotMerged when its password was not given, Failed when it cannot be read.
+    // service's conflict copy): all that either holds, identical items once. When the copy has
+    // another password the owner chooses which one stays. Writes nothing; NotMerged when its
+    // password was not given, Failed when it cannot be read or is no regular file of this user
+    // (links are not followed); `error` then says why (CopyError or the system's).
     SyncResult MergeOther(const std::filesystem::path& other, SyncParty& party);
 
     [[nodiscard]] const std::filesystem::path& DataFile() const { return m_dataFile; }
@@ -118,9 +130,29 @@ private:
     std::unique_ptr<VaultKey> m_baseKey;
 };
 
-// The sync services' copies of the data file made when both devices changed it, beside it:
-// Syncthing's "NAME.sync-conflict-YYYYMMDD-HHMMSS-ID.pnd", others' "conflicted copy" or
-// "conflict" in the name. Oldest name first.
-std::vector<std::filesystem::path> FindConflictCopies(const std::filesystem::path& dataFile);
+// Why a conflict copy was not merged, besides what reading it reports.
+enum class CopyError {
+    NotAVault = 1,  // no data file of either layout, or a damaged one
+    NotOurs,        // a link, a pipe, a folder or another user's file: not opened
+    OtherPassword,  // opens with another password, which was not given
+};
+const std::error_category& CopyErrorCategory();
+std::error_code make_error_code(CopyError error);
+// What the user is told when `copy` was not merged: the copy named, then why.
+std::string CopyNotMergedText(const std::filesystem::path& copy, std::error_code error);
+
+// The sync services' copies made when both devices changed a file, beside it: Syncthing's
+// "NAME.sync-conflict-YYYYMMDD-HHMMSS-ID.pnd", others' "conflicted copy" or "conflict" in the
+// name. Only regular files of this user; oldest name first.
+struct ConflictCopies {
+    // Of the data file: to merge.
+    std::vector<std::filesystem::path> data;
+    // Of its backup ("NAME.sync-conflict-....bak"): nothing to merge, only to remove.
+    std::vector<std::filesystem::path> backup;
+};
+ConflictCopies FindConflictCopies(const std::filesystem::path& dataFile);
 
 }  // namespace cofrix
+
+template <>
+struct std::is_error_code_enum<cofrix::CopyError> : std::true_type {};

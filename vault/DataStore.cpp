@@ -67,6 +67,11 @@ public:
         m_store.MergeChanges.Raise(m_store, args);
     }
     Bytes Encode() override { return EncodeVault(m_view, m_store.m_fieldDescs, m_store.Keys()); }
+    PasswordChoice ChoosePassword(const std::filesystem::path& other) override {
+        ChoosePasswordEventArgs args{other};
+        m_store.ChoosePassword.Raise(m_store, args);
+        return args.Choice;
+    }
 
 private:
     DataStore& m_store;

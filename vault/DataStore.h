@@ -77,6 +77,13 @@ struct MergeEventArgs {
     MergePlan& Plan;
 };
 
+// A conflict copy being merged has another password than the vault: the handler puts in
+// `Choice` which one the merged vault keeps (ours when nobody answers).
+struct ChoosePasswordEventArgs {
+    const std::filesystem::path& Copy;
+    PasswordChoice Choice = PasswordChoice::Ours;
+};
+
 // What a save or a refresh did with changes made elsewhere, for the owner to tell the user.
 struct SyncEventArgs {
     const SyncResult& Result;
@@ -140,6 +147,7 @@ public:
     Event<DataStore, FilePasswordEventArgs> FilePassword;
     Event<DataStore, MergeEventArgs> MergeChanges;
     Event<DataStore, SyncEventArgs> Synced;
+    Event<DataStore, ChoosePasswordEventArgs> ChoosePassword;
 
     LoadResult Load();
     // Writes the vault, merging first what another program or device changed in the file since
@@ -150,8 +158,8 @@ public:
     // Merges into the tree what changed in the file on disk, writing nothing. Failures are shown.
     SyncResult RefreshFromDisk(const CategoryNodes& nodes);
     // Merges into the tree another file of this vault (a sync service's conflict copy), writing
-    // nothing; its password is asked through FilePassword when ours does not open it. Nothing is
-    // shown: the caller tells the user.
+    // nothing; its password is asked through FilePassword when ours does not open it, and then
+    // which password stays through ChoosePassword. Nothing is shown: the caller tells the user.
     SyncResult MergeOtherFile(const CategoryNodes& nodes, const std::filesystem::path& other);
     void InitNewFile();
 

@@ -389,6 +389,8 @@ public:
             case FileError::Changed:
                 return "Another program (a sync service?) kept replacing the file while it was "
                        "saved; its version was left in place. Save again";
+            case FileError::NotOwned:
+                return "The file belongs to another user";
         }
         return "Unknown file error";
     }
@@ -404,6 +406,8 @@ public:
                 return std::errc::io_error;
             case FileError::Changed:
                 return std::errc::resource_unavailable_try_again;
+            case FileError::NotOwned:
+                return std::errc::permission_denied;
         }
         return {value, *this};
     }
@@ -482,12 +486,15 @@ fs::path BackupPathFor(const fs::path& dataFile) {
     return backup;
 }
 
-std::error_code ReadWholeFile(const fs::path& file, Bytes& content, FileIdentity* identity) {
+std::error_code ReadWholeFile(const fs::path& file, Bytes& content, FileIdentity* identity,
+                              ReadRules rules) {
     content.clear();
     // No blocking open of a pipe: only a regular file is read at all.
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor fd(::open(
+        file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (rules.noFollow ? O_NOFOLLOW : 0)));
     if (!fd.valid()) {
-        return LastErrno();
+        return rules.noFollow && errno == ELOOP ? make_error_code(FileError::NotRegularFile)
+                                                : LastErrno();
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
@@ -495,6 +502,9 @@ std::error_code ReadWholeFile(const fs::path& file, Bytes& content, FileIdentity
     }
     if (!S_ISREG(info.st_mode)) {
         return FileError::NotRegularFile;
+    }
+    if (rules.ownOnly && info.st_uid != ::geteuid()) {
+        return FileError::NotOwned;
     }
     if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize) {
         return FileError::TooLarge;

@@ -19,6 +19,7 @@ enum class FileError {
     TooLarge,         // above kMaxFileSize: not read
     FolderNotSynced,  // replaced, but its folder could not be synced: a power cut may undo it
     Changed,          // another writer kept replacing the file while we saved: not replaced
+    NotOwned,         // another user's file, read only by rule: not read
 };
 const std::error_category& FileErrorCategory();
 std::error_code make_error_code(FileError error);
@@ -40,10 +41,18 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+struct ReadRules {
+    // A symbolic link is not followed but refused (FileError::NotRegularFile): for files that
+    // others may plant in a shared folder.
+    bool noFollow = false;
+    // Refuses a file of another user (FileError::NotOwned).
+    bool ownOnly = false;
+};
+
 // Reads a whole regular file of at most kMaxFileSize bytes; on failure `content` is empty and
 // the error tells why. `identity`, when given, receives the file that was read.
 [[nodiscard]] std::error_code ReadWholeFile(const std::filesystem::path& file, Bytes& content,
-                                            FileIdentity* identity = nullptr);
+                                            FileIdentity* identity = nullptr, ReadRules rules = {});
 
 struct ReplaceRules {
     // A target that is a symbolic link: false writes through to what it names, true replaces

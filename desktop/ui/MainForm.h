@@ -180,8 +180,11 @@ private:
     // Merges a change seen on disk, unless the user is in the middle of something.
     void RunPendingMerge();
     void OfferConflictCopies();
+    // One question for the sync service's copies of the backup, not asked before this run.
+    void OfferRemovingBackupCopies(const std::vector<std::filesystem::path>& copies);
     [[nodiscard]] bool MergeMustWait() const;
     void OnFilePassword(FilePasswordEventArgs& e);
+    void OnChoosePassword(ChoosePasswordEventArgs& e);
     void OnMergeChanges(MergePlan& plan);
     void OnSynced(const SyncResult& result);
 
@@ -233,6 +236,8 @@ private:
     bool m_mergePending = false;
     bool m_conflictCheck = false;
     std::set<std::filesystem::path> m_offeredCopies;
+    // The conflict copy being merged, named when its password is asked for.
+    std::filesystem::path m_mergingCopy;
     bool m_syncing = false;
     int m_commandDepth = 0;
     // The data file the user would not give the password of; not asked again until it changes.

@@ -78,6 +78,8 @@ void MainForm::CreateStore(const QString& path) {
         [this](DataStore&, FilePasswordEventArgs& e) { OnFilePassword(e); });
     m_mainData->MergeChanges.Add([this](DataStore&, MergeEventArgs& e) { OnMergeChanges(e.Plan); });
     m_mainData->Synced.Add([this](DataStore&, SyncEventArgs& e) { OnSynced(e.Result); });
+    m_mainData->ChoosePassword.Add(
+        [this](DataStore&, ChoosePasswordEventArgs& e) { OnChoosePassword(e); });
 }
 
 bool MainForm::StartNewVault() {

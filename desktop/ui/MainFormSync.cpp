@@ -118,7 +118,8 @@ void MainForm::RunPendingMerge() {
 }
 
 void MainForm::OfferConflictCopies() {
-    for (const std::filesystem::path& copy : FindConflictCopies(m_mainData->DataFile())) {
+    const ConflictCopies found = FindConflictCopies(m_mainData->DataFile());
+    for (const std::filesystem::path& copy : found.data) {
         // Once a run: a No is asked again at the next start.
         if (!m_offeredCopies.insert(copy).second) {
             continue;
@@ -136,17 +137,16 @@ void MainForm::OfferConflictCopies() {
         SyncResult merged;
         {
             const QScopedValueRollback busy(m_syncing, true);
+            const QScopedValueRollback merging(m_mergingCopy, copy);
             merged = m_mainData->MergeOtherFile(TreeCategoryNodes(*m_mainTree), copy);
         }
-        if (merged.outcome == SyncResult::Outcome::NotMerged) {
-            continue;  // its password was not given
-        }
-        if (merged.outcome == SyncResult::Outcome::Failed) {
-            m_services.boxes.show(
-                BoxOwner(), AppRes::Caption(),
-                QStringLiteral("%1: %2").arg(PathText(copy),
-                                             QString::fromStdString(merged.error.message())),
-                QMessageBox::Critical);
+        if (merged.outcome == SyncResult::Outcome::NotMerged ||
+            merged.outcome == SyncResult::Outcome::Failed) {
+            m_services.boxes.show(BoxOwner(), AppRes::Caption(),
+                                  QString::fromStdString(CopyNotMergedText(copy, merged.error)),
+                                  merged.outcome == SyncResult::Outcome::Failed
+                                      ? QMessageBox::Critical
+                                      : QMessageBox::Warning);
             continue;
         }
         // The copy goes only once what it held is safely in the data file.
@@ -156,16 +156,61 @@ void MainForm::OfferConflictCopies() {
         }
         OnSynced(merged);
     }
+    OfferRemovingBackupCopies(found.backup);
+}
+
+void MainForm::OfferRemovingBackupCopies(const std::vector<std::filesystem::path>& copies) {
+    QStringList names;
+    for (const std::filesystem::path& copy : copies) {
+        if (m_offeredCopies.insert(copy).second) {
+            names << PathText(copy.filename());
+        }
+    }
+    if (names.isEmpty()) {
+        return;
+    }
+    const auto answer = m_services.boxes.show(
+        BoxOwner(), AppRes::Caption(),
+        QStringLiteral("The synchronisation service also made copies of the backup beside your "
+                       "vault. Each device keeps its own backup, so they are not needed. Remove "
+                       "them?\n\n%1")
+            .arg(names.join(QLatin1Char('\n'))),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes) {
+        return;
+    }
+    for (const std::filesystem::path& copy : copies) {
+        std::error_code ignored;
+        std::filesystem::remove(copy, ignored);
+    }
 }
 
 void MainForm::OnFilePassword(FilePasswordEventArgs& e) {
     LoginForm login(e.Request, m_services.boxes, BoxOwner());
-    login.SetPrompt(QStringLiteral(
-        "The data file was changed on another device and now has another password. Enter that "
-        "password to merge the changes."));
+    login.SetPrompt(
+        m_mergingCopy.empty()
+            ? QStringLiteral("The data file was changed on another device and now has another "
+                             "password. Enter that password to merge the changes.")
+            : QStringLiteral("%1 opens with another password: the password was changed on one "
+                             "of the devices. Enter that password to merge it.")
+                  .arg(PathText(m_mergingCopy.filename())));
     if (login.exec() == QDialog::Accepted) {
         e.Key = std::move(login.Key);
     }
+}
+
+void MainForm::OnChoosePassword(ChoosePasswordEventArgs& e) {
+    platform::MessageBoxRequest request{
+        AppRes::Caption(),
+        QStringLiteral("%1 has another password than this vault: the password was changed on "
+                       "one of the devices. Which password should the merged vault keep?")
+            .arg(PathText(e.Copy.filename())),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
+    request.buttonTexts = {{QMessageBox::Yes, QStringLiteral("This vault's password")},
+                           {QMessageBox::No, QStringLiteral("The copy's password")}};
+    e.Choice = m_services.boxes.present(BoxOwner(), request) == QMessageBox::No
+                   ? PasswordChoice::Theirs
+                   : PasswordChoice::Ours;
 }
 
 void MainForm::OnMergeChanges(MergePlan& plan) {
@@ -226,6 +271,10 @@ void MainForm::OnSynced(const SyncResult& result) {
                 notes << QStringLiteral(
                     "The password was changed on another device too. That change was not taken: "
                     "this vault keeps its own password.");
+            }
+            if (result.passwordKept == PasswordChoice::Theirs) {
+                notes << QStringLiteral(
+                    "The vault now opens with the password of the merged copy.");
             }
             if (!notes.isEmpty()) {
                 m_services.boxes.show(BoxOwner(), AppRes::Caption(),

@@ -110,7 +110,8 @@ void DiskSync::TryMerge() {
 void DiskSync::OfferConflictCopies() {
     platform::MessageBoxPresenter& boxes = m_view.Boxes();
     const QString caption = LoadDeviceString(ids::kAppName);
-    for (const std::filesystem::path& copy : FindConflictCopies(m_view.Store().DataPath())) {
+    const ConflictCopies found = FindConflictCopies(m_view.Store().DataPath());
+    for (const std::filesystem::path& copy : found.data) {
         // Once a run: a No is asked again at the next start.
         if (!m_offered.insert(copy).second) {
             continue;
@@ -122,15 +123,15 @@ void DiskSync::OfferConflictCopies() {
         if (answer != QMessageBox::Yes) {
             continue;
         }
+        m_mergingCopy = copy;
         const SyncResult merged = m_view.MergeOtherFile(copy);
-        if (merged.outcome == SyncResult::Outcome::NotMerged) {
-            continue;  // its password was not given
-        }
-        if (merged.outcome == SyncResult::Outcome::Failed) {
+        m_mergingCopy.clear();
+        if (merged.outcome == SyncResult::Outcome::NotMerged ||
+            merged.outcome == SyncResult::Outcome::Failed) {
             boxes.show(m_view.window(), caption,
-                       QString::fromStdU16String(copy.filename().u16string()) +
-                           QStringLiteral(": ") + QString::fromStdString(merged.error.message()),
-                       QMessageBox::Critical);
+                       QString::fromStdString(CopyNotMergedText(copy, merged.error)),
+                       merged.outcome == SyncResult::Outcome::Failed ? QMessageBox::Critical
+                                                                     : QMessageBox::Warning);
             continue;
         }
         // The copy goes only once what it held is safely in the data file.
@@ -142,6 +143,41 @@ void DiskSync::OfferConflictCopies() {
         }
         Synced(merged);
     }
+    OfferRemovingBackupCopies(found.backup);
+}
+
+void DiskSync::OfferRemovingBackupCopies(const std::vector<std::filesystem::path>& copies) {
+    QStringList names;
+    for (const std::filesystem::path& copy : copies) {
+        if (m_offered.insert(copy).second) {
+            names.append(QString::fromStdU16String(copy.filename().u16string()));
+        }
+    }
+    if (names.isEmpty()) {
+        return;
+    }
+    const auto answer = m_view.Boxes().show(m_view.window(), LoadDeviceString(ids::kAppName),
+                                            texts::BackupCopiesFound(names), QMessageBox::Question,
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes) {
+        return;
+    }
+    for (const std::filesystem::path& copy : copies) {
+        std::error_code ignored;
+        std::filesystem::remove(copy, ignored);
+    }
+}
+
+PasswordChoice DiskSync::ChoosePassword(const std::filesystem::path& copy) {
+    platform::MessageBoxRequest request{
+        LoadDeviceString(ids::kAppName),
+        texts::ChooseCopyPassword(QString::fromStdU16String(copy.filename().u16string())),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
+    request.buttonTexts = {{QMessageBox::Yes, texts::OurPasswordButton()},
+                           {QMessageBox::No, texts::CopyPasswordButton()}};
+    return m_view.Boxes().present(m_view.window(), request) == QMessageBox::No
+               ? PasswordChoice::Theirs
+               : PasswordChoice::Ours;
 }
 
 std::optional<DiskSync::Stamp> DiskSync::DataFileStamp() const {
@@ -176,7 +212,9 @@ std::optional<std::u16string> DiskSync::AskFilePassword(
 
 std::unique_ptr<VaultKey> DiskSync::AskFileKey(const KeyRequest& request) {
     UnlockDlg prompt;
-    prompt.SetPrompt(texts::OtherFilePassword());
+    prompt.SetPrompt(m_mergingCopy.empty() ? texts::OtherFilePassword()
+                                           : texts::CopyPassword(QString::fromStdU16String(
+                                                 m_mergingCopy.filename().u16string())));
     std::unique_ptr<VaultKey> key = AskForKey(
         prompt, m_view.window(), kPasswordAttempts, [&request] { return request; },
         [this](const QString& text) { m_view.ShowError(text); });
@@ -213,6 +251,9 @@ void DiskSync::Synced(const SyncResult& result) {
     }
     if (result.keptOurPassword) {
         said.append(texts::KeptOurPassword());
+    }
+    if (result.passwordKept == PasswordChoice::Theirs) {
+        said.append(texts::TookCopyPassword());
     }
     if (said.isEmpty()) {
         ShowNote();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "device/store/DeviceStore.h"
 #include "platform/DataFileWatcher.h"
@@ -50,6 +51,7 @@ public:
     // The same prompt, the password checked off the interface thread.
     std::unique_ptr<VaultKey> AskFileKey(const KeyRequest& request) override;
     void Synced(const SyncResult& result) override;
+    PasswordChoice ChoosePassword(const std::filesystem::path& copy) override;
 
 private:
     // What identifies the data file's content without reading it.
@@ -63,6 +65,8 @@ private:
     void TryMerge();
     // Asks once a run about each sync service's conflict copy beside the data file.
     void OfferConflictCopies();
+    // One question for the sync service's copies of the backup not asked about this run.
+    void OfferRemovingBackupCopies(const std::vector<std::filesystem::path>& copies);
     [[nodiscard]] bool Busy() const;
     [[nodiscard]] std::optional<Stamp> DataFileStamp() const;
     void ShowNote();
@@ -76,6 +80,8 @@ private:
     bool m_pending = false;
     bool m_conflictCheck = false;
     std::set<std::filesystem::path> m_offered;
+    // The conflict copy being merged, named when its password is asked for.
+    std::filesystem::path m_mergingCopy;
     bool m_running = false;
     bool m_stopped = false;
 };

@@ -210,6 +210,39 @@ QString NotMerged(const QString& copy) {
         .arg(copy);
 }
 
+QString CopyPassword(const QString& name) {
+    return QStringLiteral(
+               "%1 opens with another password: it was changed on one of the devices. Enter "
+               "that password to merge it.")
+        .arg(name);
+}
+
+QString ChooseCopyPassword(const QString& name) {
+    return QStringLiteral(
+               "%1 has another password than this vault: it was changed on one of the devices. "
+               "Which password should the merged vault keep?")
+        .arg(name);
+}
+
+QString OurPasswordButton() {
+    return QStringLiteral("This vault's");
+}
+
+QString CopyPasswordButton() {
+    return QStringLiteral("The copy's");
+}
+
+QString TookCopyPassword() {
+    return QStringLiteral("The vault now opens with the password of the merged copy.");
+}
+
+QString BackupCopiesFound(const QStringList& names) {
+    return QStringLiteral(
+               "The synchronisation service also made copies of the backup. Each device keeps "
+               "its own backup, so they are not needed. Remove them?\n\n") +
+           names.join(u'\n');
+}
+
 QString CheckingPassword() {
     return QStringLiteral("Checking the password...");
 }

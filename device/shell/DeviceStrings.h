@@ -70,6 +70,14 @@ QString TwoVersions(const QStringList& items);
 QString KeptOurPassword();
 QString OtherFilePassword();
 QString NotMerged(const QString& copy);
+// A conflict copy under another password: asked for, then which password stays.
+QString CopyPassword(const QString& name);
+QString ChooseCopyPassword(const QString& name);
+QString OurPasswordButton();
+QString CopyPasswordButton();
+QString TookCopyPassword();
+// The sync service's copies of the backup, offered for removal in one question.
+QString BackupCopiesFound(const QStringList& names);
 // Shown while a key is derived off the interface thread.
 QString CheckingPassword();
 QString SettingUpPassword();

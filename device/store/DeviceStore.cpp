@@ -130,6 +130,9 @@ public:
         m_tree.MergeDone();
     }
     Bytes Encode() override { return EncodeVault(m_view, m_store.m_fieldDescs, *m_store.Keys()); }
+    PasswordChoice ChoosePassword(const std::filesystem::path& other) override {
+        return m_store.m_host ? m_store.m_host->ChoosePassword(other) : PasswordChoice::Ours;
+    }
 
 private:
     DeviceStore& m_store;

@@ -33,6 +33,10 @@ public:
     virtual std::unique_ptr<VaultKey> AskFileKey(const KeyRequest& request);
     // Changes made elsewhere were merged into the tree, or could not be.
     virtual void Synced(const SyncResult& result) = 0;
+    // The conflict copy being merged has another password: which one the vault keeps.
+    virtual PasswordChoice ChoosePassword(const std::filesystem::path& /*copy*/) {
+        return PasswordChoice::Ours;
+    }
 };
 
 // The handheld's engine for the data file in its documents folder.

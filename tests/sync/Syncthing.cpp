@@ -344,8 +344,9 @@ SyncthingPair::SyncthingPair(const fs::path& syncthing, const fs::path& root,
         fs::create_directories(device->home);
         fs::create_directories(device->folder / ".stfolder");
         fs::create_directories(root / device->name / "user");
-        // Each device keeps its own backup of what it held before its last save.
-        std::ofstream(device->folder / ".stignore") << "CXData3.bak\n";
+        // The README's recipe: each device keeps its own backup, and a save's temporary file
+        // stays where it was written.
+        std::ofstream(device->folder / ".stignore") << "CXData3.bak\n.cxdsav*\n";
         const fs::path idFile = device->home / "device-id.txt";
         for (const std::string& command : {std::string("generate"), std::string("--device-id")}) {
             ChildProcess step({syncthing_.string(), command, "--home=" + device->home.string()},

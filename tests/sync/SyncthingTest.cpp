@@ -288,14 +288,14 @@ TEST_F(SyncthingTest, EditsWhileTheLinkIsCutMergeFromTheConflictCopy) {
 
     // The service keeps the losing version beside the data file, on both sides in the end.
     ASSERT_TRUE(WaitUntil(Within(60s), [&] {
-        return FindConflictCopies(a_ / "CXData3.pnd").size() == 1 &&
-               FindConflictCopies(b_ / "CXData3.pnd").size() == 1 &&
+        return FindConflictCopies(a_ / "CXData3.pnd").data.size() == 1 &&
+               FindConflictCopies(b_ / "CXData3.pnd").data.size() == 1 &&
                SameFile(a_ / "CXData3.pnd", b_ / "CXData3.pnd");
     })) << pair_->LogTails();
 
     // The desktop takes in what arrived, merges the copy, saves, then removes the copy.
     desktop->store.RefreshFromDisk(desktop->model);
-    const fs::path copy = FindConflictCopies(a_ / "CXData3.pnd").at(0);
+    const fs::path copy = FindConflictCopies(a_ / "CXData3.pnd").data.at(0);
     const SyncResult merge = desktop->store.MergeOtherFile(desktop->model, copy);
     EXPECT_EQ(merge.outcome, SyncResult::Outcome::Merged);
     ASSERT_TRUE(desktop->store.SaveData(desktop->model));
@@ -303,7 +303,7 @@ TEST_F(SyncthingTest, EditsWhileTheLinkIsCutMergeFromTheConflictCopy) {
     ASSERT_TRUE(pair_->ScanBoth());
 
     ASSERT_TRUE(WaitUntil(Within(30s), [&] {
-        return FindConflictCopies(b_ / "CXData3.pnd").empty() &&
+        return FindConflictCopies(b_ / "CXData3.pnd").data.empty() &&
                SameFile(a_ / "CXData3.pnd", b_ / "CXData3.pnd");
     })) << pair_->LogTails();
     EXPECT_EQ(handheld.store.RefreshFromDisk(handheld.tree).outcome, SyncResult::Outcome::Merged);

@@ -16,6 +16,7 @@
 #include "desktop/ui/ItemForm.h"
 #include "platform/Clock.h"
 #include "platform/DataFileWatcher.h"
+#include "vault/SafeSave.h"
 
 using namespace cofrix;
 using namespace cofrix::desktop;
@@ -149,6 +150,8 @@ TEST_F(MergeTest, AConflictCopyIsOfferedOnceAndYesMergesSavesAndRemovesIt) {
             other->model.Categories().push_back({u"Garden", 3, {}});
         }
         ASSERT_TRUE(other->store->SaveData(other->model));
+        // That save kept a backup of the copy, which would read as a copy of our backup.
+        std::filesystem::remove(BackupPathFor(copy));
     }
     boxes_.queueAnswer(QMessageBox::No);
     boxes_.queueAnswer(QMessageBox::Yes);
@@ -168,6 +171,28 @@ TEST_F(MergeTest, AConflictCopyIsOfferedOnceAndYesMergesSavesAndRemovesIt) {
     DeliverChanged([](VaultModel&) {});
     ASSERT_TRUE(WatcherReports(*form));
     EXPECT_EQ(boxes_.shown().size(), 2u);
+}
+
+TEST_F(MergeTest, TheBackupsConflictCopiesAreOfferedInOneQuestionAndYesRemovesThem) {
+    const auto first = dir_.path() / "CXData3.sync-conflict-20261213-101500-AAAAAAA.bak";
+    const auto second = dir_.path() / "CXData3.sync-conflict-20261213-101600-BBBBBBB.bak";
+    const auto backup = dir_.path() / "CXData3.bak";
+    for (const auto& file : {first, second, backup}) {
+        cofrix::test::WriteFile(file, Bytes(64, 1));
+    }
+    boxes_.queueAnswer(QMessageBox::Yes);
+
+    auto form = Open(Standard());
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !std::filesystem::exists(first) && !std::filesystem::exists(second); }, 5000));
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    const QString asked = boxes_.shown()[0].text;
+    EXPECT_TRUE(asked.startsWith(
+        QStringLiteral("The synchronisation service also made copies of the backup")));
+    EXPECT_TRUE(asked.contains(QStringLiteral("101500-AAAAAAA.bak")));
+    EXPECT_TRUE(asked.contains(QStringLiteral("101600-BBBBBBB.bak")));
+    EXPECT_TRUE(std::filesystem::exists(backup));
 }
 
 TEST_F(MergeTest, ChangeArrivingDuringAnEditIsMergedAfterOkWithNothingLost) {

@@ -283,5 +283,31 @@ TEST_F(MergeTest, AConflictCopyIsOfferedOnceAndYesMergesSavesAndRemovesIt) {
     EXPECT_EQ(boxes.shown().size(), 2U);
 }
 
+TEST_F(MergeTest, ACopyUnderAnotherPasswordIsNamedAndThePasswordChosenStays) {
+    const fs::path copy = documents.path() / "CXData3.sync-conflict-20261213-101500-AAAAAAA.pnd";
+    const QString name = QString::fromStdString(copy.filename().string());
+    QString prompt;
+    driver.Then([&](QWidget* dialog) {
+        prompt = dialog->findChild<QLabel*>(QStringLiteral("prompt"))->text();
+        EnterPassword(QStringLiteral("new"))(dialog);
+    });
+    boxes.queueAnswer(QMessageBox::Yes);  // merge it
+    boxes.queueAnswer(QMessageBox::No);   // the copy's password
+    boxes.queueAnswer(QMessageBox::Ok);   // told so
+    cofrix::test::WriteDesktopVault(
+        copy, u"new",
+        {{u"Web", 0, {Item(u"Mail", u"alice")}}, {u"Bank", 0, {Item(u"Savings", u"bob")}}});
+    Settle();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fs::exists(copy); }, 5000));
+    EXPECT_NE(Node("Bank", "Savings"), nullptr);
+    EXPECT_EQ(prompt, texts::CopyPassword(name));
+    ASSERT_EQ(boxes.shown().size(), 3U);
+    EXPECT_EQ(boxes.shown()[1].text, texts::ChooseCopyPassword(name));
+    EXPECT_EQ(boxes.shown()[1].buttonTexts.size(), 2U);
+    EXPECT_TRUE(boxes.shown()[2].text.endsWith(texts::TookCopyPassword()));
+    EXPECT_TRUE(ReadBack(DataFile(), u"new").has_value());
+}
+
 }  // namespace
 }  // namespace cofrix::device
