@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
-#include <unordered_map>
 
 namespace cofrix {
 
@@ -124,23 +124,261 @@ const VaultContent& InKey(const VaultContent& side, const FieldCipher& from, con
     return storage;
 }
 
-// Categories match by name and by order among those of the same name.
-struct CategoryKey {
-    std::u16string name;
-    int occurrence = 0;
-    bool operator<(const CategoryKey& other) const {
-        return std::tie(name, occurrence) < std::tie(other.name, other.occurrence);
-    }
+// What matching looks at in a category: its name, icon and the hashes of its items, sorted.
+struct CategoryInfo {
+    const std::u16string* name = nullptr;
+    std::int32_t icon = 0;
+    std::vector<std::uint64_t> items;
 };
 
-std::vector<CategoryKey> KeysOf(const VaultContent& vault) {
-    std::unordered_map<std::u16string, int> seen;
-    std::vector<CategoryKey> keys;
-    keys.reserve(vault.categories.size());
+std::vector<CategoryInfo> Describe(const VaultContent& vault) {
+    std::vector<CategoryInfo> infos;
+    infos.reserve(vault.categories.size());
     for (const auto& category : vault.categories) {
-        keys.push_back({category.name, seen[category.name]++});
+        CategoryInfo info{&category.name, category.icon, {}};
+        info.items.reserve(category.items.size());
+        for (const auto& item : category.items) {
+            info.items.push_back(HashItem(item));
+        }
+        std::sort(info.items.begin(), info.items.end());
+        infos.push_back(std::move(info));
     }
-    return keys;
+    return infos;
+}
+
+// Items two categories have in common, copies counted.
+int SharedItems(const CategoryInfo& a, const CategoryInfo& b) {
+    int shared = 0;
+    auto i = a.items.begin();
+    auto j = b.items.begin();
+    while (i != a.items.end() && j != b.items.end()) {
+        if (*i < *j) {
+            ++i;
+        } else if (*j < *i) {
+            ++j;
+        } else {
+            ++shared;
+            ++i;
+            ++j;
+        }
+    }
+    return shared;
+}
+
+// Pairs the categories of two versions, each listed in its order. A name found once on each
+// side pairs them. Among namesakes, then (with `renames`) among any still unpaired, the pairs
+// sharing the most items go first, the closest of those first. What is left pairs among
+// namesakes, those with the same icon first, then by position: nothing else tells them apart.
+class CategoryPairing {
+public:
+    using Allowed = std::function<bool(int, int)>;
+
+    CategoryPairing(std::vector<const CategoryInfo*> left, std::vector<const CategoryInfo*> right,
+                    Allowed allowed)
+        : m_left(std::move(left)),
+          m_right(std::move(right)),
+          m_allowed(std::move(allowed)),
+          m_leftPair(m_left.size(), -1),
+          m_rightPair(m_right.size(), -1) {}
+
+    // The right-hand partner of each left-hand category, -1 for none.
+    std::vector<int> Run(bool renames) {
+        std::map<std::u16string, std::pair<std::vector<int>, std::vector<int>>> byName;
+        for (int l = 0; l < static_cast<int>(m_left.size()); ++l) {
+            byName[*At(m_left, l).name].first.push_back(l);
+        }
+        for (int r = 0; r < static_cast<int>(m_right.size()); ++r) {
+            byName[*At(m_right, r).name].second.push_back(r);
+        }
+        for (const auto& [name, sides] : byName) {
+            if (sides.first.size() == 1 && sides.second.size() == 1) {
+                TryPair(sides.first[0], sides.second[0]);
+            }
+        }
+        PairBySharedItems(true);
+        if (renames) {
+            PairBySharedItems(false);
+        }
+        for (const auto& [name, sides] : byName) {
+            PairInOrder(sides, true);
+            PairInOrder(sides, false);
+        }
+        return m_leftPair;
+    }
+
+private:
+    static const CategoryInfo& At(const std::vector<const CategoryInfo*>& list, int index) {
+        return *list[static_cast<std::size_t>(index)];
+    }
+
+    void TryPair(int l, int r) {
+        if (m_leftPair[static_cast<std::size_t>(l)] < 0 &&
+            m_rightPair[static_cast<std::size_t>(r)] < 0 && m_allowed(l, r)) {
+            m_leftPair[static_cast<std::size_t>(l)] = r;
+            m_rightPair[static_cast<std::size_t>(r)] = l;
+        }
+    }
+
+    void PairBySharedItems(bool sameName) {
+        struct Candidate {
+            int shared;
+            std::size_t apart;  // items in one and not the other
+            int left;
+            int right;
+        };
+        std::vector<Candidate> candidates;
+        for (int l = 0; l < static_cast<int>(m_left.size()); ++l) {
+            if (m_leftPair[static_cast<std::size_t>(l)] >= 0) {
+                continue;
+            }
+            const auto& a = At(m_left, l);
+            for (int r = 0; r < static_cast<int>(m_right.size()); ++r) {
+                const auto& b = At(m_right, r);
+                if (m_rightPair[static_cast<std::size_t>(r)] >= 0 ||
+                    (sameName && *a.name != *b.name)) {
+                    continue;
+                }
+                const int shared = SharedItems(a, b);
+                if (shared > 0) {
+                    const std::size_t apart =
+                        a.items.size() + b.items.size() - 2 * static_cast<std::size_t>(shared);
+                    candidates.push_back({shared, apart, l, r});
+                }
+            }
+        }
+        std::sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) {
+            return std::tie(y.shared, x.apart, x.left, x.right) <
+                   std::tie(x.shared, y.apart, y.left, y.right);
+        });
+        for (const auto& c : candidates) {
+            TryPair(c.left, c.right);
+        }
+    }
+
+    void PairInOrder(const std::pair<std::vector<int>, std::vector<int>>& namesakes,
+                     bool sameIcon) {
+        for (int l : namesakes.first) {
+            for (int r : namesakes.second) {
+                if (m_leftPair[static_cast<std::size_t>(l)] < 0 &&
+                    (!sameIcon || At(m_left, l).icon == At(m_right, r).icon)) {
+                    TryPair(l, r);
+                }
+            }
+        }
+    }
+
+    std::vector<const CategoryInfo*> m_left;
+    std::vector<const CategoryInfo*> m_right;
+    Allowed m_allowed;
+    std::vector<int> m_leftPair;
+    std::vector<int> m_rightPair;
+};
+
+std::vector<const CategoryInfo*> Pointers(const std::vector<CategoryInfo>& infos) {
+    std::vector<const CategoryInfo*> list;
+    for (const auto& info : infos) {
+        list.push_back(&info);
+    }
+    return list;
+}
+
+// One category across the three versions; -1 where a version does not hold it.
+struct Triple {
+    int base = -1;
+    int theirs = -1;
+    int ours = -1;
+};
+
+// Which categories of base, theirs and ours are the same. Each side pairs with the base, a
+// renamed category found by its items; then a category one side holds without the other's
+// counterpart pairs with one the other side holds likewise, unless both came from the base.
+std::vector<Triple> MatchCategories(const VaultContent& base, const VaultContent& theirs,
+                                    const VaultContent& ours) {
+    const auto baseInfo = Describe(base);
+    const auto theirInfo = Describe(theirs);
+    const auto ourInfo = Describe(ours);
+    auto none = [](int, int) { return true; };
+    const auto baseToTheirs =
+        CategoryPairing(Pointers(baseInfo), Pointers(theirInfo), none).Run(true);
+    const auto baseToOurs = CategoryPairing(Pointers(baseInfo), Pointers(ourInfo), none).Run(true);
+
+    std::vector<Triple> triples;
+    std::vector<bool> theirsHeld(theirs.categories.size(), false);
+    std::vector<bool> oursHeld(ours.categories.size(), false);
+    for (std::size_t b = 0; b < base.categories.size(); ++b) {
+        triples.push_back({static_cast<int>(b), baseToTheirs[b], baseToOurs[b]});
+        if (baseToTheirs[b] >= 0) {
+            theirsHeld[static_cast<std::size_t>(baseToTheirs[b])] = true;
+        }
+        if (baseToOurs[b] >= 0) {
+            oursHeld[static_cast<std::size_t>(baseToOurs[b])] = true;
+        }
+    }
+    for (std::size_t t = 0; t < theirs.categories.size(); ++t) {
+        if (!theirsHeld[t]) {
+            triples.push_back({-1, static_cast<int>(t), -1});
+        }
+    }
+    for (std::size_t o = 0; o < ours.categories.size(); ++o) {
+        if (!oursHeld[o]) {
+            triples.push_back({-1, -1, static_cast<int>(o)});
+        }
+    }
+
+    // Triples lacking ours against triples lacking theirs, each in its side's order.
+    std::vector<int> lackOurs;
+    std::vector<int> lackTheirs;
+    for (int i = 0; i < static_cast<int>(triples.size()); ++i) {
+        const auto& triple = triples[static_cast<std::size_t>(i)];
+        if (triple.theirs >= 0 && triple.ours < 0) {
+            lackOurs.push_back(i);
+        } else if (triple.ours >= 0 && triple.theirs < 0) {
+            lackTheirs.push_back(i);
+        }
+    }
+    auto bySide = [&](std::vector<int>& list, int Triple::*side) {
+        std::sort(list.begin(), list.end(), [&](int x, int y) {
+            return triples[static_cast<std::size_t>(x)].*side <
+                   triples[static_cast<std::size_t>(y)].*side;
+        });
+    };
+    bySide(lackOurs, &Triple::theirs);
+    bySide(lackTheirs, &Triple::ours);
+    std::vector<const CategoryInfo*> left;
+    std::vector<const CategoryInfo*> right;
+    for (int i : lackOurs) {
+        left.push_back(
+            &theirInfo[static_cast<std::size_t>(triples[static_cast<std::size_t>(i)].theirs)]);
+    }
+    for (int i : lackTheirs) {
+        right.push_back(
+            &ourInfo[static_cast<std::size_t>(triples[static_cast<std::size_t>(i)].ours)]);
+    }
+    auto fromBase = [&](const std::vector<int>& list, int index) {
+        return triples[static_cast<std::size_t>(list[static_cast<std::size_t>(index)])].base >= 0;
+    };
+    const auto joined = CategoryPairing(left, right, [&](int l, int r) {
+                            return !fromBase(lackOurs, l) || !fromBase(lackTheirs, r);
+                        }).Run(false);
+    std::vector<bool> absorbed(triples.size(), false);
+    for (std::size_t l = 0; l < joined.size(); ++l) {
+        if (joined[l] < 0) {
+            continue;
+        }
+        auto& into = triples[static_cast<std::size_t>(lackOurs[l])];
+        const int other = lackTheirs[static_cast<std::size_t>(joined[l])];
+        const auto& from = triples[static_cast<std::size_t>(other)];
+        into.ours = from.ours;
+        into.base = std::max(into.base, from.base);
+        absorbed[static_cast<std::size_t>(other)] = true;
+    }
+    std::vector<Triple> result;
+    for (std::size_t i = 0; i < triples.size(); ++i) {
+        if (!absorbed[i]) {
+            result.push_back(triples[i]);
+        }
+    }
+    return result;
 }
 
 struct Entry {
@@ -156,42 +394,18 @@ public:
         : m_base(base), m_theirs(theirs), m_ours(ours), m_key(resultKey), m_plan(plan) {}
 
     void Run() {
-        const auto baseKeys = KeysOf(m_base);
-        const auto theirKeys = KeysOf(m_theirs);
-        const auto ourKeys = KeysOf(m_ours);
-        std::map<CategoryKey, int> baseIndex;
-        std::map<CategoryKey, int> theirIndex;
-        for (std::size_t i = 0; i < baseKeys.size(); ++i) {
-            baseIndex.emplace(baseKeys[i], static_cast<int>(i));
-        }
-        for (std::size_t i = 0; i < theirKeys.size(); ++i) {
-            theirIndex.emplace(theirKeys[i], static_cast<int>(i));
-        }
-        auto find = [](const std::map<CategoryKey, int>& index, const CategoryKey& key) {
-            const auto it = index.find(key);
-            return it == index.end() ? -1 : it->second;
+        auto triples = MatchCategories(m_base, m_theirs, m_ours);
+        // Ours in their order, then what theirs alone holds: added categories follow that order.
+        auto order = [](const Triple& t) {
+            return t.ours >= 0 ? std::pair(0, t.ours) : std::pair(t.theirs >= 0 ? 1 : 2, t.theirs);
         };
-        std::vector<bool> theirsMatched(theirKeys.size(), false);
-        for (std::size_t o = 0; o < ourKeys.size(); ++o) {
-            const int t = find(theirIndex, ourKeys[o]);
-            if (t >= 0) {
-                theirsMatched[static_cast<std::size_t>(t)] = true;
-            }
-            MergeCategory(find(baseIndex, ourKeys[o]), t, static_cast<int>(o));
-        }
-        for (std::size_t t = 0; t < theirKeys.size(); ++t) {
-            if (!theirsMatched[t]) {
-                MergeCategory(find(baseIndex, theirKeys[t]), static_cast<int>(t), -1);
-            }
-        }
-        std::map<CategoryKey, int> ourIndex;
-        for (std::size_t i = 0; i < ourKeys.size(); ++i) {
-            ourIndex.emplace(ourKeys[i], static_cast<int>(i));
-        }
-        for (const auto& key : baseKeys) {
-            if (find(ourIndex, key) < 0) {
+        std::sort(triples.begin(), triples.end(),
+                  [&](const Triple& a, const Triple& b) { return order(a) < order(b); });
+        for (const auto& triple : triples) {
+            if (triple.base >= 0 && triple.ours < 0) {
                 m_plan.oursChanged = true;  // removed here
             }
+            MergeCategory(triple.base, triple.theirs, triple.ours);
         }
         m_plan.oursCategories = static_cast<int>(m_ours.categories.size());
         MergeLabels();
@@ -206,6 +420,10 @@ private:
         const auto* base = At(m_base, b);
         const auto* theirs = At(m_theirs, t);
         const auto* ours = At(m_ours, o);
+        if (!theirs && !ours) {
+            m_plan.oursChanged = true;  // removed here as well
+            return;
+        }
         const int present = MergedCount(base ? 1 : 0, theirs ? 1 : 0, ours ? 1 : 0);
         if (static_cast<bool>(base) != static_cast<bool>(ours)) {
             m_plan.oursChanged = true;
@@ -217,31 +435,56 @@ private:
         MergeItems(base, theirs, ours, keptOurs, addedTheirs, newOurs);
 
         const bool survives = present > 0 || !keptOurs.empty() || !addedTheirs.empty();
+        // A name or icon changed on one side is taken; changed on both, ours.
+        const bool theirsRenamed = base && theirs && theirs->name != base->name;
+        const bool oursRenamed = base && ours && ours->name != base->name;
+        const std::u16string& name =
+            ours && !(theirsRenamed && !oursRenamed) ? ours->name : theirs->name;
+        std::int32_t icon = ours ? ours->icon : theirs->icon;
+        if (ours && base && theirs && ours->icon == base->icon) {
+            icon = theirs->icon;
+        }
+        if (oursRenamed || (base && ours && ours->icon != base->icon)) {
+            m_plan.oursChanged = true;
+        }
         if (ours) {
-            if (!survives) {
+            if (!survives || name != ours->name) {
                 for (int i = 0; i < static_cast<int>(ours->items.size()); ++i) {
                     m_plan.removedItems.push_back({o, i});
                 }
                 m_plan.removedCategories.push_back(o);
+            }
+            if (!survives) {
                 return;
             }
-            RemoveUnkept(o, ours->items.size(), keptOurs);
-            if (base && ours->icon != base->icon) {
-                m_plan.oursChanged = true;
+            if (name == ours->name) {
+                RemoveUnkept(o, ours->items.size(), keptOurs);
+                if (icon != ours->icon) {
+                    m_plan.changedIcons.emplace_back(o, icon);
+                }
+                AddTheirs(o, theirs, addedTheirs);
+            } else {
+                // Renamed on their side: the plan renames nothing, so the category comes
+                // back under its new name with what it keeps.
+                const int index = AddCategory(name, icon);
+                for (int i : keptOurs) {
+                    m_plan.addedItems.push_back({index, ours->items[static_cast<std::size_t>(i)]});
+                }
+                AddTheirs(index, theirs, addedTheirs);
             }
-            if (theirs && base && ours->icon == base->icon && theirs->icon != base->icon) {
-                m_plan.changedIcons.emplace_back(o, theirs->icon);
-            }
-            AddTheirs(o, theirs, addedTheirs);
         } else if (survives && theirs) {
-            const int index =
-                static_cast<int>(m_ours.categories.size() + m_plan.addedCategories.size());
-            m_plan.addedCategories.push_back({theirs->name, theirs->icon});
-            AddTheirs(index, theirs, addedTheirs);
+            AddTheirs(AddCategory(name, icon), theirs, addedTheirs);
         }
         if (ours && theirs) {
-            NoteTwoVersions(*ours, *theirs, newOurs, addedTheirs);
+            NoteTwoVersions(name, *ours, *theirs, newOurs, addedTheirs);
         }
+    }
+
+    int AddCategory(const std::u16string& name, std::int32_t icon) {
+        const int index =
+            static_cast<int>(m_ours.categories.size() + m_plan.addedCategories.size());
+        m_plan.addedCategories.push_back({name, icon});
+        return index;
     }
 
     void MergeItems(const VaultContent::Category* base, const VaultContent::Category* theirs,
@@ -349,8 +592,9 @@ private:
     }
 
     // Two new versions in one category under one description: an item both sides changed.
-    void NoteTwoVersions(const VaultContent::Category& ours, const VaultContent::Category& theirs,
-                         const std::vector<int>& newOurs, const std::vector<int>& addedTheirs) {
+    void NoteTwoVersions(const std::u16string& category, const VaultContent::Category& ours,
+                         const VaultContent::Category& theirs, const std::vector<int>& newOurs,
+                         const std::vector<int>& addedTheirs) {
         if (newOurs.empty() || addedTheirs.empty()) {
             return;
         }
@@ -367,10 +611,10 @@ private:
             const bool listed =
                 std::any_of(m_plan.twoVersions.begin(), m_plan.twoVersions.end(),
                             [&](const MergePlan::TwoVersions& v) {
-                                return v.category == ours.name && v.description == description;
+                                return v.category == category && v.description == description;
                             });
             if (both && !listed) {
-                m_plan.twoVersions.push_back({ours.name, description});
+                m_plan.twoVersions.push_back({category, description});
             }
             SecureWipe(description);
         }
