@@ -1,9 +1,11 @@
 #include "vault/VaultMerge.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <map>
+#include <tuple>
 
 namespace cofrix {
 
@@ -58,18 +60,20 @@ bool SameItem(const RawItemRecord& a, const RawItemRecord& b) {
 }
 
 // How many copies of an item the merge keeps, from the copies in base, theirs and ours.
-// Changes on one side only give that side; additions on both sides count once (the larger);
-// removals on both, the smaller count; an addition against a removal, both applied.
+// A change on one side only gives that side; removals on both, the fewer copies; otherwise
+// the more: additions on both count once, and an addition stands against a removal. So
+// merging the result again with either side gives the same count.
 int MergedCount(int base, int theirs, int ours) {
-    const int deltaOurs = ours - base;
-    const int deltaTheirs = theirs - base;
-    if (deltaOurs > 0 && deltaTheirs > 0) {
-        return base + std::max(deltaOurs, deltaTheirs);
+    if (theirs == base) {
+        return ours;
     }
-    if (deltaOurs < 0 && deltaTheirs < 0) {
-        return base + std::min(deltaOurs, deltaTheirs);
+    if (ours == base) {
+        return theirs;
     }
-    return std::max(0, base + deltaOurs + deltaTheirs);
+    if (theirs < base && ours < base) {
+        return std::min(theirs, ours);
+    }
+    return std::max(theirs, ours);
 }
 
 RawItemRecord CopyRecord(const ItemRecordView& view) {
@@ -165,123 +169,6 @@ int SharedItems(const CategoryInfo& a, const CategoryInfo& b) {
     return shared;
 }
 
-// Pairs the categories of two versions, each listed in its order. A name found once on each
-// side pairs them. Among namesakes, then (with `renames`) among any still unpaired, the pairs
-// sharing the most items go first, the closest of those first. What is left pairs among
-// namesakes, those with the same icon first, then by position: nothing else tells them apart.
-class CategoryPairing {
-public:
-    using Allowed = std::function<bool(int, int)>;
-
-    CategoryPairing(std::vector<const CategoryInfo*> left, std::vector<const CategoryInfo*> right,
-                    Allowed allowed)
-        : m_left(std::move(left)),
-          m_right(std::move(right)),
-          m_allowed(std::move(allowed)),
-          m_leftPair(m_left.size(), -1),
-          m_rightPair(m_right.size(), -1) {}
-
-    // The right-hand partner of each left-hand category, -1 for none.
-    std::vector<int> Run(bool renames) {
-        std::map<std::u16string, std::pair<std::vector<int>, std::vector<int>>> byName;
-        for (int l = 0; l < static_cast<int>(m_left.size()); ++l) {
-            byName[*At(m_left, l).name].first.push_back(l);
-        }
-        for (int r = 0; r < static_cast<int>(m_right.size()); ++r) {
-            byName[*At(m_right, r).name].second.push_back(r);
-        }
-        for (const auto& [name, sides] : byName) {
-            if (sides.first.size() == 1 && sides.second.size() == 1) {
-                TryPair(sides.first[0], sides.second[0]);
-            }
-        }
-        PairBySharedItems(true);
-        if (renames) {
-            PairBySharedItems(false);
-        }
-        for (const auto& [name, sides] : byName) {
-            PairInOrder(sides, true);
-            PairInOrder(sides, false);
-        }
-        return m_leftPair;
-    }
-
-private:
-    static const CategoryInfo& At(const std::vector<const CategoryInfo*>& list, int index) {
-        return *list[static_cast<std::size_t>(index)];
-    }
-
-    void TryPair(int l, int r) {
-        if (m_leftPair[static_cast<std::size_t>(l)] < 0 &&
-            m_rightPair[static_cast<std::size_t>(r)] < 0 && m_allowed(l, r)) {
-            m_leftPair[static_cast<std::size_t>(l)] = r;
-            m_rightPair[static_cast<std::size_t>(r)] = l;
-        }
-    }
-
-    void PairBySharedItems(bool sameName) {
-        struct Candidate {
-            int shared;
-            std::size_t apart;  // items in one and not the other
-            int left;
-            int right;
-        };
-        std::vector<Candidate> candidates;
-        for (int l = 0; l < static_cast<int>(m_left.size()); ++l) {
-            if (m_leftPair[static_cast<std::size_t>(l)] >= 0) {
-                continue;
-            }
-            const auto& a = At(m_left, l);
-            for (int r = 0; r < static_cast<int>(m_right.size()); ++r) {
-                const auto& b = At(m_right, r);
-                if (m_rightPair[static_cast<std::size_t>(r)] >= 0 ||
-                    (sameName && *a.name != *b.name)) {
-                    continue;
-                }
-                const int shared = SharedItems(a, b);
-                if (shared > 0) {
-                    const std::size_t apart =
-                        a.items.size() + b.items.size() - 2 * static_cast<std::size_t>(shared);
-                    candidates.push_back({shared, apart, l, r});
-                }
-            }
-        }
-        std::sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) {
-            return std::tie(y.shared, x.apart, x.left, x.right) <
-                   std::tie(x.shared, y.apart, y.left, y.right);
-        });
-        for (const auto& c : candidates) {
-            TryPair(c.left, c.right);
-        }
-    }
-
-    void PairInOrder(const std::pair<std::vector<int>, std::vector<int>>& namesakes,
-                     bool sameIcon) {
-        for (int l : namesakes.first) {
-            for (int r : namesakes.second) {
-                if (m_leftPair[static_cast<std::size_t>(l)] < 0 &&
-                    (!sameIcon || At(m_left, l).icon == At(m_right, r).icon)) {
-                    TryPair(l, r);
-                }
-            }
-        }
-    }
-
-    std::vector<const CategoryInfo*> m_left;
-    std::vector<const CategoryInfo*> m_right;
-    Allowed m_allowed;
-    std::vector<int> m_leftPair;
-    std::vector<int> m_rightPair;
-};
-
-std::vector<const CategoryInfo*> Pointers(const std::vector<CategoryInfo>& infos) {
-    std::vector<const CategoryInfo*> list;
-    for (const auto& info : infos) {
-        list.push_back(&info);
-    }
-    return list;
-}
-
 // One category across the three versions; -1 where a version does not hold it.
 struct Triple {
     int base = -1;
@@ -289,96 +176,163 @@ struct Triple {
     int ours = -1;
 };
 
-// Which categories of base, theirs and ours are the same. Each side pairs with the base, a
-// renamed category found by its items; then a category one side holds without the other's
-// counterpart pairs with one the other side holds likewise, unless both came from the base.
+// Categories of base, theirs and ours gathered into groups of at most one of each version.
+class CategoryGroups {
+public:
+    explicit CategoryGroups(const std::array<std::size_t, 3>& counts) {
+        for (std::size_t v = 0; v < counts.size(); ++v) {
+            for (std::size_t i = 0; i < counts[v]; ++i) {
+                std::array<int, 3> group{-1, -1, -1};
+                group[v] = static_cast<int>(i);
+                m_groupOf[v].push_back(static_cast<int>(m_groups.size()));
+                m_groups.push_back(group);
+            }
+        }
+    }
+
+    // How many categories the two groups would hold together; 0 when they cannot join.
+    [[nodiscard]] int JoinedSize(int va, int a, int vb, int b) const {
+        const auto& x = m_groups[GroupOf(va, a)];
+        const auto& y = m_groups[GroupOf(vb, b)];
+        if (&x == &y) {
+            return 0;
+        }
+        int size = 0;
+        for (std::size_t v = 0; v < 3; ++v) {
+            if (x[v] >= 0 && y[v] >= 0) {
+                return 0;
+            }
+            size += (x[v] >= 0 ? 1 : 0) + (y[v] >= 0 ? 1 : 0);
+        }
+        return size;
+    }
+
+    void Join(int va, int a, int vb, int b) {
+        const std::size_t into = GroupOf(va, a);
+        auto& from = m_groups[GroupOf(vb, b)];
+        for (std::size_t v = 0; v < 3; ++v) {
+            if (from[v] >= 0) {
+                m_groups[into][v] = from[v];
+                m_groupOf[v][static_cast<std::size_t>(from[v])] = static_cast<int>(into);
+                from[v] = -1;
+            }
+        }
+    }
+
+    [[nodiscard]] std::vector<Triple> Triples() const {
+        std::vector<Triple> triples;
+        for (const auto& group : m_groups) {
+            if (group[kBase] >= 0 || group[kTheirs] >= 0 || group[kOurs] >= 0) {
+                triples.push_back({group[kBase], group[kTheirs], group[kOurs]});
+            }
+        }
+        return triples;
+    }
+
+private:
+    [[nodiscard]] std::size_t GroupOf(int version, int index) const {
+        return static_cast<std::size_t>(
+            m_groupOf[static_cast<std::size_t>(version)][static_cast<std::size_t>(index)]);
+    }
+
+    std::vector<std::array<int, 3>> m_groups;
+    std::array<std::vector<int>, 3> m_groupOf;
+};
+
+// What two categories of different versions have in common.
+struct Likeness {
+    int versionA, a, versionB, b;
+    int shared;
+    std::size_t apart;  // items in one and not the other
+    bool sameName;
+    bool sameIcon;
+    int rankGap;  // between their places among their namesakes
+};
+
+// Which categories of base, theirs and ours are the same, weighing the three versions at
+// once so that what one version's items show is not undone by a name another repeats.
+// Items first: shared under one name, or mostly the same under two (a rename); the most
+// shared and closest first. Then one name, with the same icon or the same items besides:
+// the same icon first, then the closest items, then the pairing that makes a category whole
+// across the three, and last the position among namesakes.
 std::vector<Triple> MatchCategories(const VaultContent& base, const VaultContent& theirs,
                                     const VaultContent& ours) {
-    const auto baseInfo = Describe(base);
-    const auto theirInfo = Describe(theirs);
-    const auto ourInfo = Describe(ours);
-    auto none = [](int, int) { return true; };
-    const auto baseToTheirs =
-        CategoryPairing(Pointers(baseInfo), Pointers(theirInfo), none).Run(true);
-    const auto baseToOurs = CategoryPairing(Pointers(baseInfo), Pointers(ourInfo), none).Run(true);
-
-    std::vector<Triple> triples;
-    std::vector<bool> theirsHeld(theirs.categories.size(), false);
-    std::vector<bool> oursHeld(ours.categories.size(), false);
-    for (std::size_t b = 0; b < base.categories.size(); ++b) {
-        triples.push_back({static_cast<int>(b), baseToTheirs[b], baseToOurs[b]});
-        if (baseToTheirs[b] >= 0) {
-            theirsHeld[static_cast<std::size_t>(baseToTheirs[b])] = true;
-        }
-        if (baseToOurs[b] >= 0) {
-            oursHeld[static_cast<std::size_t>(baseToOurs[b])] = true;
-        }
-    }
-    for (std::size_t t = 0; t < theirs.categories.size(); ++t) {
-        if (!theirsHeld[t]) {
-            triples.push_back({-1, static_cast<int>(t), -1});
-        }
-    }
-    for (std::size_t o = 0; o < ours.categories.size(); ++o) {
-        if (!oursHeld[o]) {
-            triples.push_back({-1, -1, static_cast<int>(o)});
+    const std::array<std::vector<CategoryInfo>, 3> infos{Describe(base), Describe(theirs),
+                                                         Describe(ours)};
+    std::array<std::vector<int>, 3> ranks;
+    for (std::size_t v = 0; v < infos.size(); ++v) {
+        std::map<std::u16string_view, int> seen;
+        for (const auto& info : infos[v]) {
+            ranks[v].push_back(seen[*info.name]++);
         }
     }
 
-    // Triples lacking ours against triples lacking theirs, each in its side's order.
-    std::vector<int> lackOurs;
-    std::vector<int> lackTheirs;
-    for (int i = 0; i < static_cast<int>(triples.size()); ++i) {
-        const auto& triple = triples[static_cast<std::size_t>(i)];
-        if (triple.theirs >= 0 && triple.ours < 0) {
-            lackOurs.push_back(i);
-        } else if (triple.ours >= 0 && triple.theirs < 0) {
-            lackTheirs.push_back(i);
+    std::vector<Likeness> byItems;
+    std::vector<Likeness> byName;
+    const std::array<std::pair<int, int>, 3> versionPairs{
+        {{kBase, kTheirs}, {kBase, kOurs}, {kTheirs, kOurs}}};
+    for (const auto& [va, vb] : versionPairs) {
+        const auto& left = infos[static_cast<std::size_t>(va)];
+        const auto& right = infos[static_cast<std::size_t>(vb)];
+        for (std::size_t a = 0; a < left.size(); ++a) {
+            for (std::size_t b = 0; b < right.size(); ++b) {
+                const auto& x = left[a];
+                const auto& y = right[b];
+                const bool sameName = *x.name == *y.name;
+                const auto shared = static_cast<std::size_t>(SharedItems(x, y));
+                const bool mostlyShared =
+                    2 * shared >= x.items.size() && 2 * shared >= y.items.size();
+                const Likeness likeness{va,
+                                        static_cast<int>(a),
+                                        vb,
+                                        static_cast<int>(b),
+                                        static_cast<int>(shared),
+                                        x.items.size() + y.items.size() - 2 * shared,
+                                        sameName,
+                                        x.icon == y.icon,
+                                        std::abs(ranks[static_cast<std::size_t>(va)][a] -
+                                                 ranks[static_cast<std::size_t>(vb)][b])};
+                if (shared > 0 && (sameName || mostlyShared)) {
+                    byItems.push_back(likeness);
+                } else if (sameName && (likeness.sameIcon || likeness.apart == 0)) {
+                    byName.push_back(likeness);
+                }
+            }
         }
     }
-    auto bySide = [&](std::vector<int>& list, int Triple::*side) {
-        std::sort(list.begin(), list.end(), [&](int x, int y) {
-            return triples[static_cast<std::size_t>(x)].*side <
-                   triples[static_cast<std::size_t>(y)].*side;
+
+    CategoryGroups groups({infos[0].size(), infos[1].size(), infos[2].size()});
+    auto itemsKey = [](const Likeness& l) {
+        return std::tuple(-l.shared, l.apart, !l.sameName, l.rankGap, l.versionA, l.versionB, l.a,
+                          l.b);
+    };
+    std::sort(byItems.begin(), byItems.end(),
+              [&](const Likeness& x, const Likeness& y) { return itemsKey(x) < itemsKey(y); });
+    for (const auto& l : byItems) {
+        if (groups.JoinedSize(l.versionA, l.a, l.versionB, l.b) > 0) {
+            groups.Join(l.versionA, l.a, l.versionB, l.b);
+        }
+    }
+
+    // The best pairing by name depends on what is already joined: chosen one at a time.
+    auto nameKey = [&groups](const Likeness& l) {
+        return std::tuple(!l.sameIcon, l.apart,
+                          -groups.JoinedSize(l.versionA, l.a, l.versionB, l.b), l.rankGap,
+                          l.versionA, l.versionB, l.a, l.b);
+    };
+    for (;;) {
+        std::erase_if(byName, [&](const Likeness& l) {
+            return groups.JoinedSize(l.versionA, l.a, l.versionB, l.b) == 0;
         });
-    };
-    bySide(lackOurs, &Triple::theirs);
-    bySide(lackTheirs, &Triple::ours);
-    std::vector<const CategoryInfo*> left;
-    std::vector<const CategoryInfo*> right;
-    for (int i : lackOurs) {
-        left.push_back(
-            &theirInfo[static_cast<std::size_t>(triples[static_cast<std::size_t>(i)].theirs)]);
-    }
-    for (int i : lackTheirs) {
-        right.push_back(
-            &ourInfo[static_cast<std::size_t>(triples[static_cast<std::size_t>(i)].ours)]);
-    }
-    auto fromBase = [&](const std::vector<int>& list, int index) {
-        return triples[static_cast<std::size_t>(list[static_cast<std::size_t>(index)])].base >= 0;
-    };
-    const auto joined = CategoryPairing(left, right, [&](int l, int r) {
-                            return !fromBase(lackOurs, l) || !fromBase(lackTheirs, r);
-                        }).Run(false);
-    std::vector<bool> absorbed(triples.size(), false);
-    for (std::size_t l = 0; l < joined.size(); ++l) {
-        if (joined[l] < 0) {
-            continue;
+        if (byName.empty()) {
+            break;
         }
-        auto& into = triples[static_cast<std::size_t>(lackOurs[l])];
-        const int other = lackTheirs[static_cast<std::size_t>(joined[l])];
-        const auto& from = triples[static_cast<std::size_t>(other)];
-        into.ours = from.ours;
-        into.base = std::max(into.base, from.base);
-        absorbed[static_cast<std::size_t>(other)] = true;
+        const auto best = std::min_element(
+            byName.begin(), byName.end(),
+            [&](const Likeness& x, const Likeness& y) { return nameKey(x) < nameKey(y); });
+        groups.Join(best->versionA, best->a, best->versionB, best->b);
     }
-    std::vector<Triple> result;
-    for (std::size_t i = 0; i < triples.size(); ++i) {
-        if (!absorbed[i]) {
-            result.push_back(triples[i]);
-        }
-    }
-    return result;
+    return groups.Triples();
 }
 
 struct Entry {
