@@ -133,29 +133,33 @@ struct CategoryInfo {
     const std::u16string* name = nullptr;
     std::int32_t icon = 0;
     std::vector<std::uint64_t> items;
+    std::vector<std::uint64_t> distinct;  // copies once
 };
 
 std::vector<CategoryInfo> Describe(const VaultContent& vault) {
     std::vector<CategoryInfo> infos;
     infos.reserve(vault.categories.size());
     for (const auto& category : vault.categories) {
-        CategoryInfo info{&category.name, category.icon, {}};
+        CategoryInfo info{&category.name, category.icon, {}, {}};
         info.items.reserve(category.items.size());
         for (const auto& item : category.items) {
             info.items.push_back(HashItem(item));
         }
         std::sort(info.items.begin(), info.items.end());
+        info.distinct = info.items;
+        info.distinct.erase(std::unique(info.distinct.begin(), info.distinct.end()),
+                            info.distinct.end());
         infos.push_back(std::move(info));
     }
     return infos;
 }
 
-// Items two categories have in common, copies counted.
-int SharedItems(const CategoryInfo& a, const CategoryInfo& b) {
-    int shared = 0;
-    auto i = a.items.begin();
-    auto j = b.items.begin();
-    while (i != a.items.end() && j != b.items.end()) {
+// Items two sorted lists have in common, copies counted.
+std::size_t SharedItems(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b) {
+    std::size_t shared = 0;
+    auto i = a.begin();
+    auto j = b.begin();
+    while (i != a.end() && j != b.end()) {
         if (*i < *j) {
             ++i;
         } else if (*j < *i) {
@@ -279,9 +283,11 @@ std::vector<Triple> MatchCategories(const VaultContent& base, const VaultContent
                 const auto& x = left[a];
                 const auto& y = right[b];
                 const bool sameName = *x.name == *y.name;
-                const auto shared = static_cast<std::size_t>(SharedItems(x, y));
-                const bool mostlyShared =
-                    2 * shared >= x.items.size() && 2 * shared >= y.items.size();
+                const std::size_t shared = SharedItems(x.items, y.items);
+                // Copies of one record count once here: they say nothing of where it came from.
+                const std::size_t sharedDistinct = SharedItems(x.distinct, y.distinct);
+                const bool mostlyShared = 2 * sharedDistinct >= x.distinct.size() &&
+                                          2 * sharedDistinct >= y.distinct.size();
                 const Likeness likeness{va,
                                         static_cast<int>(a),
                                         vb,
