@@ -381,8 +381,7 @@ private:
         const auto* theirs = At(m_theirs, t);
         const auto* ours = At(m_ours, o);
         if (!theirs && !ours) {
-            m_plan.oursChanged = true;  // removed here as well
-            return;
+            return;  // deleted on both sides
         }
         const int present = MergedCount(base ? 1 : 0, theirs ? 1 : 0, ours ? 1 : 0);
         if (static_cast<bool>(base) != static_cast<bool>(ours)) {
