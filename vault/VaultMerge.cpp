@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace cofrix {
 
@@ -271,16 +272,43 @@ std::vector<Triple> MatchCategories(const VaultContent& base, const VaultContent
         }
     }
 
+    // Only categories that share a name or an item can be alike: found through an index.
+    std::array<std::unordered_map<std::uint64_t, std::vector<int>>, 3> byHash;
+    std::array<std::map<std::u16string_view, std::vector<int>>, 3> byNameIndex;
+    for (std::size_t v = 0; v < infos.size(); ++v) {
+        for (std::size_t i = 0; i < infos[v].size(); ++i) {
+            for (std::uint64_t hash : infos[v][i].distinct) {
+                byHash[v][hash].push_back(static_cast<int>(i));
+            }
+            byNameIndex[v][*infos[v][i].name].push_back(static_cast<int>(i));
+        }
+    }
+
     std::vector<Likeness> byItems;
     std::vector<Likeness> byName;
+    std::vector<int> candidates;
     const std::array<std::pair<int, int>, 3> versionPairs{
         {{kBase, kTheirs}, {kBase, kOurs}, {kTheirs, kOurs}}};
     for (const auto& [va, vb] : versionPairs) {
         const auto& left = infos[static_cast<std::size_t>(va)];
         const auto& right = infos[static_cast<std::size_t>(vb)];
+        const auto& rightByHash = byHash[static_cast<std::size_t>(vb)];
+        const auto& rightByName = byNameIndex[static_cast<std::size_t>(vb)];
         for (std::size_t a = 0; a < left.size(); ++a) {
-            for (std::size_t b = 0; b < right.size(); ++b) {
-                const auto& x = left[a];
+            const auto& x = left[a];
+            candidates.clear();
+            for (std::uint64_t hash : x.distinct) {
+                if (const auto it = rightByHash.find(hash); it != rightByHash.end()) {
+                    candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+                }
+            }
+            if (const auto it = rightByName.find(*x.name); it != rightByName.end()) {
+                candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+            }
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            for (int candidate : candidates) {
+                const auto b = static_cast<std::size_t>(candidate);
                 const auto& y = right[b];
                 const bool sameName = *x.name == *y.name;
                 const std::size_t shared = SharedItems(x.items, y.items);
@@ -291,7 +319,7 @@ std::vector<Triple> MatchCategories(const VaultContent& base, const VaultContent
                 const Likeness likeness{va,
                                         static_cast<int>(a),
                                         vb,
-                                        static_cast<int>(b),
+                                        candidate,
                                         static_cast<int>(shared),
                                         x.items.size() + y.items.size() - 2 * shared,
                                         sameName,
