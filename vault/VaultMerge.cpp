@@ -1,8 +1,11 @@
 #include "vault/VaultMerge.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 namespace cofrix {
@@ -58,18 +61,20 @@ bool SameItem(const RawItemRecord& a, const RawItemRecord& b) {
 }
 
 // How many copies of an item the merge keeps, from the copies in base, theirs and ours.
-// Changes on one side only give that side; additions on both sides count once (the larger);
-// removals on both, the smaller count; an addition against a removal, both applied.
+// A change on one side only gives that side; removals on both, the fewer copies; otherwise
+// the more: additions on both count once, and an addition stands against a removal. So
+// merging the result again with either side gives the same count.
 int MergedCount(int base, int theirs, int ours) {
-    const int deltaOurs = ours - base;
-    const int deltaTheirs = theirs - base;
-    if (deltaOurs > 0 && deltaTheirs > 0) {
-        return base + std::max(deltaOurs, deltaTheirs);
+    if (theirs == base) {
+        return ours;
     }
-    if (deltaOurs < 0 && deltaTheirs < 0) {
-        return base + std::min(deltaOurs, deltaTheirs);
+    if (ours == base) {
+        return theirs;
     }
-    return std::max(0, base + deltaOurs + deltaTheirs);
+    if (theirs < base && ours < base) {
+        return std::min(theirs, ours);
+    }
+    return std::max(theirs, ours);
 }
 
 RawItemRecord CopyRecord(const ItemRecordView& view) {
@@ -124,23 +129,244 @@ const VaultContent& InKey(const VaultContent& side, const FieldCipher& from, con
     return storage;
 }
 
-// Categories match by name and by order among those of the same name.
-struct CategoryKey {
-    std::u16string name;
-    int occurrence = 0;
-    bool operator<(const CategoryKey& other) const {
-        return std::tie(name, occurrence) < std::tie(other.name, other.occurrence);
-    }
+// What matching looks at in a category: its name, icon and the hashes of its items, sorted.
+struct CategoryInfo {
+    const std::u16string* name = nullptr;
+    std::int32_t icon = 0;
+    std::vector<std::uint64_t> items;
+    std::vector<std::uint64_t> distinct;  // copies once
 };
 
-std::vector<CategoryKey> KeysOf(const VaultContent& vault) {
-    std::unordered_map<std::u16string, int> seen;
-    std::vector<CategoryKey> keys;
-    keys.reserve(vault.categories.size());
+std::vector<CategoryInfo> Describe(const VaultContent& vault) {
+    std::vector<CategoryInfo> infos;
+    infos.reserve(vault.categories.size());
     for (const auto& category : vault.categories) {
-        keys.push_back({category.name, seen[category.name]++});
+        CategoryInfo info{&category.name, category.icon, {}, {}};
+        info.items.reserve(category.items.size());
+        for (const auto& item : category.items) {
+            info.items.push_back(HashItem(item));
+        }
+        std::sort(info.items.begin(), info.items.end());
+        info.distinct = info.items;
+        info.distinct.erase(std::unique(info.distinct.begin(), info.distinct.end()),
+                            info.distinct.end());
+        infos.push_back(std::move(info));
     }
-    return keys;
+    return infos;
+}
+
+// Items two sorted lists have in common, copies counted.
+std::size_t SharedItems(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b) {
+    std::size_t shared = 0;
+    auto i = a.begin();
+    auto j = b.begin();
+    while (i != a.end() && j != b.end()) {
+        if (*i < *j) {
+            ++i;
+        } else if (*j < *i) {
+            ++j;
+        } else {
+            ++shared;
+            ++i;
+            ++j;
+        }
+    }
+    return shared;
+}
+
+// One category across the three versions; -1 where a version does not hold it.
+struct Triple {
+    int base = -1;
+    int theirs = -1;
+    int ours = -1;
+};
+
+// Categories of base, theirs and ours gathered into groups of at most one of each version.
+class CategoryGroups {
+public:
+    explicit CategoryGroups(const std::array<std::size_t, 3>& counts) {
+        for (std::size_t v = 0; v < counts.size(); ++v) {
+            for (std::size_t i = 0; i < counts[v]; ++i) {
+                std::array<int, 3> group{-1, -1, -1};
+                group[v] = static_cast<int>(i);
+                m_groupOf[v].push_back(static_cast<int>(m_groups.size()));
+                m_groups.push_back(group);
+            }
+        }
+    }
+
+    // How many categories the two groups would hold together; 0 when they cannot join.
+    [[nodiscard]] int JoinedSize(int va, int a, int vb, int b) const {
+        const auto& x = m_groups[GroupOf(va, a)];
+        const auto& y = m_groups[GroupOf(vb, b)];
+        if (&x == &y) {
+            return 0;
+        }
+        int size = 0;
+        for (std::size_t v = 0; v < 3; ++v) {
+            if (x[v] >= 0 && y[v] >= 0) {
+                return 0;
+            }
+            size += (x[v] >= 0 ? 1 : 0) + (y[v] >= 0 ? 1 : 0);
+        }
+        return size;
+    }
+
+    void Join(int va, int a, int vb, int b) {
+        const std::size_t into = GroupOf(va, a);
+        auto& from = m_groups[GroupOf(vb, b)];
+        for (std::size_t v = 0; v < 3; ++v) {
+            if (from[v] >= 0) {
+                m_groups[into][v] = from[v];
+                m_groupOf[v][static_cast<std::size_t>(from[v])] = static_cast<int>(into);
+                from[v] = -1;
+            }
+        }
+    }
+
+    [[nodiscard]] std::vector<Triple> Triples() const {
+        std::vector<Triple> triples;
+        for (const auto& group : m_groups) {
+            if (group[kBase] >= 0 || group[kTheirs] >= 0 || group[kOurs] >= 0) {
+                triples.push_back({group[kBase], group[kTheirs], group[kOurs]});
+            }
+        }
+        return triples;
+    }
+
+private:
+    [[nodiscard]] std::size_t GroupOf(int version, int index) const {
+        return static_cast<std::size_t>(
+            m_groupOf[static_cast<std::size_t>(version)][static_cast<std::size_t>(index)]);
+    }
+
+    std::vector<std::array<int, 3>> m_groups;
+    std::array<std::vector<int>, 3> m_groupOf;
+};
+
+// What two categories of different versions have in common.
+struct Likeness {
+    int versionA, a, versionB, b;
+    int shared;
+    std::size_t apart;  // items in one and not the other
+    bool sameName;
+    bool sameIcon;
+    int rankGap;  // between their places among their namesakes
+};
+
+// Which categories of base, theirs and ours are the same, weighing the three versions at
+// once so that what one version's items show is not undone by a name another repeats.
+// Items first: shared under one name, or mostly the same under two (a rename); the most
+// shared and closest first. Then one name, with the same icon or the same items besides:
+// the same icon first, then the closest items, then the pairing that makes a category whole
+// across the three, and last the position among namesakes.
+std::vector<Triple> MatchCategories(const VaultContent& base, const VaultContent& theirs,
+                                    const VaultContent& ours) {
+    const std::array<std::vector<CategoryInfo>, 3> infos{Describe(base), Describe(theirs),
+                                                         Describe(ours)};
+    std::array<std::vector<int>, 3> ranks;
+    for (std::size_t v = 0; v < infos.size(); ++v) {
+        std::map<std::u16string_view, int> seen;
+        for (const auto& info : infos[v]) {
+            ranks[v].push_back(seen[*info.name]++);
+        }
+    }
+
+    // Only categories that share a name or an item can be alike: found through an index.
+    std::array<std::unordered_map<std::uint64_t, std::vector<int>>, 3> byHash;
+    std::array<std::map<std::u16string_view, std::vector<int>>, 3> byNameIndex;
+    for (std::size_t v = 0; v < infos.size(); ++v) {
+        for (std::size_t i = 0; i < infos[v].size(); ++i) {
+            for (std::uint64_t hash : infos[v][i].distinct) {
+                byHash[v][hash].push_back(static_cast<int>(i));
+            }
+            byNameIndex[v][*infos[v][i].name].push_back(static_cast<int>(i));
+        }
+    }
+
+    std::vector<Likeness> byItems;
+    std::vector<Likeness> byName;
+    std::vector<int> candidates;
+    const std::array<std::pair<int, int>, 3> versionPairs{
+        {{kBase, kTheirs}, {kBase, kOurs}, {kTheirs, kOurs}}};
+    for (const auto& [va, vb] : versionPairs) {
+        const auto& left = infos[static_cast<std::size_t>(va)];
+        const auto& right = infos[static_cast<std::size_t>(vb)];
+        const auto& rightByHash = byHash[static_cast<std::size_t>(vb)];
+        const auto& rightByName = byNameIndex[static_cast<std::size_t>(vb)];
+        for (std::size_t a = 0; a < left.size(); ++a) {
+            const auto& x = left[a];
+            candidates.clear();
+            for (std::uint64_t hash : x.distinct) {
+                if (const auto it = rightByHash.find(hash); it != rightByHash.end()) {
+                    candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+                }
+            }
+            if (const auto it = rightByName.find(*x.name); it != rightByName.end()) {
+                candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+            }
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            for (int candidate : candidates) {
+                const auto b = static_cast<std::size_t>(candidate);
+                const auto& y = right[b];
+                const bool sameName = *x.name == *y.name;
+                const std::size_t shared = SharedItems(x.items, y.items);
+                // Copies of one record count once here: they say nothing of where it came from.
+                const std::size_t sharedDistinct = SharedItems(x.distinct, y.distinct);
+                const bool mostlyShared = 2 * sharedDistinct >= x.distinct.size() &&
+                                          2 * sharedDistinct >= y.distinct.size();
+                const Likeness likeness{va,
+                                        static_cast<int>(a),
+                                        vb,
+                                        candidate,
+                                        static_cast<int>(shared),
+                                        x.items.size() + y.items.size() - 2 * shared,
+                                        sameName,
+                                        x.icon == y.icon,
+                                        std::abs(ranks[static_cast<std::size_t>(va)][a] -
+                                                 ranks[static_cast<std::size_t>(vb)][b])};
+                if (shared > 0 && (sameName || mostlyShared)) {
+                    byItems.push_back(likeness);
+                } else if (sameName && (likeness.sameIcon || likeness.apart == 0)) {
+                    byName.push_back(likeness);
+                }
+            }
+        }
+    }
+
+    CategoryGroups groups({infos[0].size(), infos[1].size(), infos[2].size()});
+    auto itemsKey = [](const Likeness& l) {
+        return std::tuple(-l.shared, l.apart, !l.sameName, l.rankGap, l.versionA, l.versionB, l.a,
+                          l.b);
+    };
+    std::sort(byItems.begin(), byItems.end(),
+              [&](const Likeness& x, const Likeness& y) { return itemsKey(x) < itemsKey(y); });
+    for (const auto& l : byItems) {
+        if (groups.JoinedSize(l.versionA, l.a, l.versionB, l.b) > 0) {
+            groups.Join(l.versionA, l.a, l.versionB, l.b);
+        }
+    }
+
+    // The best pairing by name depends on what is already joined: chosen one at a time.
+    auto nameKey = [&groups](const Likeness& l) {
+        return std::tuple(!l.sameIcon, l.apart,
+                          -groups.JoinedSize(l.versionA, l.a, l.versionB, l.b), l.rankGap,
+                          l.versionA, l.versionB, l.a, l.b);
+    };
+    for (;;) {
+        std::erase_if(byName, [&](const Likeness& l) {
+            return groups.JoinedSize(l.versionA, l.a, l.versionB, l.b) == 0;
+        });
+        if (byName.empty()) {
+            break;
+        }
+        const auto best = std::min_element(
+            byName.begin(), byName.end(),
+            [&](const Likeness& x, const Likeness& y) { return nameKey(x) < nameKey(y); });
+        groups.Join(best->versionA, best->a, best->versionB, best->b);
+    }
+    return groups.Triples();
 }
 
 struct Entry {
@@ -156,42 +382,18 @@ public:
         : m_base(base), m_theirs(theirs), m_ours(ours), m_key(resultKey), m_plan(plan) {}
 
     void Run() {
-        const auto baseKeys = KeysOf(m_base);
-        const auto theirKeys = KeysOf(m_theirs);
-        const auto ourKeys = KeysOf(m_ours);
-        std::map<CategoryKey, int> baseIndex;
-        std::map<CategoryKey, int> theirIndex;
-        for (std::size_t i = 0; i < baseKeys.size(); ++i) {
-            baseIndex.emplace(baseKeys[i], static_cast<int>(i));
-        }
-        for (std::size_t i = 0; i < theirKeys.size(); ++i) {
-            theirIndex.emplace(theirKeys[i], static_cast<int>(i));
-        }
-        auto find = [](const std::map<CategoryKey, int>& index, const CategoryKey& key) {
-            const auto it = index.find(key);
-            return it == index.end() ? -1 : it->second;
+        auto triples = MatchCategories(m_base, m_theirs, m_ours);
+        // Ours in their order, then what theirs alone holds: added categories follow that order.
+        auto order = [](const Triple& t) {
+            return t.ours >= 0 ? std::pair(0, t.ours) : std::pair(t.theirs >= 0 ? 1 : 2, t.theirs);
         };
-        std::vector<bool> theirsMatched(theirKeys.size(), false);
-        for (std::size_t o = 0; o < ourKeys.size(); ++o) {
-            const int t = find(theirIndex, ourKeys[o]);
-            if (t >= 0) {
-                theirsMatched[static_cast<std::size_t>(t)] = true;
-            }
-            MergeCategory(find(baseIndex, ourKeys[o]), t, static_cast<int>(o));
-        }
-        for (std::size_t t = 0; t < theirKeys.size(); ++t) {
-            if (!theirsMatched[t]) {
-                MergeCategory(find(baseIndex, theirKeys[t]), static_cast<int>(t), -1);
-            }
-        }
-        std::map<CategoryKey, int> ourIndex;
-        for (std::size_t i = 0; i < ourKeys.size(); ++i) {
-            ourIndex.emplace(ourKeys[i], static_cast<int>(i));
-        }
-        for (const auto& key : baseKeys) {
-            if (find(ourIndex, key) < 0) {
+        std::sort(triples.begin(), triples.end(),
+                  [&](const Triple& a, const Triple& b) { return order(a) < order(b); });
+        for (const auto& triple : triples) {
+            if (triple.base >= 0 && triple.ours < 0) {
                 m_plan.oursChanged = true;  // removed here
             }
+            MergeCategory(triple.base, triple.theirs, triple.ours);
         }
         m_plan.oursCategories = static_cast<int>(m_ours.categories.size());
         MergeLabels();
@@ -206,6 +408,9 @@ private:
         const auto* base = At(m_base, b);
         const auto* theirs = At(m_theirs, t);
         const auto* ours = At(m_ours, o);
+        if (!theirs && !ours) {
+            return;  // deleted on both sides
+        }
         const int present = MergedCount(base ? 1 : 0, theirs ? 1 : 0, ours ? 1 : 0);
         if (static_cast<bool>(base) != static_cast<bool>(ours)) {
             m_plan.oursChanged = true;
@@ -217,31 +422,56 @@ private:
         MergeItems(base, theirs, ours, keptOurs, addedTheirs, newOurs);
 
         const bool survives = present > 0 || !keptOurs.empty() || !addedTheirs.empty();
+        // A name or icon changed on one side is taken; changed on both, ours.
+        const bool theirsRenamed = base && theirs && theirs->name != base->name;
+        const bool oursRenamed = base && ours && ours->name != base->name;
+        const std::u16string& name =
+            ours && !(theirsRenamed && !oursRenamed) ? ours->name : theirs->name;
+        std::int32_t icon = ours ? ours->icon : theirs->icon;
+        if (ours && base && theirs && ours->icon == base->icon) {
+            icon = theirs->icon;
+        }
+        if (oursRenamed || (base && ours && ours->icon != base->icon)) {
+            m_plan.oursChanged = true;
+        }
         if (ours) {
-            if (!survives) {
+            if (!survives || name != ours->name) {
                 for (int i = 0; i < static_cast<int>(ours->items.size()); ++i) {
                     m_plan.removedItems.push_back({o, i});
                 }
                 m_plan.removedCategories.push_back(o);
+            }
+            if (!survives) {
                 return;
             }
-            RemoveUnkept(o, ours->items.size(), keptOurs);
-            if (base && ours->icon != base->icon) {
-                m_plan.oursChanged = true;
+            if (name == ours->name) {
+                RemoveUnkept(o, ours->items.size(), keptOurs);
+                if (icon != ours->icon) {
+                    m_plan.changedIcons.emplace_back(o, icon);
+                }
+                AddTheirs(o, theirs, addedTheirs);
+            } else {
+                // Renamed on their side: the plan renames nothing, so the category comes
+                // back under its new name with what it keeps.
+                const int index = AddCategory(name, icon);
+                for (int i : keptOurs) {
+                    m_plan.addedItems.push_back({index, ours->items[static_cast<std::size_t>(i)]});
+                }
+                AddTheirs(index, theirs, addedTheirs);
             }
-            if (theirs && base && ours->icon == base->icon && theirs->icon != base->icon) {
-                m_plan.changedIcons.emplace_back(o, theirs->icon);
-            }
-            AddTheirs(o, theirs, addedTheirs);
         } else if (survives && theirs) {
-            const int index =
-                static_cast<int>(m_ours.categories.size() + m_plan.addedCategories.size());
-            m_plan.addedCategories.push_back({theirs->name, theirs->icon});
-            AddTheirs(index, theirs, addedTheirs);
+            AddTheirs(AddCategory(name, icon), theirs, addedTheirs);
         }
         if (ours && theirs) {
-            NoteTwoVersions(*ours, *theirs, newOurs, addedTheirs);
+            NoteTwoVersions(name, *ours, *theirs, newOurs, addedTheirs);
         }
+    }
+
+    int AddCategory(const std::u16string& name, std::int32_t icon) {
+        const int index =
+            static_cast<int>(m_ours.categories.size() + m_plan.addedCategories.size());
+        m_plan.addedCategories.push_back({name, icon});
+        return index;
     }
 
     void MergeItems(const VaultContent::Category* base, const VaultContent::Category* theirs,
@@ -349,8 +579,9 @@ private:
     }
 
     // Two new versions in one category under one description: an item both sides changed.
-    void NoteTwoVersions(const VaultContent::Category& ours, const VaultContent::Category& theirs,
-                         const std::vector<int>& newOurs, const std::vector<int>& addedTheirs) {
+    void NoteTwoVersions(const std::u16string& category, const VaultContent::Category& ours,
+                         const VaultContent::Category& theirs, const std::vector<int>& newOurs,
+                         const std::vector<int>& addedTheirs) {
         if (newOurs.empty() || addedTheirs.empty()) {
             return;
         }
@@ -367,10 +598,10 @@ private:
             const bool listed =
                 std::any_of(m_plan.twoVersions.begin(), m_plan.twoVersions.end(),
                             [&](const MergePlan::TwoVersions& v) {
-                                return v.category == ours.name && v.description == description;
+                                return v.category == category && v.description == description;
                             });
             if (both && !listed) {
-                m_plan.twoVersions.push_back({ours.name, description});
+                m_plan.twoVersions.push_back({category, description});
             }
             SecureWipe(description);
         }

@@ -69,10 +69,12 @@ struct MergeKeys {
     const FieldCipher& result;
 };
 
-// Three-way merge on the vaults' contents. An item is its whole record; per category (matched
-// by name and order of occurrence) the items are multisets, and whatever either side added or
-// changed since `base` is kept. An empty base merges two vaults with no common history: all
-// that either holds, identical items once.
+// Three-way merge on the vaults' contents. An item is its whole record; per category the items
+// are multisets, and whatever either side added or changed since `base` is kept. A category is
+// followed across the three versions by the items it shares (so a rename is seen as one), then
+// by name, icon and position among namesakes; a name or icon changed on one side is taken. An
+// empty base merges two vaults with no common history: all that either holds, identical items
+// once.
 MergePlan MergeVaults(const VaultContent& base, const VaultContent& theirs, const VaultView& ours,
                       const FieldDescriptions& oursLabels, const MergeKeys& keys);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,19 @@ VaultModel ToModel(const Vault& vault, const FieldCipher& key) {
     return model;
 }
 
-// The model back in the clear, categories and items sorted: the trees sort them anyway.
+// Items sorted, categories by name, then icon and items: namesakes come in no set order.
+Vault Sorted(Vault vault) {
+    for (auto& category : vault.categories) {
+        std::sort(category.items.begin(), category.items.end());
+    }
+    std::sort(vault.categories.begin(), vault.categories.end(),
+              [](const Category& a, const Category& b) {
+                  return std::tie(a.name, a.icon, a.items) < std::tie(b.name, b.icon, b.items);
+              });
+    return vault;
+}
+
+// The model back in the clear, in the order of Sorted: the trees sort them anyway.
 template <class Key>
 Vault ToPlain(const VaultModel& model, const FieldDescriptions& labels, const Key& key) {
     Vault vault{{}, labels};
@@ -83,12 +96,9 @@ Vault ToPlain(const VaultModel& model, const FieldDescriptions& labels, const Ke
             }
             plain.items.push_back(text);
         }
-        std::sort(plain.items.begin(), plain.items.end());
         vault.categories.push_back(plain);
     }
-    std::stable_sort(vault.categories.begin(), vault.categories.end(),
-                     [](const Category& a, const Category& b) { return a.name < b.name; });
-    return vault;
+    return Sorted(vault);
 }
 
 std::string Show(const Vault& vault) {
@@ -175,6 +185,11 @@ std::vector<MergeCase> Cases() {
          {{{u"Web", 2, {u"Mail:pw", u"Shop:x"}}}},
          {{{u"Web", 2, {u"Mail:pw", u"Mail:pw"}}}},
          {{{u"Web", 2, {u"Mail:pw", u"Mail:pw", u"Shop:x"}}}}},
+        {"copies added against the record removed keep the copies",
+         {{{u"Web", 2, {u"Mail:pw"}}}},
+         {{{u"Web", 2, {}}}},
+         {{{u"Web", 2, {u"Mail:pw", u"Mail:pw"}}}},
+         {{{u"Web", 2, {u"Mail:pw", u"Mail:pw"}}}}},
         {"the same addition on both sides counts once",
          kShared,
          {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}},
@@ -202,6 +217,73 @@ std::vector<MergeCase> Cases() {
          {kShared.categories, Labels(3, u"Host")},
          {{{u"Bank", 1, {u"PIN:0000", u"Visa:1234"}}, {u"Web", 2, {u"Mail:pw"}}},
           Labels(3, u"Host")}},
+        {"a category deleted on one side while the other renames another to its name",
+         {{{u"Home", 1, {u"Door:7"}}, {u"Work", 2, {u"Desk:1"}}}},
+         {{{u"Work", 1, {u"Door:7"}}, {u"Work", 2, {u"Desk:1"}}}},
+         {{{u"Home", 1, {u"Door:7"}}}},
+         {{{u"Work", 1, {u"Door:7"}}}}},
+        {"the same with the renamed category empty",
+         {{{u"Home", 1, {}}, {u"Work", 2, {u"Desk:1"}}}},
+         {{{u"Work", 1, {}}, {u"Work", 2, {u"Desk:1"}}}},
+         {{{u"Home", 1, {}}}},
+         {{{u"Work", 1, {}}}}},
+        {"one of two namesakes deleted on one side, changed on the other",
+         {{{u"A", 1, {u"x"}}, {u"A", 2, {u"y"}}}},
+         {{{u"A", 2, {u"y"}}}},
+         {{{u"A", 1, {u"x"}}, {u"A", 2, {u"y", u"z"}}}},
+         {{{u"A", 2, {u"y", u"z"}}}}},
+        {"a namesake inserted before one changed on the other side",
+         {{{u"A", 1, {u"x"}}}},
+         {{{u"A", 3, {u"w"}}, {u"A", 1, {u"x"}}}},
+         {{{u"A", 1, {u"x", u"v"}}}},
+         {{{u"A", 1, {u"v", u"x"}}, {u"A", 3, {u"w"}}}}},
+        {"one of two namesakes renamed on one side, changed on the other",
+         {{{u"A", 1, {u"x"}}, {u"A", 1, {u"y"}}}},
+         {{{u"A", 1, {u"x"}}, {u"B", 1, {u"y"}}}},
+         {{{u"A", 1, {u"x"}}, {u"A", 1, {u"y", u"z"}}}},
+         {{{u"A", 1, {u"x"}}, {u"B", 1, {u"y", u"z"}}}}},
+        {"namesakes whose items all changed pair by icon, then by position",
+         {{{u"A", 1, {u"x"}}, {u"A", 2, {u"y"}}}},
+         {{{u"A", 2, {u"y2"}}, {u"A", 1, {u"x"}}}},
+         {{{u"A", 1, {u"x"}}, {u"A", 2, {u"y"}}}},
+         {{{u"A", 1, {u"x"}}, {u"A", 2, {u"y2"}}}}},
+        {"a rename follows the items and keeps what the other side added",
+         kShared,
+         {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Internet", 2, {u"Mail:pw"}}}},
+         {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}},
+         {{{u"Bank", 1, {u"PIN:0000", u"Visa:1234"}}, {u"Internet", 2, {u"Mail:pw", u"Shop:x"}}}}},
+        {"renamed on both sides keeps our name, and names the item changed twice",
+         kShared,
+         {{{u"Cards", 1, {u"Visa:1111", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}},
+         {{{u"Money", 1, {u"Visa:2222", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}},
+         {{{u"Money", 1, {u"PIN:0000", u"Visa:1111", u"Visa:2222"}}, {u"Web", 2, {u"Mail:pw"}}}},
+         {u"Money/Visa"}},
+        {"their rename names the item changed twice",
+         kShared,
+         {{{u"Cards", 1, {u"Visa:1111", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}},
+         {{{u"Bank", 1, {u"Visa:2222", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}},
+         {{{u"Cards", 1, {u"PIN:0000", u"Visa:1111", u"Visa:2222"}}, {u"Web", 2, {u"Mail:pw"}}}},
+         {u"Cards/Visa"}},
+        {"identical namesakes: one deleted, one changed",
+         {{{u"A", 1, {u"x"}}, {u"A", 1, {u"x"}}}},
+         {{{u"A", 1, {u"x"}}}},
+         {{{u"A", 1, {u"x"}}, {u"A", 1, {u"x", u"y"}}}},
+         {{{u"A", 1, {u"x"}}, {u"A", 1, {u"y"}}}}},
+        {"identical items in two categories, one deleted, the other changed",
+         {{{u"A", 1, {u"x"}}, {u"B", 1, {u"x"}}}},
+         {{{u"A", 1, {u"x"}}}},
+         {{{u"A", 1, {u"x", u"y"}}, {u"B", 1, {u"x"}}}},
+         {{{u"A", 1, {u"x", u"y"}}}}},
+        {"the same namesake added on both sides counts once",
+         {{{u"A", 1, {u"x"}}}},
+         {{{u"A", 1, {u"x"}}, {u"A", 2, {u"y"}}}},
+         {{{u"A", 2, {u"y"}}, {u"A", 1, {u"x"}}}},
+         {{{u"A", 1, {u"x"}}, {u"A", 2, {u"y"}}}}},
+        {"a renamed category deleted on the other side keeps only its additions",
+         kShared,
+         {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Internet", 2, {u"Mail:pw", u"Shop:x"}}}},
+         {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}}},
+         {{{u"Bank", 1, {u"PIN:0000", u"Visa:1234"}}, {u"Internet", 2, {u"Shop:x"}}}}},
         {"no common history keeps all, identical items once",
          {},
          {{{u"Bank", 1, {u"Visa:1234", u"Amex:1"}}}},
@@ -210,27 +292,141 @@ std::vector<MergeCase> Cases() {
     };
 }
 
-TEST(VaultMerge, KeepsWhateverEitherSideAddedOrChanged) {
+// The vault in memory after merging, in the clear; the items the merge kept in two versions.
+Vault MergeInMemory(const Vault& base, const Vault& theirs, const Vault& ours,
+                    std::vector<std::u16string>* twoVersions = nullptr) {
     const FieldCipher key(u"pw");
+    VaultModel model = ToModel(ours, key);
+    MergePlan plan = MergeVaults(ToContent(base, key), ToContent(theirs, key), NodesView(model),
+                                 ours.labels, {key, key, key, key});
+    model.ApplyMerge(plan);
+    for (const auto& item : plan.twoVersions) {
+        if (twoVersions) {
+            twoVersions->push_back(item.category + u"/" + item.description);
+        }
+    }
+    return ToPlain(model, plan.fieldDescs, key);
+}
+
+TEST(VaultMerge, KeepsWhateverEitherSideAddedOrChanged) {
     for (const auto& c : Cases()) {
         SCOPED_TRACE(c.name);
-        const VaultContent base = ToContent(c.base, key);
-        const VaultContent theirs = ToContent(c.theirs, key);
-        VaultModel ours = ToModel(c.ours, key);
-        MergePlan plan =
-            MergeVaults(base, theirs, NodesView(ours), c.ours.labels, {key, key, key, key});
-        ours.ApplyMerge(plan);
-        Vault expected = c.expected;
-        for (auto& category : expected.categories) {
-            std::sort(category.items.begin(), category.items.end());
-        }
-        EXPECT_EQ(Show(ToPlain(ours, plan.fieldDescs, key)),
-                  Show(ToPlain(ToModel(expected, key), expected.labels, key)));
         std::vector<std::u16string> twoVersions;
-        for (const auto& item : plan.twoVersions) {
-            twoVersions.push_back(item.category + u"/" + item.description);
-        }
+        EXPECT_EQ(Show(MergeInMemory(c.base, c.theirs, c.ours, &twoVersions)),
+                  Show(Sorted(c.expected)));
         EXPECT_EQ(twoVersions, c.twoVersions);
+    }
+}
+
+// Merging the result again with either side, from the same base, gives the result again; so
+// does the other device taking the result over its own unchanged side.
+void ExpectIdempotent(const Vault& base, const Vault& theirs, const Vault& ours) {
+    const Vault merged = MergeInMemory(base, theirs, ours);
+    SCOPED_TRACE("base " + Show(base) + "\ntheirs " + Show(theirs) + "\nours " + Show(ours) +
+                 "\nmerged " + Show(merged));
+    EXPECT_EQ(Show(MergeInMemory(base, theirs, merged)), Show(merged));
+    EXPECT_EQ(Show(MergeInMemory(base, merged, ours)), Show(merged));
+    EXPECT_EQ(Show(MergeInMemory(theirs, merged, theirs)), Show(merged));
+    EXPECT_EQ(Show(MergeInMemory(ours, ours, merged)), Show(merged));
+}
+
+TEST(VaultMerge, MergingTheResultAgainChangesNothing) {
+    for (const auto& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        ExpectIdempotent(c.base, c.theirs, c.ours);
+    }
+}
+
+// Small vaults drawn from few names and two icons, so that names repeat. Every category
+// holds items and every item drawn is new. A second merge need not read the same thing as the
+// first where nothing but a name and an icon tells a category: an empty one, or one whose
+// items went elsewhere (moved or copied to another category).
+class VaultDraw {
+public:
+    explicit VaultDraw(std::uint32_t seed) : m_random(seed) {}
+
+    Vault Base() {
+        Vault vault;
+        const int categories = Below(4);
+        for (int c = 0; c < categories; ++c) {
+            vault.categories.push_back(NewCategory());
+        }
+        return vault;
+    }
+
+    // A few of the edits a user makes: categories inserted, deleted, renamed, given another
+    // icon; items added, deleted, changed or copied within their category.
+    Vault Edit(Vault vault) {
+        auto& categories = vault.categories;
+        const int edits = Below(4);
+        for (int e = 0; e < edits; ++e) {
+            const int which = categories.empty() ? 0 : Below(8);
+            if (which == 0) {
+                const auto at = categories.begin() + Below(static_cast<int>(categories.size()) + 1);
+                categories.insert(at, NewCategory());
+                continue;
+            }
+            const auto category = categories.begin() + Below(static_cast<int>(categories.size()));
+            auto& items = category->items;
+            const auto item = items.begin() + Below(static_cast<int>(items.size()));
+            switch (which) {
+                case 1:
+                    categories.erase(category);
+                    break;
+                case 2:
+                    category->name = Name();
+                    break;
+                case 3:
+                    category->icon = 1 + Below(2);
+                    break;
+                case 4:
+                    items.push_back(ItemText());
+                    break;
+                case 5:
+                    if (items.size() > 1) {
+                        items.erase(item);
+                    }
+                    break;
+                case 6:
+                    *item += u"'";
+                    break;
+                default:
+                    items.push_back(*item);
+            }
+        }
+        return vault;
+    }
+
+private:
+    int Below(int bound) {
+        return static_cast<int>(m_random() % static_cast<std::uint32_t>(bound));
+    }
+    std::u16string Name() { return std::u16string(1, static_cast<char16_t>(u'A' + Below(3))); }
+    std::u16string ItemText() {
+        const std::string text = "i" + std::to_string(++m_items);
+        return {text.begin(), text.end()};
+    }
+    Category NewCategory() {
+        Category category{Name(), 1 + Below(2), {}};
+        const int items = 1 + Below(3);
+        for (int i = 0; i < items; ++i) {
+            category.items.push_back(ItemText());
+        }
+        return category;
+    }
+
+    std::mt19937 m_random;
+    int m_items = 0;
+};
+
+TEST(VaultMerge, MergingTheResultAgainChangesNothingForDrawnVaults) {
+    for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE(seed);
+        VaultDraw draw(seed);
+        const Vault base = draw.Base();
+        const Vault theirs = draw.Edit(base);
+        const Vault ours = draw.Edit(base);
+        ExpectIdempotent(base, theirs, ours);
     }
 }
 
@@ -314,15 +510,6 @@ struct DesktopSide {
     int prompts = 0;
     std::vector<SyncResult> synced;
 };
-
-Vault Sorted(Vault vault) {
-    for (auto& category : vault.categories) {
-        std::sort(category.items.begin(), category.items.end());
-    }
-    std::stable_sort(vault.categories.begin(), vault.categories.end(),
-                     [](const Category& a, const Category& b) { return a.name < b.name; });
-    return vault;
-}
 
 class StoreMergeTest : public ::testing::Test {
 protected:
