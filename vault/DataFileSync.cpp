@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <ctime>
 #include <initializer_list>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "vault/BinaryIo.h"
 #include "vault/FolderLock.h"
@@ -43,6 +46,76 @@ std::unique_ptr<VaultKey> KeyFor(const VaultHeader& header,
 fs::path FolderOf(const fs::path& file) {
     fs::path folder = file.parent_path();
     return folder.empty() ? fs::path(".") : folder;
+}
+
+std::size_t ItemsIn(const VaultView& vault) {
+    std::size_t items = 0;
+    for (int c = 0; c < vault.CategoryCount(); ++c) {
+        items += static_cast<std::size_t>(std::max(0, vault.ItemCount(c)));
+    }
+    return items;
+}
+
+// An entry is the same one when its description and fields are; its date may differ.
+std::size_t ContentHash(const RawItemRecord& item) {
+    auto hash = [](std::span<const std::uint8_t> block) {
+        return std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
+    };
+    std::size_t h = hash(item.desc);
+    for (const auto& block : item.info) {
+        h = h * 31 + hash(block);
+    }
+    return h;
+}
+
+bool SameContent(const RawItemRecord& a, const RawItemRecord& b) {
+    return a.desc == b.desc && a.info == b.info;
+}
+
+// Whether `theirs` comes from `base`: it still holds one of the base's entries, or, when the
+// base held none, one of its categories. A vault of another history shares neither, and a
+// three-way merge would take all the base held as deleted on its side.
+bool DescendsFrom(const VaultContent& theirs, const FieldCipher& theirKey, const VaultContent& base,
+                  const FieldCipher& baseKey) {
+    std::unordered_multimap<std::size_t, const RawItemRecord*> baseItems;
+    std::unordered_set<std::u16string> baseNames;
+    for (const auto& category : base.categories) {
+        baseNames.insert(category.name);
+        for (const auto& item : category.items) {
+            baseItems.emplace(ContentHash(item), &item);
+        }
+    }
+    if (baseItems.empty()) {
+        return baseNames.empty() ||
+               std::any_of(theirs.categories.begin(), theirs.categories.end(),
+                           [&](const auto& category) { return baseNames.contains(category.name); });
+    }
+    // Blocks compare in one key: theirs are brought into the base's.
+    const bool rekey = !HashesEqual(theirKey.Hash(), baseKey.Hash());
+    RawItemRecord inBaseKey;
+    bool shared = false;
+    for (const auto& category : theirs.categories) {
+        for (const auto& item : category.items) {
+            const RawItemRecord* probe = &item;
+            if (rekey) {
+                inBaseKey = item;
+                RekeyRecord(inBaseKey, theirKey, baseKey);
+                probe = &inBaseKey;
+            }
+            const auto [first, last] = baseItems.equal_range(ContentHash(*probe));
+            shared = std::any_of(
+                first, last, [&](const auto& entry) { return SameContent(*entry.second, *probe); });
+            if (shared) {
+                break;
+            }
+        }
+        if (shared) {
+            break;
+        }
+    }
+    inBaseKey.Wipe();
+    return shared;
 }
 
 }  // namespace
@@ -194,6 +267,13 @@ DataFileSync::Merge DataFileSync::MergeWith(const Bytes& disk, SyncParty& party,
             base = VaultContent{};  // a base that never loaded whole: no common history
         }
     }
+    if (!DescendsFrom(theirs, diskKey->Blocks(), base, baseKey->Blocks())) {
+        // Another vault renamed onto ours (a first sync, a copy, a restore): merged as a
+        // conflict copy is, nothing of either lost, our password kept.
+        result.otherVault = true;
+        Merge3(VaultContent{}, ourKey, theirs, *diskKey, false, party, result);
+        return Merge::Done;
+    }
     Merge3(base, *baseKey, theirs, *diskKey, asked, party, result);
     return Merge::Done;
 }
@@ -212,6 +292,22 @@ void DataFileSync::Merge3(const VaultContent& base, const VaultKey& baseKey,
 
     MergePlan plan = MergeVaults(base, theirs, party.Ours(), party.OurLabels(),
                                  {baseKey.Blocks(), theirKey.Blocks(), ourKey.Blocks(), resultKey});
+    const std::size_t held = ItemsIn(party.Ours());
+    const std::size_t removing = plan.removedItems.size();
+    if (removing > 0 && removing * 2 > held) {
+        // Most of the vault would go: whatever the answer, the vault as it was stays on disk,
+        // beside the data file or whole in the merged vault.
+        result.removedItems = removing;
+        result.heldItems = held;
+        const std::optional<bool> remove = party.ConfirmRemovals(removing, held);
+        if (remove == false || !KeepOursBeside(party, result)) {
+            result.removalsKept = true;
+            MergePlan keepAll =
+                MergeVaults(VaultContent{}, theirs, party.Ours(), party.OurLabels(),
+                            {baseKey.Blocks(), theirKey.Blocks(), ourKey.Blocks(), resultKey});
+            std::swap(plan, keepAll);
+        }
+    }
     result.twoVersions = plan.twoVersions;
     result.oursChanged = plan.oursChanged;
     result.addedCategories = plan.addedCategories.size();
@@ -223,7 +319,9 @@ void DataFileSync::Merge3(const VaultContent& base, const VaultKey& baseKey,
         party.TakeKey(theirKey.Clone());
     }
     party.ApplyMerge(plan);
-    if (plan.ChangesOurs() || result.keptOurPassword) {
+    // The user hears of another vault and of removals held back, also when nothing changed.
+    if (plan.ChangesOurs() || result.keptOurPassword || result.otherVault ||
+        result.removedItems > 0) {
         result.outcome = SyncResult::Outcome::Merged;
     }
 }
@@ -292,6 +390,19 @@ void DataFileSync::WriteNotMerged(SyncParty& party, SyncResult& result) {
         result.notMergedCopy = copy;
     }
     SecureWipe(content);
+}
+
+bool DataFileSync::KeepOursBeside(SyncParty& party, SyncResult& result) {
+    const SyncResult::Outcome outcome = result.outcome;
+    WriteNotMerged(party, result);
+    result.outcome = outcome;
+    if (result.notMergedCopy.empty()) {
+        // Nothing is removed then: the merge keeps all, and there is no failure to report.
+        result.error.clear();
+        result.errorFile.clear();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace cofrix

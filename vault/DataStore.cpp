@@ -67,6 +67,11 @@ public:
         m_store.MergeChanges.Raise(m_store, args);
     }
     Bytes Encode() override { return EncodeVault(m_view, m_store.m_fieldDescs, m_store.Keys()); }
+    std::optional<bool> ConfirmRemovals(std::size_t removing, std::size_t held) override {
+        RemovalsEventArgs args{removing, held, std::nullopt};
+        m_store.ConfirmRemovals.Raise(m_store, args);
+        return args.Remove;
+    }
 
 private:
     DataStore& m_store;

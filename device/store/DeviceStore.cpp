@@ -130,6 +130,9 @@ public:
         m_tree.MergeDone();
     }
     Bytes Encode() override { return EncodeVault(m_view, m_store.m_fieldDescs, *m_store.Keys()); }
+    std::optional<bool> ConfirmRemovals(std::size_t removing, std::size_t held) override {
+        return m_store.m_host ? m_store.m_host->ConfirmRemovals(removing, held) : std::nullopt;
+    }
 
 private:
     DeviceStore& m_store;
