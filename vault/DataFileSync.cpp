@@ -1,13 +1,12 @@
 #include "vault/DataFileSync.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <initializer_list>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <set>
 
 #include "vault/BinaryIo.h"
 #include "vault/FolderLock.h"
@@ -56,66 +55,69 @@ std::size_t ItemsIn(const VaultView& vault) {
     return items;
 }
 
-// An entry is the same one when its description and fields are; its date may differ.
-std::size_t ContentHash(const RawItemRecord& item) {
-    auto hash = [](std::span<const std::uint8_t> block) {
-        return std::hash<std::string_view>{}(
-            std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
-    };
-    std::size_t h = hash(item.desc);
-    for (const auto& block : item.info) {
-        h = h * 31 + hash(block);
+// The entries of ours the plan deletes. An entry changed elsewhere is removed and its new
+// version added under the same description in the same category: that is an edit, not a
+// deletion.
+std::size_t Deletions(const MergePlan& plan, const VaultView& ours, const FieldCipher& ourKey,
+                      const FieldCipher& resultKey) {
+    using Desc = std::array<std::uint8_t, kDescLen>;
+    std::multiset<std::pair<int, Desc>> added;
+    for (const auto& item : plan.addedItems) {
+        added.emplace(item.category, item.record.desc);
     }
-    return h;
+    const bool rekey = !HashesEqual(ourKey.Hash(), resultKey.Hash());
+    std::size_t deletions = 0;
+    for (const auto& ref : plan.removedItems) {
+        std::pair<int, Desc> key{ref.category, {}};
+        const auto desc = ours.Item(ref.category, ref.index).desc;
+        std::copy(desc.begin(), desc.end(), key.second.begin());
+        if (rekey) {
+            ourKey.Crypt(key.second);
+            resultKey.Crypt(key.second);
+        }
+        if (const auto edit = added.find(key); edit != added.end()) {
+            added.erase(edit);
+        } else {
+            ++deletions;
+        }
+    }
+    return deletions;
 }
 
-bool SameContent(const RawItemRecord& a, const RawItemRecord& b) {
-    return a.desc == b.desc && a.info == b.info;
-}
-
-// Whether `theirs` comes from `base`: it still holds one of the base's entries, or, when the
-// base held none, one of its categories. A vault of another history shares neither, and a
-// three-way merge would take all the base held as deleted on its side.
+// Whether `theirs` comes from `base`: it still holds an entry of the base (by description:
+// an entry edited since keeps it), or, when the base held none, one of its categories. A vault
+// of another history shares neither, and a three-way merge would take all the base held as
+// deleted on its side.
 bool DescendsFrom(const VaultContent& theirs, const FieldCipher& theirKey, const VaultContent& base,
                   const FieldCipher& baseKey) {
-    std::unordered_multimap<std::size_t, const RawItemRecord*> baseItems;
-    std::unordered_set<std::u16string> baseNames;
+    std::set<std::array<std::uint8_t, kDescLen>> baseEntries;
+    std::set<std::u16string> baseNames;
     for (const auto& category : base.categories) {
         baseNames.insert(category.name);
         for (const auto& item : category.items) {
-            baseItems.emplace(ContentHash(item), &item);
+            baseEntries.insert(item.desc);
         }
     }
-    if (baseItems.empty()) {
+    if (baseEntries.empty()) {
         return baseNames.empty() ||
                std::any_of(theirs.categories.begin(), theirs.categories.end(),
                            [&](const auto& category) { return baseNames.contains(category.name); });
     }
     // Blocks compare in one key: theirs are brought into the base's.
     const bool rekey = !HashesEqual(theirKey.Hash(), baseKey.Hash());
-    RawItemRecord inBaseKey;
-    bool shared = false;
     for (const auto& category : theirs.categories) {
         for (const auto& item : category.items) {
-            const RawItemRecord* probe = &item;
+            std::array<std::uint8_t, kDescLen> desc = item.desc;
             if (rekey) {
-                inBaseKey = item;
-                RekeyRecord(inBaseKey, theirKey, baseKey);
-                probe = &inBaseKey;
+                theirKey.Crypt(desc);
+                baseKey.Crypt(desc);
             }
-            const auto [first, last] = baseItems.equal_range(ContentHash(*probe));
-            shared = std::any_of(
-                first, last, [&](const auto& entry) { return SameContent(*entry.second, *probe); });
-            if (shared) {
-                break;
+            if (baseEntries.contains(desc)) {
+                return true;
             }
-        }
-        if (shared) {
-            break;
         }
     }
-    inBaseKey.Wipe();
-    return shared;
+    return false;
 }
 
 }  // namespace
@@ -293,7 +295,7 @@ void DataFileSync::Merge3(const VaultContent& base, const VaultKey& baseKey,
     MergePlan plan = MergeVaults(base, theirs, party.Ours(), party.OurLabels(),
                                  {baseKey.Blocks(), theirKey.Blocks(), ourKey.Blocks(), resultKey});
     const std::size_t held = ItemsIn(party.Ours());
-    const std::size_t removing = plan.removedItems.size();
+    const std::size_t removing = Deletions(plan, party.Ours(), ourKey.Blocks(), resultKey);
     if (removing > 0 && removing * 2 > held) {
         // Most of the vault would go: whatever the answer, the vault as it was stays on disk,
         // beside the data file or whole in the merged vault.

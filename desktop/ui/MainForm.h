@@ -182,6 +182,7 @@ private:
     void OfferConflictCopies();
     [[nodiscard]] bool MergeMustWait() const;
     void OnFilePassword(FilePasswordEventArgs& e);
+    void OnConfirmRemovals(RemovalsEventArgs& e);
     void OnMergeChanges(MergePlan& plan);
     void OnSynced(const SyncResult& result);
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+
 namespace cofrix::device {
 
 // Numbers of the handheld program's string table.
@@ -70,6 +72,11 @@ QString TwoVersions(const QStringList& items);
 QString KeptOurPassword();
 QString OtherFilePassword();
 QString NotMerged(const QString& copy);
+// Another vault was renamed onto the data file `name` and merged with ours.
+QString OtherVaultMerged(const QString& name);
+// A merge would delete more than half of the items: asked first, told after.
+QString ConfirmRemovals(std::size_t removing, std::size_t held);
+QString RemovedKeptCopy(std::size_t removing, std::size_t held, const QString& copy);
 // Shown while a key is derived off the interface thread.
 QString CheckingPassword();
 QString SettingUpPassword();

@@ -151,6 +151,31 @@ TEST(OtherVault, AFewEntriesDeletedElsewhereGoWithoutAQuestion) {
     EXPECT_TRUE(scene.NotMergedCopies().empty());
 }
 
+TEST(OtherVault, EntriesChangedElsewhereAreNoDeletions) {
+    Scene scene;
+    auto& vault = scene.vault;
+    int asked = 0;
+    vault->store.ConfirmRemovals.Add([&asked](DataStore&, RemovalsEventArgs&) { ++asked; });
+    std::vector<PlainCategory> theirs = Ours();
+    for (auto& category : theirs) {
+        for (auto& item : category.items) {
+            item.info[1] = u"changed";
+        }
+    }
+    scene.Deliver(u"pw", theirs);
+
+    const SyncResult result = vault->store.RefreshFromDisk(vault->model);
+
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(result.removedItems, 0u);
+    EXPECT_EQ(Lines(vault->store, vault->model), kOurLines);
+    for (const auto& category : vault->model.Categories()) {
+        for (const auto& item : category.items) {
+            EXPECT_EQ(vault->store.DecryptString(*item->Info(2)), u"changed");
+        }
+    }
+}
+
 TEST(OtherVault, RemovingMostOfTheVaultAsksAndNeverLeavesItNowhere) {
     // Three of our four entries deleted elsewhere, one added.
     const std::vector<PlainCategory> theirs{{u"Bank", 1, {Entry(u"Visa"), Entry(u"Amex")}}};
