@@ -355,7 +355,7 @@ TEST_F(MergeTest, AMergeThatWouldDeleteMostOfTheVaultAsksAndNoKeepsEverything) {
     ASSERT_NE(Node("Web", "Mail"), nullptr);
     driver.Then(EnterPassword(QStringLiteral("pw")));
     RunCommand(Command::Lock);
-    const Contents ours{{u"Bank", {}}, {u"Web", {u"Mail", u"Forum", u"Shop"}}};
+    const Contents ours{{u"Bank", {}}, {u"Web", {u"Forum", u"Mail", u"Shop"}}};
     EXPECT_EQ(ReadBack(DataFile(), u"pw"), ours);
     EXPECT_FALSE(NotMergedCopy().has_value());
 }
