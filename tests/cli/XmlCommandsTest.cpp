@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <sstream>
@@ -188,6 +189,28 @@ bool OpenedElsewhere(const fs::path& folder) {
     return false;
 }
 
+// Runs `import` of `xml` into `folder`/v.pnd, and `replace` once the tool has read the vault
+// and waits for the folder's lock to save it.
+CliRun ImportWhileReplaced(const fs::path& folder, const fs::path& xml, const std::string& input,
+                           const std::function<void()>& replace) {
+    std::optional<FolderLock> lock(std::in_place, folder);
+    EXPECT_FALSE(lock->Error());
+    auto import = std::async(std::launch::async, [&] {
+        return RunCli({"import", "v.pnd", xml.string()}, input, folder);
+    });
+    bool waiting = false;
+    for (int tries = 0; tries < 1000 && !waiting; ++tries) {
+        waiting = OpenedElsewhere(folder);
+        if (!waiting) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_TRUE(waiting);
+    replace();
+    lock.reset();
+    return import.get();
+}
+
 TEST(CliImport, AnotherVaultRenamedOntoTheFileMeanwhileIsMergedKeepingOurs) {
     TempDir sources;
     WriteDesktopVault(sources / "a.pnd", u"pw", {{u"Alpha", 1, {{.description = u"a"}}}});
@@ -216,25 +239,11 @@ TEST(CliImport, AnotherVaultRenamedOntoTheFileMeanwhileIsMergedKeepingOurs) {
         SCOPED_TRACE(c.name);
         Folder folder;
         const fs::path where = fs::canonical(folder.dir.path());
-        std::optional<FolderLock> lock(std::in_place, where);
-        ASSERT_FALSE(lock->Error());
-        auto import = std::async(std::launch::async, [&] {
-            return RunCli({"import", "v.pnd", (sources / "a.xml").string()}, c.input, where);
+        const CliRun run = ImportWhileReplaced(where, sources / "a.xml", c.input, [&] {
+            // Written outside: a save in the folder would wait for the lock held meanwhile.
+            WriteDesktopVault(sources / "incoming.pnd", c.password, c.theirs);
+            fs::rename(sources / "incoming.pnd", where / "v.pnd");
         });
-        // The tool has read the vault and waits for the lock: the other vault arrives now.
-        bool waiting = false;
-        for (int tries = 0; tries < 1000 && !waiting; ++tries) {
-            waiting = OpenedElsewhere(where);
-            if (!waiting) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        }
-        EXPECT_TRUE(waiting);
-        // Written outside: a save in the folder would wait for the lock held here.
-        WriteDesktopVault(sources / "incoming.pnd", c.password, c.theirs);
-        fs::rename(sources / "incoming.pnd", where / "v.pnd");
-        lock.reset();
-        const CliRun run = import.get();
 
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.out.find("v.pnd was replaced by another vault; both were merged, keeping "
@@ -245,6 +254,46 @@ TEST(CliImport, AnotherVaultRenamedOntoTheFileMeanwhileIsMergedKeepingOurs) {
         std::sort(outline.begin(), outline.end());
         EXPECT_EQ(outline, c.merged);
     }
+}
+
+TEST(CliImport, MostEntriesDeletedMeanwhileGoButOursIsKeptBesideTheFile) {
+    TempDir sources;
+    WriteDesktopVault(sources / "a.pnd", u"pw", {{u"Alpha", 1, {{.description = u"a"}}}});
+    ASSERT_EQ(RunCli({"export", "a.pnd", "a.xml"}, "pw\n", sources.path()).exitCode, 0);
+    TempDir dir;
+    const fs::path where = fs::canonical(dir.path());
+    std::vector<PlainItem> five;
+    for (const char16_t* name : {u"Giro", u"Visa", u"Amex", u"Loan", u"Safe"}) {
+        five.push_back({.description = name});
+    }
+    WriteDesktopVault(where / "v.pnd", u"pw", {{u"Bank", 1, five}});
+
+    const CliRun run = ImportWhileReplaced(where, sources / "a.xml", "pw\n", [&] {
+        WriteDesktopVault(sources / "incoming.pnd", u"pw", {{u"Bank", 1, {five[0]}}});
+        fs::rename(sources / "incoming.pnd", where / "v.pnd");
+    });
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(where)) {
+        if (entry.path().filename().string().starts_with("v (not merged ")) {
+            copies.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NE(run.out.find("changes made elsewhere deleted 4 of the 6 items; the vault as it was "
+                           "is kept in ./" +
+                           copies[0].filename().string() + "\n"),
+              std::string::npos)
+        << run.out;
+    auto outline = Outline(where / "v.pnd");
+    std::sort(outline.begin(), outline.end());
+    EXPECT_EQ(outline,
+              (std::vector<std::pair<std::u16string, std::size_t>>{{u"Alpha", 1}, {u"Bank", 1}}));
+    auto kept = Outline(copies[0]);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept,
+              (std::vector<std::pair<std::u16string, std::size_t>>{{u"Alpha", 1}, {u"Bank", 5}}));
 }
 
 }  // namespace
