@@ -165,6 +165,21 @@ void PrintMerges(const DesktopVault& vault) {
             continue;
         }
         std::cout << "merged changes made elsewhere\n";
+        if (result.otherVault) {
+            std::cout << vault.store.DataFile().string()
+                      << " was replaced by another vault; both were merged, keeping everything "
+                         "each held\n";
+        }
+        if (!result.notMergedCopy.empty()) {
+            std::cout << "changes made elsewhere deleted " << result.removedItems << " of the "
+                      << result.heldItems << " items; the vault as it was is kept in "
+                      << result.notMergedCopy.string() << '\n';
+        } else if (result.removalsKept) {
+            std::cout << "changes made elsewhere would delete " << result.removedItems << " of the "
+                      << result.heldItems
+                      << " items; the vault as it was could not be kept beside the file, so "
+                         "every item was kept\n";
+        }
         if (result.keptOurPassword) {
             std::cout << "the password was changed elsewhere too; this vault keeps its own\n";
         }

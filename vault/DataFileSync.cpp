@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <initializer_list>
+#include <set>
 
 #include "vault/BinaryIo.h"
 #include "vault/FolderLock.h"
@@ -64,6 +66,12 @@ void AddMerge(SyncResult& total, SyncResult merged) {
     total.addedCategories += merged.addedCategories;
     total.addedItems += merged.addedItems;
     total.oursChanged = total.oursChanged || merged.oursChanged;
+    total.otherVault = total.otherVault || merged.otherVault;
+    if (merged.heldItems != 0) {
+        total.removedItems = merged.removedItems;
+        total.heldItems = merged.heldItems;
+        total.removalsKept = merged.removalsKept;
+    }
 }
 
 bool IsVaultVersion(std::int32_t version) {
@@ -73,6 +81,79 @@ bool IsVaultVersion(std::int32_t version) {
 fs::path FolderOf(const fs::path& file) {
     fs::path folder = file.parent_path();
     return folder.empty() ? fs::path(".") : folder;
+}
+
+std::size_t ItemsIn(const VaultView& vault) {
+    std::size_t items = 0;
+    for (int c = 0; c < vault.CategoryCount(); ++c) {
+        items += static_cast<std::size_t>(std::max(0, vault.ItemCount(c)));
+    }
+    return items;
+}
+
+// The entries of ours the plan deletes. An entry changed elsewhere is removed and its new
+// version added under the same description in the same category: that is an edit, not a
+// deletion.
+std::size_t Deletions(const MergePlan& plan, const VaultView& ours, const FieldCipher& ourKey,
+                      const FieldCipher& resultKey) {
+    using Desc = std::array<std::uint8_t, kDescLen>;
+    std::multiset<std::pair<int, Desc>> added;
+    for (const auto& item : plan.addedItems) {
+        added.emplace(item.category, item.record.desc);
+    }
+    const bool rekey = !HashesEqual(ourKey.Hash(), resultKey.Hash());
+    std::size_t deletions = 0;
+    for (const auto& ref : plan.removedItems) {
+        std::pair<int, Desc> key{ref.category, {}};
+        const auto desc = ours.Item(ref.category, ref.index).desc;
+        std::copy(desc.begin(), desc.end(), key.second.begin());
+        if (rekey) {
+            ourKey.Crypt(key.second);
+            resultKey.Crypt(key.second);
+        }
+        if (const auto edit = added.find(key); edit != added.end()) {
+            added.erase(edit);
+        } else {
+            ++deletions;
+        }
+    }
+    return deletions;
+}
+
+// Whether `theirs` comes from `base`: it still holds an entry of the base (by description:
+// an entry edited since keeps it), or, when the base held none, one of its categories. A vault
+// of another history shares neither, and a three-way merge would take all the base held as
+// deleted on its side.
+bool DescendsFrom(const VaultContent& theirs, const FieldCipher& theirKey, const VaultContent& base,
+                  const FieldCipher& baseKey) {
+    std::set<std::array<std::uint8_t, kDescLen>> baseEntries;
+    std::set<std::u16string> baseNames;
+    for (const auto& category : base.categories) {
+        baseNames.insert(category.name);
+        for (const auto& item : category.items) {
+            baseEntries.insert(item.desc);
+        }
+    }
+    if (baseEntries.empty()) {
+        return baseNames.empty() ||
+               std::any_of(theirs.categories.begin(), theirs.categories.end(),
+                           [&](const auto& category) { return baseNames.contains(category.name); });
+    }
+    // Blocks compare in one key: theirs are brought into the base's.
+    const bool rekey = !HashesEqual(theirKey.Hash(), baseKey.Hash());
+    for (const auto& category : theirs.categories) {
+        for (const auto& item : category.items) {
+            std::array<std::uint8_t, kDescLen> desc = item.desc;
+            if (rekey) {
+                theirKey.Crypt(desc);
+                baseKey.Crypt(desc);
+            }
+            if (baseEntries.contains(desc)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -236,6 +317,13 @@ DataFileSync::Merge DataFileSync::MergeWith(const Bytes& disk, SyncParty& party,
             base = VaultContent{};  // a base that never loaded whole: no common history
         }
     }
+    if (!DescendsFrom(theirs, diskKey->Blocks(), base, baseKey->Blocks())) {
+        // Another vault renamed onto ours (a first sync, a copy, a restore): merged as a
+        // conflict copy is, nothing of either lost, our password kept.
+        result.otherVault = true;
+        Merge3(VaultContent{}, ourKey, theirs, *diskKey, false, party, result);
+        return Merge::Done;
+    }
     Merge3(base, *baseKey, theirs, *diskKey, asked, party, result);
     return Merge::Done;
 }
@@ -254,6 +342,22 @@ void DataFileSync::Merge3(const VaultContent& base, const VaultKey& baseKey,
 
     MergePlan plan = MergeVaults(base, theirs, party.Ours(), party.OurLabels(),
                                  {baseKey.Blocks(), theirKey.Blocks(), ourKey.Blocks(), resultKey});
+    const std::size_t held = ItemsIn(party.Ours());
+    const std::size_t removing = Deletions(plan, party.Ours(), ourKey.Blocks(), resultKey);
+    if (removing > 0 && removing * 2 > held) {
+        // Most of the vault would go: whatever the answer, the vault as it was stays on disk,
+        // beside the data file or whole in the merged vault.
+        result.removedItems = removing;
+        result.heldItems = held;
+        const std::optional<bool> remove = party.ConfirmRemovals(removing, held);
+        if (remove == false || !KeepOursBeside(party, result)) {
+            result.removalsKept = true;
+            MergePlan keepAll =
+                MergeVaults(VaultContent{}, theirs, party.Ours(), party.OurLabels(),
+                            {baseKey.Blocks(), theirKey.Blocks(), ourKey.Blocks(), resultKey});
+            std::swap(plan, keepAll);
+        }
+    }
     result.twoVersions = plan.twoVersions;
     result.oursChanged = plan.oursChanged;
     result.addedCategories = plan.addedCategories.size();
@@ -265,7 +369,9 @@ void DataFileSync::Merge3(const VaultContent& base, const VaultKey& baseKey,
         party.TakeKey(theirKey.Clone());
     }
     party.ApplyMerge(plan);
-    if (plan.ChangesOurs() || result.keptOurPassword) {
+    // The user hears of another vault and of removals held back, also when nothing changed.
+    if (plan.ChangesOurs() || result.keptOurPassword || result.otherVault ||
+        result.removedItems > 0) {
         result.outcome = SyncResult::Outcome::Merged;
     }
 }
@@ -414,6 +520,19 @@ void DataFileSync::WriteNotMerged(SyncParty& party, SyncResult& result) {
         result.notMergedCopy = copy;
     }
     SecureWipe(content);
+}
+
+bool DataFileSync::KeepOursBeside(SyncParty& party, SyncResult& result) {
+    const SyncResult::Outcome outcome = result.outcome;
+    WriteNotMerged(party, result);
+    result.outcome = outcome;
+    if (result.notMergedCopy.empty()) {
+        // Nothing is removed then: the merge keeps all, and there is no failure to report.
+        result.error.clear();
+        result.errorFile.clear();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace cofrix

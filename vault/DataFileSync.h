@@ -40,6 +40,11 @@ public:
     virtual PasswordChoice ChoosePassword(const std::filesystem::path& /*other*/) {
         return PasswordChoice::Ours;
     }
+    // A merge would remove `removing` of the `held` items in memory, more than half: true to
+    // go on, false to keep them all. Nothing means there is nobody to ask.
+    virtual std::optional<bool> ConfirmRemovals(std::size_t /*removing*/, std::size_t /*held*/) {
+        return std::nullopt;
+    }
 };
 
 // What came of a save or a refresh, for the owner to tell the user.
@@ -72,6 +77,15 @@ struct SyncResult {
     std::size_t addedItems = 0;
     // The vault in memory held changes that are not on disk yet.
     bool oursChanged = false;
+    // The file on disk held another vault (nothing in common with the base): merged as a
+    // conflict copy is, keeping everything each held.
+    bool otherVault = false;
+    // The merge would have removed more than half of the items held: how many, of how many.
+    // Removed: the vault as it was went to `notMergedCopy` first. Kept (`removalsKept`):
+    // merged keeping everything both held.
+    std::size_t removedItems = 0;
+    std::size_t heldItems = 0;
+    bool removalsKept = false;
 };
 
 // One data file shared with other programs and devices: remembers the bytes last read or
@@ -113,14 +127,16 @@ public:
 
 private:
     enum class Merge { None, Done, LeftAlone };
-    static void Merge3(const VaultContent& base, const VaultKey& baseKey,
-                       const VaultContent& theirs, const VaultKey& theirKey, bool theirsAsked,
-                       SyncParty& party, SyncResult& result);
+    void Merge3(const VaultContent& base, const VaultKey& baseKey, const VaultContent& theirs,
+                const VaultKey& theirKey, bool theirsAsked, SyncParty& party, SyncResult& result);
     SyncResult Run(SyncParty& party, bool write);
     // Merges `disk` into memory; LeftAlone when it could not be (the result says why).
     Merge MergeWith(const Bytes& disk, SyncParty& party, SyncResult& result,
                     std::unique_ptr<VaultKey>& diskKey);
     void WriteNotMerged(SyncParty& party, SyncResult& result);
+    // The vault in memory, before a merge removes most of it, to a "not merged" copy. False
+    // when that could not be written.
+    bool KeepOursBeside(SyncParty& party, SyncResult& result);
 
     std::filesystem::path m_dataFile;
     std::filesystem::path m_backupFile;

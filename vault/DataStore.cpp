@@ -72,6 +72,11 @@ public:
         m_store.ChoosePassword.Raise(m_store, args);
         return args.Choice;
     }
+    std::optional<bool> ConfirmRemovals(std::size_t removing, std::size_t held) override {
+        RemovalsEventArgs args{removing, held, std::nullopt};
+        m_store.ConfirmRemovals.Raise(m_store, args);
+        return args.Remove;
+    }
 
 private:
     DataStore& m_store;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -69,6 +70,15 @@ struct FilePasswordEventArgs {
     std::unique_ptr<VaultKey> Key;
 
     ~FilePasswordEventArgs() { SecureWipe(Pwd); }
+};
+
+// A merge would remove more than half of the items in the tree: the handler sets `Remove`,
+// true to go on, false to keep them all. Left unset, nobody was asked: the merge goes on and
+// the vault as it was is written beside the data file first.
+struct RemovalsEventArgs {
+    std::size_t Removing = 0;
+    std::size_t Held = 0;
+    std::optional<bool> Remove;
 };
 
 // Changes made elsewhere, to be applied to the owner's tree (ApplyMergePlan); the store takes
@@ -145,6 +155,7 @@ public:
     Event<DataStore, CategoryEventArgs> LoadCategory;
     Event<DataStore, ItemEventArgs> LoadItem;
     Event<DataStore, FilePasswordEventArgs> FilePassword;
+    Event<DataStore, RemovalsEventArgs> ConfirmRemovals;
     Event<DataStore, MergeEventArgs> MergeChanges;
     Event<DataStore, SyncEventArgs> Synced;
     Event<DataStore, ChoosePasswordEventArgs> ChoosePassword;

@@ -185,6 +185,7 @@ private:
     [[nodiscard]] bool MergeMustWait() const;
     void OnFilePassword(FilePasswordEventArgs& e);
     void OnChoosePassword(ChoosePasswordEventArgs& e);
+    void OnConfirmRemovals(RemovalsEventArgs& e);
     void OnMergeChanges(MergePlan& plan);
     void OnSynced(const SyncResult& result);
 

@@ -76,6 +76,8 @@ void MainForm::CreateStore(const QString& path) {
     m_mainData->LoadItem.Add([this](DataStore&, ItemEventArgs& e) { OnLoadItem(e); });
     m_mainData->FilePassword.Add(
         [this](DataStore&, FilePasswordEventArgs& e) { OnFilePassword(e); });
+    m_mainData->ConfirmRemovals.Add(
+        [this](DataStore&, RemovalsEventArgs& e) { OnConfirmRemovals(e); });
     m_mainData->MergeChanges.Add([this](DataStore&, MergeEventArgs& e) { OnMergeChanges(e.Plan); });
     m_mainData->Synced.Add([this](DataStore&, SyncEventArgs& e) { OnSynced(e.Result); });
     m_mainData->ChoosePassword.Add(

@@ -213,6 +213,18 @@ void MainForm::OnChoosePassword(ChoosePasswordEventArgs& e) {
                    : PasswordChoice::Ours;
 }
 
+void MainForm::OnConfirmRemovals(RemovalsEventArgs& e) {
+    const auto answer = m_services.boxes.show(
+        BoxOwner(), AppRes::Caption(),
+        QStringLiteral("The data file was changed elsewhere, and merging it would delete %1 of "
+                       "the %2 items in this vault.\n\nDelete them? This vault as it is now is "
+                       "first saved beside the data file. No keeps every item.")
+            .arg(e.Removing)
+            .arg(e.Held),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    e.Remove = answer == QMessageBox::Yes;
+}
+
 void MainForm::OnMergeChanges(MergePlan& plan) {
     VaultNode* selected = m_mainTree->SelectedNode();
     TreeMergeTarget target(*m_mainTree, {[this](const DataItem& item) { return Description(item); },
@@ -264,6 +276,20 @@ void MainForm::OnSynced(const SyncResult& result) {
             m_declined.reset();
             m_readyPanel->setText(QStringLiteral("Merged changes made elsewhere"));
             QStringList notes;
+            if (result.otherVault) {
+                notes << QStringLiteral(
+                             "%1 was replaced by another vault; both were merged, keeping "
+                             "everything each held.")
+                             .arg(PathText(m_mainData->DataFile().filename()));
+            }
+            if (!result.notMergedCopy.empty()) {
+                notes << QStringLiteral(
+                             "Changes made elsewhere deleted %1 of the %2 items in this vault. "
+                             "The vault as it was is kept in:\n\n%3")
+                             .arg(result.removedItems)
+                             .arg(result.heldItems)
+                             .arg(PathText(result.notMergedCopy));
+            }
             if (!result.twoVersions.empty()) {
                 notes << TwoVersionsText(result.twoVersions);
             }

@@ -222,6 +222,13 @@ std::unique_ptr<VaultKey> DiskSync::AskFileKey(const KeyRequest& request) {
     return key;
 }
 
+std::optional<bool> DiskSync::ConfirmRemovals(std::size_t removing, std::size_t held) {
+    const auto answer = m_view.Boxes().show(
+        m_view.window(), LoadDeviceString(ids::kAppName), texts::ConfirmRemovals(removing, held),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
 void DiskSync::Synced(const SyncResult& result) {
     platform::MessageBoxPresenter& boxes = m_view.Boxes();
     const QString caption = LoadDeviceString(ids::kAppName);
@@ -241,6 +248,15 @@ void DiskSync::Synced(const SyncResult& result) {
     }
     m_declined.reset();
     QStringList said;
+    if (result.otherVault) {
+        said.append(texts::OtherVaultMerged(
+            QString::fromStdU16String(m_view.Store().DataPath().filename().u16string())));
+    }
+    if (!result.notMergedCopy.empty()) {
+        said.append(
+            texts::RemovedKeptCopy(result.removedItems, result.heldItems,
+                                   QString::fromStdU16String(result.notMergedCopy.u16string())));
+    }
     if (!result.twoVersions.empty()) {
         QStringList items;
         for (const MergePlan::TwoVersions& item : result.twoVersions) {

@@ -50,6 +50,7 @@ public:
         const std::function<bool(std::u16string_view)>& accepts) override;
     // The same prompt, the password checked off the interface thread.
     std::unique_ptr<VaultKey> AskFileKey(const KeyRequest& request) override;
+    std::optional<bool> ConfirmRemovals(std::size_t removing, std::size_t held) override;
     void Synced(const SyncResult& result) override;
     PasswordChoice ChoosePassword(const std::filesystem::path& copy) override;
 

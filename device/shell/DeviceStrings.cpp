@@ -243,6 +243,31 @@ QString BackupCopiesFound(const QStringList& names) {
            names.join(u'\n');
 }
 
+QString OtherVaultMerged(const QString& name) {
+    return QStringLiteral(
+               "%1 was replaced by another vault; both were merged, keeping everything each "
+               "held.")
+        .arg(name);
+}
+
+QString ConfirmRemovals(std::size_t removing, std::size_t held) {
+    return QStringLiteral(
+               "The vault was changed on another device, and merging it would delete %1 of the "
+               "%2 items here.\n\nDelete them? This vault as it is now is first saved beside "
+               "the data file. No keeps every item.")
+        .arg(removing)
+        .arg(held);
+}
+
+QString RemovedKeptCopy(std::size_t removing, std::size_t held, const QString& copy) {
+    return QStringLiteral(
+               "Changes made on another device deleted %1 of the %2 items here. The vault as it "
+               "was is kept in:\n%3")
+        .arg(removing)
+        .arg(held)
+        .arg(copy);
+}
+
 QString CheckingPassword() {
     return QStringLiteral("Checking the password...");
 }

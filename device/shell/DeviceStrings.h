@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+
 namespace cofrix::device {
 
 // Numbers of the handheld program's string table.
@@ -78,6 +80,11 @@ QString CopyPasswordButton();
 QString TookCopyPassword();
 // The sync service's copies of the backup, offered for removal in one question.
 QString BackupCopiesFound(const QStringList& names);
+// Another vault was renamed onto the data file `name` and merged with ours.
+QString OtherVaultMerged(const QString& name);
+// A merge would delete more than half of the items: asked first, told after.
+QString ConfirmRemovals(std::size_t removing, std::size_t held);
+QString RemovedKeptCopy(std::size_t removing, std::size_t held, const QString& copy);
 // Shown while a key is derived off the interface thread.
 QString CheckingPassword();
 QString SettingUpPassword();

@@ -133,6 +133,9 @@ public:
     PasswordChoice ChoosePassword(const std::filesystem::path& other) override {
         return m_store.m_host ? m_store.m_host->ChoosePassword(other) : PasswordChoice::Ours;
     }
+    std::optional<bool> ConfirmRemovals(std::size_t removing, std::size_t held) override {
+        return m_store.m_host ? m_store.m_host->ConfirmRemovals(removing, held) : std::nullopt;
+    }
 
 private:
     DeviceStore& m_store;

@@ -31,6 +31,12 @@ public:
     // The same, returning the keys `request` gives for the accepted password, so that a
     // protected file's key is derived once (and off the interface thread where the host can).
     virtual std::unique_ptr<VaultKey> AskFileKey(const KeyRequest& request);
+    // A merge would remove `removing` of the `held` items, more than half: true to go on,
+    // false to keep them all; nothing when there is nobody to ask (the vault as it was is
+    // then written beside the data file first).
+    virtual std::optional<bool> ConfirmRemovals(std::size_t /*removing*/, std::size_t /*held*/) {
+        return std::nullopt;
+    }
     // Changes made elsewhere were merged into the tree, or could not be.
     virtual void Synced(const SyncResult& result) = 0;
     // The conflict copy being merged has another password: which one the vault keeps.

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "cli/CliRunner.h"
 #include "support/TempDir.h"
+#include "vault/FolderLock.h"
 #include "vault/VaultFixtures.h"
 #include "xml/TextImport.h"
 
@@ -156,6 +163,137 @@ TEST(CliImport, RefusedFilesLeaveTheVaultAsItWas) {
         EXPECT_EQ(Slurp(folder.dir / "v.pnd"), before);
         EXPECT_FALSE(fs::exists(folder.dir / "v.bak"));
     }
+}
+
+// Whether another process has `folder` itself open: cofrix-cli does so only to take the lock
+// on it, which a save takes after the vault was read.
+bool OpenedElsewhere(const fs::path& folder) {
+    const std::string self = std::to_string(::getpid());
+    // Processes come and go while they are looked at: every step may fail.
+    std::error_code error;
+    for (fs::directory_iterator process("/proc", error), end; !error && process != end;
+         process.increment(error)) {
+        const std::string pid = process->path().filename().string();
+        if (pid == self || pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::error_code fdError;
+        for (fs::directory_iterator fd(process->path() / "fd", fdError); !fdError && fd != end;
+             fd.increment(fdError)) {
+            std::error_code gone;
+            if (fs::read_symlink(fd->path(), gone) == folder) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Runs `import` of `xml` into `folder`/v.pnd, and `replace` once the tool has read the vault
+// and waits for the folder's lock to save it.
+CliRun ImportWhileReplaced(const fs::path& folder, const fs::path& xml, const std::string& input,
+                           const std::function<void()>& replace) {
+    std::optional<FolderLock> lock(std::in_place, folder);
+    EXPECT_FALSE(lock->Error());
+    auto import = std::async(std::launch::async, [&] {
+        return RunCli({"import", "v.pnd", xml.string()}, input, folder);
+    });
+    bool waiting = false;
+    for (int tries = 0; tries < 1000 && !waiting; ++tries) {
+        waiting = OpenedElsewhere(folder);
+        if (!waiting) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_TRUE(waiting);
+    replace();
+    lock.reset();
+    return import.get();
+}
+
+TEST(CliImport, AnotherVaultRenamedOntoTheFileMeanwhileIsMergedKeepingOurs) {
+    TempDir sources;
+    WriteDesktopVault(sources / "a.pnd", u"pw", {{u"Alpha", 1, {{.description = u"a"}}}});
+    ASSERT_EQ(RunCli({"export", "a.pnd", "a.xml"}, "pw\n", sources.path()).exitCode, 0);
+    const std::vector<PlainCategory> phone{{u"Phone", 4, {{.description = u"PIN"}}}};
+    const struct {
+        const char* name;
+        std::u16string password;
+        std::vector<PlainCategory> theirs;
+        std::string input;
+        std::vector<std::pair<std::u16string, std::size_t>> merged;
+    } cases[] = {
+        {"same password",
+         u"pw",
+         phone,
+         "pw\n",
+         {{u"Alpha", 1}, {u"Bank", 1}, {u"Phone", 1}, {u"Web", 2}}},
+        {"another password",
+         u"other",
+         phone,
+         "pw\nother\n",
+         {{u"Alpha", 1}, {u"Bank", 1}, {u"Phone", 1}, {u"Web", 2}}},
+        {"empty", u"pw", {}, "pw\n", {{u"Alpha", 1}, {u"Bank", 1}, {u"Web", 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        const fs::path where = fs::canonical(folder.dir.path());
+        const CliRun run = ImportWhileReplaced(where, sources / "a.xml", c.input, [&] {
+            // Written outside: a save in the folder would wait for the lock held meanwhile.
+            WriteDesktopVault(sources / "incoming.pnd", c.password, c.theirs);
+            fs::rename(sources / "incoming.pnd", where / "v.pnd");
+        });
+
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("v.pnd was replaced by another vault; both were merged, keeping "
+                               "everything each held\n"),
+                  std::string::npos)
+            << run.out;
+        auto outline = Outline(where / "v.pnd");
+        std::sort(outline.begin(), outline.end());
+        EXPECT_EQ(outline, c.merged);
+    }
+}
+
+TEST(CliImport, MostEntriesDeletedMeanwhileGoButOursIsKeptBesideTheFile) {
+    TempDir sources;
+    WriteDesktopVault(sources / "a.pnd", u"pw", {{u"Alpha", 1, {{.description = u"a"}}}});
+    ASSERT_EQ(RunCli({"export", "a.pnd", "a.xml"}, "pw\n", sources.path()).exitCode, 0);
+    TempDir dir;
+    const fs::path where = fs::canonical(dir.path());
+    std::vector<PlainItem> five;
+    for (const char16_t* name : {u"Giro", u"Visa", u"Amex", u"Loan", u"Safe"}) {
+        five.push_back({.description = name});
+    }
+    WriteDesktopVault(where / "v.pnd", u"pw", {{u"Bank", 1, five}});
+
+    const CliRun run = ImportWhileReplaced(where, sources / "a.xml", "pw\n", [&] {
+        WriteDesktopVault(sources / "incoming.pnd", u"pw", {{u"Bank", 1, {five[0]}}});
+        fs::rename(sources / "incoming.pnd", where / "v.pnd");
+    });
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(where)) {
+        if (entry.path().filename().string().starts_with("v (not merged ")) {
+            copies.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NE(run.out.find("changes made elsewhere deleted 4 of the 6 items; the vault as it was "
+                           "is kept in ./" +
+                           copies[0].filename().string() + "\n"),
+              std::string::npos)
+        << run.out;
+    auto outline = Outline(where / "v.pnd");
+    std::sort(outline.begin(), outline.end());
+    EXPECT_EQ(outline,
+              (std::vector<std::pair<std::u16string, std::size_t>>{{u"Alpha", 1}, {u"Bank", 1}}));
+    auto kept = Outline(copies[0]);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept,
+              (std::vector<std::pair<std::u16string, std::size_t>>{{u"Alpha", 1}, {u"Bank", 5}}));
 }
 
 }  // namespace

@@ -292,4 +292,95 @@ TEST_F(MergeTest, CancelledPasswordLeavesTheirFileAndWritesOursBesideIt) {
     EXPECT_EQ(boxes_.shown().size(), 1u);
 }
 
+TEST_F(MergeTest, AnotherVaultRenamedOntoTheFileIsMergedKeepingAllOfOurs) {
+    PlainItem pin;
+    pin.description = u"PIN";
+    const std::vector<PlainCategory> phone{{u"Phone", 4, {pin}}};
+    const std::vector<std::u16string> both{u"Bank",  u"  Visa", u"Phone",
+                                           u"  PIN", u"Web",    u"  Mail"};
+    const struct {
+        const char* name;
+        std::u16string password;
+        std::vector<PlainCategory> theirs;
+        std::vector<std::u16string> merged;
+    } cases[] = {
+        {"same password", kPassword, phone, both},
+        {"another password", kTheirPassword, phone, both},
+        {"empty", kPassword, {}, {u"Bank", u"  Visa", u"Web", u"  Mail"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = Open(Standard());
+        boxes_.clearShown();
+        boxes_.queueAnswer(QMessageBox::Ok);
+        ModalDriver driver;
+        if (c.password != kPassword) {
+            driver.Then([&c](QWidget* dialog) {
+                auto* login = qobject_cast<LoginForm*>(dialog);
+                ASSERT_NE(login, nullptr);
+                QTest::keyClicks(login->PasswordEntry(), QString::fromStdU16String(c.password));
+                QTest::mouseClick(login->OkButton(), Qt::LeftButton);
+            });
+        }
+        DeliverWritten(c.password, c.theirs);
+        ASSERT_TRUE(SettleUntil([&] { return !boxes_.shown().empty(); }));
+
+        ASSERT_EQ(boxes_.shown().size(), 1u);
+        EXPECT_EQ(boxes_.shown()[0].text.toStdString(),
+                  "CXData3.pnd was replaced by another vault; both were merged, keeping "
+                  "everything each held.");
+        // Saved at once, under our password.
+        EXPECT_EQ(ReadBack(DataFile())->Lines(), c.merged);
+        EXPECT_TRUE(NotMergedCopies().empty());
+        form->close();
+        EXPECT_EQ(ReadBack(DataFile())->Lines(), c.merged);
+    }
+}
+
+TEST_F(MergeTest, AMergeThatWouldDeleteMostOfTheVaultAsksFirst) {
+    std::vector<PlainCategory> three = Standard();
+    PlainItem giro;
+    giro.description = u"Giro";
+    three[0].items.push_back(giro);
+    const std::vector<std::u16string> ours{u"Bank", u"  Giro", u"  Visa", u"Web", u"  Mail"};
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "delete" : "keep");
+        auto form = Open(three);
+        boxes_.clearShown();
+        boxes_.queueAnswer(answer);
+        if (answer == QMessageBox::Yes) {
+            boxes_.queueAnswer(QMessageBox::Ok);  // what was deleted, and where ours went
+        }
+        // Visa and Mail deleted elsewhere; Giro stays.
+        DeliverChanged([](VaultModel& vault) {
+            auto& bank = vault.Categories()[0].items;
+            bank.erase(bank.begin(), bank.end() - 1);
+            vault.Categories()[1].items.clear();
+        });
+        ASSERT_TRUE(SettleUntil([&] { return boxes_.pendingAnswers() == 0; }));
+
+        EXPECT_EQ(boxes_.shown()[0].text.toStdString(),
+                  "The data file was changed elsewhere, and merging it would delete 2 of the 3 "
+                  "items in this vault.\n\nDelete them? This vault as it is now is first saved "
+                  "beside the data file. No keeps every item.");
+        form->close();
+        const auto copies = NotMergedCopies();
+        if (answer == QMessageBox::Yes) {
+            EXPECT_EQ(ReadBack(DataFile())->Lines(),
+                      (std::vector<std::u16string>{u"Bank", u"  Giro", u"Web"}));
+            ASSERT_EQ(copies.size(), 1u);
+            ASSERT_EQ(boxes_.shown().size(), 2u);
+            EXPECT_EQ(boxes_.shown()[1].text.toStdString(),
+                      "Changes made elsewhere deleted 2 of the 3 items in this vault. The vault "
+                      "as it was is kept in:\n\n" +
+                          copies[0].string());
+            EXPECT_EQ(ReadBack(copies[0])->Lines(), ours);
+        } else {
+            EXPECT_EQ(ReadBack(DataFile())->Lines(), ours);
+            EXPECT_TRUE(copies.empty());
+            EXPECT_EQ(boxes_.shown().size(), 1u);
+        }
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "DeviceAppFixture.h"
@@ -307,6 +308,82 @@ TEST_F(MergeTest, ACopyUnderAnotherPasswordIsNamedAndThePasswordChosenStays) {
     EXPECT_EQ(boxes.shown()[1].buttonTexts.size(), 2U);
     EXPECT_TRUE(boxes.shown()[2].text.endsWith(texts::TookCopyPassword()));
     EXPECT_TRUE(ReadBack(DataFile(), u"new").has_value());
+}
+
+TEST_F(MergeTest, AnotherVaultRenamedOntoTheFileIsMergedAndTheLockSaveKeepsOurs) {
+    const std::vector<cofrix::test::PlainCategory> phone{{u"Phone", 0, {Item(u"PIN", u"me")}}};
+    const Contents both{{u"Bank", {}}, {u"Phone", {u"PIN"}}, {u"Web", {u"Mail"}}};
+    const struct {
+        const char* name;
+        std::u16string password;
+        std::vector<cofrix::test::PlainCategory> theirs;
+        Contents merged;
+    } cases[] = {
+        {"same password", u"pw", phone, both},
+        {"another password", u"new", phone, both},
+        {"empty", u"pw", {}, {{u"Bank", {}}, {u"Web", {u"Mail"}}}},
+    };
+    bool reopen = false;  // the first case takes the window SetUp opened
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::exchange(reopen, true)) {
+            Close();
+            frame.reset();
+            WriteVault(u"pw", {{u"Web", 0, {Item(u"Mail", u"alice")}}, {u"Bank", 0, {}}});
+            ASSERT_TRUE(OpenWith(QStringLiteral("pw")));
+        }
+        boxes.clearShown();
+        boxes.queueAnswer(QMessageBox::Ok);
+        if (c.password != u"pw") {
+            driver.Then(EnterPassword(QString::fromStdU16String(c.password)));
+        }
+        const fs::path incoming = documents.path() / ".incoming.tmp";
+        cofrix::test::WriteDesktopVault(incoming, c.password, c.theirs);
+        RenameOver(incoming);
+        Settle();
+
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.shown().empty(); }, 5000));
+        EXPECT_EQ(boxes.shown()[0].text, texts::OtherVaultMerged(QStringLiteral("CXData3.pnd")));
+        EXPECT_EQ(driver.Pending(), 0U);
+        driver.Then(EnterPassword(QStringLiteral("pw")));
+        RunCommand(Command::Lock);
+        ASSERT_FALSE(frame->View()->IsLocked());
+        EXPECT_EQ(ReadBack(DataFile(), u"pw"), c.merged);
+        EXPECT_FALSE(NotMergedCopy().has_value());
+    }
+}
+
+TEST_F(MergeTest, AMergeThatWouldDeleteMostOfTheVaultAsksAndNoKeepsEverything) {
+    Close();
+    frame.reset();
+    WriteVault(u"pw",
+               {{u"Web", 0, {Item(u"Mail", u"alice"), Item(u"Forum", u"al"), Item(u"Shop", u"a")}},
+                {u"Bank", 0, {}}});
+    ASSERT_TRUE(OpenWith(QStringLiteral("pw")));
+    boxes.queueAnswer(QMessageBox::No);
+    const fs::path incoming = documents.path() / ".incoming.tmp";
+    fs::copy_file(DataFile(), incoming);
+    {
+        DeviceStore other(incoming, documents.path() / ".incoming.bak");
+        ListDeviceTree tree;
+        ASSERT_TRUE(other.OpenDataFile());
+        ASSERT_FALSE(other.InitCrypto(u"pw"));
+        ASSERT_TRUE(other.Load(tree));
+        auto& web = tree.Categories()[0]->items;
+        web.erase(web.begin(), web.begin() + 2);  // Mail and Forum deleted there
+        ASSERT_TRUE(other.SaveData(tree));
+    }
+    RenameOver(incoming);
+    Settle();
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.shown().empty(); }, 5000));
+    EXPECT_EQ(boxes.shown()[0].text, texts::ConfirmRemovals(2, 3));
+    ASSERT_NE(Node("Web", "Mail"), nullptr);
+    driver.Then(EnterPassword(QStringLiteral("pw")));
+    RunCommand(Command::Lock);
+    const Contents ours{{u"Bank", {}}, {u"Web", {u"Forum", u"Mail", u"Shop"}}};
+    EXPECT_EQ(ReadBack(DataFile(), u"pw"), ours);
+    EXPECT_FALSE(NotMergedCopy().has_value());
 }
 
 }  // namespace
