@@ -161,12 +161,14 @@ void MainForm::OfferConflictCopies() {
 
 void MainForm::OfferRemovingBackupCopies(const std::vector<std::filesystem::path>& copies) {
     QStringList names;
+    std::vector<std::filesystem::path> fresh;
     for (const std::filesystem::path& copy : copies) {
         if (m_offeredCopies.insert(copy).second) {
             names << PathText(copy.filename());
+            fresh.push_back(copy);
         }
     }
-    if (names.isEmpty()) {
+    if (fresh.empty()) {
         return;
     }
     const auto answer = m_services.boxes.show(
@@ -179,7 +181,8 @@ void MainForm::OfferRemovingBackupCopies(const std::vector<std::filesystem::path
     if (answer != QMessageBox::Yes) {
         return;
     }
-    for (const std::filesystem::path& copy : copies) {
+    // Only those asked about: copies declined earlier stay.
+    for (const std::filesystem::path& copy : fresh) {
         std::error_code ignored;
         std::filesystem::remove(copy, ignored);
     }

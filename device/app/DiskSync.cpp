@@ -147,22 +147,24 @@ void DiskSync::OfferConflictCopies() {
 }
 
 void DiskSync::OfferRemovingBackupCopies(const std::vector<std::filesystem::path>& copies) {
-    QStringList names;
+    std::vector<std::filesystem::path> fresh;
     for (const std::filesystem::path& copy : copies) {
         if (m_offered.insert(copy).second) {
-            names.append(QString::fromStdU16String(copy.filename().u16string()));
+            fresh.push_back(copy);
         }
     }
-    if (names.isEmpty()) {
+    if (fresh.empty()) {
         return;
     }
-    const auto answer = m_view.Boxes().show(m_view.window(), LoadDeviceString(ids::kAppName),
-                                            texts::BackupCopiesFound(names), QMessageBox::Question,
-                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const auto answer = m_view.Boxes().show(
+        m_view.window(), LoadDeviceString(ids::kAppName),
+        texts::BackupCopiesFound(static_cast<int>(fresh.size())), QMessageBox::Question,
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::Yes) {
         return;
     }
-    for (const std::filesystem::path& copy : copies) {
+    // Only those asked about: copies declined earlier stay.
+    for (const std::filesystem::path& copy : fresh) {
         std::error_code ignored;
         std::filesystem::remove(copy, ignored);
     }

@@ -236,11 +236,12 @@ QString TookCopyPassword() {
     return QStringLiteral("The vault now opens with the password of the merged copy.");
 }
 
-QString BackupCopiesFound(const QStringList& names) {
+QString BackupCopiesFound(int count) {
+    // A count, not the names: they are wider than the screen.
     return QStringLiteral(
-               "The synchronisation service also made copies of the backup. Each device keeps "
-               "its own backup, so they are not needed. Remove them?\n\n") +
-           names.join(u'\n');
+               "The synchronisation service also made %1 copies of the backup. Each device "
+               "keeps its own backup, so they are not needed. Remove them?")
+        .arg(count);
 }
 
 QString OtherVaultMerged(const QString& name) {

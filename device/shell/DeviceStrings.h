@@ -79,7 +79,7 @@ QString OurPasswordButton();
 QString CopyPasswordButton();
 QString TookCopyPassword();
 // The sync service's copies of the backup, offered for removal in one question.
-QString BackupCopiesFound(const QStringList& names);
+QString BackupCopiesFound(int count);
 // Another vault was renamed onto the data file `name` and merged with ours.
 QString OtherVaultMerged(const QString& name);
 // A merge would delete more than half of the items: asked first, told after.
