@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace cofrix {
 
@@ -425,33 +426,23 @@ std::error_code make_error_code(FileError error) {
 }
 
 FolderSyncCall SetFolderSyncForTests(FolderSyncCall call) {
-    const FolderSyncCall previous = folderSync;
-    folderSync = call;
-    return previous;
+    return std::exchange(folderSync, call);
 }
 
 HardLinkCall SetHardLinkForTests(HardLinkCall call) {
-    const HardLinkCall previous = hardLink;
-    hardLink = call;
-    return previous;
+    return std::exchange(hardLink, call);
 }
 
 UnnamedFileCall SetUnnamedFileForTests(UnnamedFileCall call) {
-    const UnnamedFileCall previous = unnamedFile;
-    unnamedFile = call;
-    return previous;
+    return std::exchange(unnamedFile, call);
 }
 
 RenameCall SetRenameForTests(RenameCall call) {
-    const RenameCall previous = renameFile;
-    renameFile = call;
-    return previous;
+    return std::exchange(renameFile, call);
 }
 
 BeforeReplaceCall SetBeforeReplaceForTests(BeforeReplaceCall call) {
-    const BeforeReplaceCall previous = beforeReplace;
-    beforeReplace = call;
-    return previous;
+    return std::exchange(beforeReplace, call);
 }
 
 std::uintmax_t SetSaveLimitForTests(std::uintmax_t limit) {

@@ -63,6 +63,21 @@ protected:
     fs::path File() const { return dir / "CXData3.pnd"; }
     fs::path Backup() const { return BackupPathFor(File()); }
 
+    // A fresh vault of one category; with `linkedIn`, the data file is a link to it in
+    // another folder. Returns the real file.
+    fs::path StartOver(bool linkedIn) {
+        fs::remove_all(dir / "real");
+        fs::remove(File());
+        fs::remove(Backup());
+        fs::create_directory(dir / "real");
+        const fs::path real = linkedIn ? dir / "real" / "CXData3.pnd" : File();
+        test::WriteDesktopVault(real, u"pw", {{u"A", 0, {}}});
+        if (linkedIn) {
+            fs::create_symlink(real, File());
+        }
+        return real;
+    }
+
     // A later version of the data file, as another device writes it: "D" added.
     fs::path MakeDelivery() {
         fs::create_directory(dir / "other");
@@ -223,15 +238,7 @@ TEST_F(SafeSaveTest, AFailedReplacementLeavesTheOldBackupAndNoExtraLink) {
     } cases[] = {{"same folder", false}, {"linked in", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(dir / "real");
-        fs::remove(File());
-        fs::remove(Backup());
-        fs::create_directory(dir / "real");
-        const fs::path real = c.linkedIn ? dir / "real" / "CXData3.pnd" : File();
-        test::WriteDesktopVault(real, u"pw", {{u"A", 0, {}}});
-        if (c.linkedIn) {
-            fs::create_symlink(real, File());
-        }
+        const fs::path real = StartOver(c.linkedIn);
         auto vault = test::LoadDesktopVault(File(), u"pw");
         vault->model.Categories().push_back({u"B", 1, {}});
         ASSERT_TRUE(vault->store.SaveData(vault->model));
@@ -433,15 +440,7 @@ TEST_F(SafeSaveTest, AFolderNotSyncedIsReportedUnderTheFileItHolds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(dir / "real");
-        fs::remove(File());
-        fs::remove(Backup());
-        fs::create_directory(dir / "real");
-        const fs::path real = c.linkedIn ? dir / "real" / "CXData3.pnd" : File();
-        test::WriteDesktopVault(real, u"pw", {{u"A", 0, {}}});
-        if (c.linkedIn) {
-            fs::create_symlink(real, File());
-        }
+        const fs::path real = StartOver(c.linkedIn);
         auto vault = test::LoadDesktopVault(File(), u"pw");
         vault->model.Categories().push_back({u"B", 1, {}});
         failingFolder = InodeOf(c.backupFails ? dir.path() : real.parent_path());
