@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "bench/BenchVault.h"
 #include "desktop/app/Configs.h"
@@ -151,7 +152,9 @@ struct DesktopSetup {
         platform::Registry hive(Hive());
         hive.createKey(QString::fromLatin1(desktop::Configs::kKeyPath))
             ->writeText(QStringLiteral("DataFile"), QString::fromStdString(vault.File().string()));
-        hive.flush();
+        if (!hive.flush()) {
+            throw std::runtime_error("the benchmark's settings could not be written");
+        }
     }
     QString Hive() const { return QString::fromStdString((vault.dir / "desktop.ini").string()); }
 

@@ -162,7 +162,11 @@ void BM_Export(benchmark::State& state) {
 
 Bytes ExportedDocument(const std::string& encoding) {
     Bytes document;
-    TextExport(encoding).ToBytes(SharedVault().model, SharedVault().store, document);
+    if (!TextExport(encoding)
+             .ToBytes(SharedVault().model, SharedVault().store, document)
+             .Succeeded()) {
+        throw std::runtime_error("the vault could not be exported");
+    }
     return document;
 }
 

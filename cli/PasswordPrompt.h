@@ -7,6 +7,6 @@ namespace cofrix::cli {
 
 // The master password: from the terminal without echo, or the first line of standard input
 // when that is not a terminal. Never from the command line.
-std::optional<std::u16string> ReadPassword(const std::string& prompt);
+[[nodiscard]] std::optional<std::u16string> ReadPassword(const std::string& prompt);
 
 }  // namespace cofrix::cli

@@ -57,16 +57,17 @@ struct DeviceVault {
     device::ListDeviceTree tree;
 };
 
-std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view password);
+[[nodiscard]] std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view password);
 // Opens the desktop vault in `file` with a password read as for every command.
-std::optional<Failure> OpenDesktopAsking(DesktopVault& vault, const std::string& file);
-std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view password);
+[[nodiscard]] std::optional<Failure> OpenDesktopAsking(DesktopVault& vault,
+                                                       const std::string& file);
+[[nodiscard]] std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view password);
 
 // Saves the desktop vault to its own file, merging what changed there meanwhile; a failure
 // names the cause. A file left alone (another password, not given) is a failure too.
-std::optional<Failure> SaveDesktop(DesktopVault& vault);
+[[nodiscard]] std::optional<Failure> SaveDesktop(DesktopVault& vault);
 // The failure of the last save when it left a file changed elsewhere alone.
-std::optional<Failure> LeftAlone(const DesktopVault& vault);
+[[nodiscard]] std::optional<Failure> LeftAlone(const DesktopVault& vault);
 // Tells on standard output what the last save merged.
 void PrintMerges(const DesktopVault& vault);
 
@@ -80,6 +81,6 @@ int Fail(const Failure& failure);
 int Usage(const std::string& text);
 
 // The master password for `file`, as every command reads it.
-std::optional<std::u16string> AskPassword(const std::string& file);
+[[nodiscard]] std::optional<std::u16string> AskPassword(const std::string& file);
 
 }  // namespace cofrix::cli

@@ -2,24 +2,18 @@
 // reading anything outside the document.
 #include <cstdint>
 
-#include "vault/DataStore.h"
+#include "fuzz/FuzzSupport.h"
 #include "vault/VaultFormat.h"
 #include "xml/TextImport.h"
 
 namespace {
 
-class QuietSink : public cofrix::StoreErrorSink {
-public:
-    void ShowStoreError(const std::string&, Severity) override {}
-    void ReportFileCorrupt() override {}
-};
-
 const cofrix::DataStore& KeyedStore() {
-    static QuietSink sink;
+    static cofrix::fuzz::QuietSink sink;
     static cofrix::DataStore store("unused", sink);
     static const bool keyed = [] {
         store.InitNewFile();
-        store.InitCrypto(u"fuzz");
+        store.InitCrypto(cofrix::fuzz::kPassword);
         return true;
     }();
     (void)keyed;
@@ -30,6 +24,7 @@ const cofrix::DataStore& KeyedStore() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const cofrix::TextImport import(cofrix::kIconCount);
+    // A refused document is an answer like any other: only that nothing breaks matters.
     (void)import.ImportDocument({data, size}, KeyedStore());
     return 0;
 }

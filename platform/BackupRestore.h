@@ -9,7 +9,8 @@ namespace cofrix::platform {
 // unreadable file is not thrown away: it is renamed beside it, to `keptAs` (the data file's
 // name with ".damaged", numbered if that is taken). The copy is written to a new file and
 // renamed over, readable by its owner only. On failure nothing has moved.
-std::error_code RestoreBackup(const std::filesystem::path& dataFile,
-                              const std::filesystem::path& backup, std::filesystem::path& keptAs);
+[[nodiscard]] std::error_code RestoreBackup(const std::filesystem::path& dataFile,
+                                            const std::filesystem::path& backup,
+                                            std::filesystem::path& keptAs);
 
 }  // namespace cofrix::platform

@@ -27,9 +27,9 @@ CommandLineAnswer ReadCommandLine(QCommandLineParser& parser, const QStringList&
 
 // True when the command line asks for --help or --version, which are answered before any
 // window system is reached, so that they work without a display.
-bool AsksForTextOnly(int argc, const char* const* argv);
+[[nodiscard]] bool AsksForTextOnly(int argc, const char* const* argv);
 
 // Prints the answer's texts; true when the program goes on.
-bool PrintAnswer(const CommandLineAnswer& answer);
+[[nodiscard]] bool PrintAnswer(const CommandLineAnswer& answer);
 
 }  // namespace cofrix::platform

@@ -20,7 +20,7 @@ public:
 
     // topic: a page, optionally with an anchor: "Overview.html", "Cofrix.htm#addnew".
     // False, and nothing shown, when the page does not exist.
-    bool showTopic(const QString& topic);
+    [[nodiscard]] bool showTopic(const QString& topic);
 
     [[nodiscard]] QTextBrowser* browser() const { return m_browser; }
     [[nodiscard]] QPushButton* closeButton() const { return m_closeButton; }

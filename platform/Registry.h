@@ -77,12 +77,12 @@ public:
 
     // Paths are key names joined by backslashes, without a leading or trailing backslash.
     // Fails when a key on the way is missing or the path is malformed.
-    std::optional<RegistryKey> openKey(const QString& path);
+    [[nodiscard]] std::optional<RegistryKey> openKey(const QString& path);
     // Creates every missing key on the way; fails only for a malformed path.
-    std::optional<RegistryKey> createKey(const QString& path);
+    [[nodiscard]] std::optional<RegistryKey> createKey(const QString& path);
 
     // Writes pending changes to the file; false when the file cannot be written.
-    bool flush();
+    [[nodiscard]] bool flush();
 
 private:
     std::unique_ptr<QSettings> m_settings;

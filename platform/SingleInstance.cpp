@@ -97,7 +97,8 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& message,
             QThread::msleep(static_cast<unsigned long>(policy.retryInterval.count()));
         }
         if (tryLock(policy.lockWait)) {
-            listen();
+            // Without the socket this copy still runs; later starts only cannot reach it.
+            (void)listen();
             return Outcome::Running;
         }
         if (m_lock.error() != QLockFile::LockFailedError) {

@@ -46,9 +46,9 @@ public:
     Outcome start(const QStringList& message, const InstancePolicy& policy);
 
     // The steps of start(), for callers that need them apart.
-    bool tryLock(std::chrono::milliseconds wait);
-    bool listen();
-    bool sendToRunning(const QStringList& message, std::chrono::milliseconds timeout);
+    [[nodiscard]] bool tryLock(std::chrono::milliseconds wait);
+    [[nodiscard]] bool listen();
+    [[nodiscard]] bool sendToRunning(const QStringList& message, std::chrono::milliseconds timeout);
 
     [[nodiscard]] bool isRunning() const { return m_lock.isLocked(); }
     // Stops listening and removes the lock; also done on destruction.

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test. With --sanitize, builds with ASan and UBSan in build-asan.
+# Sets up, builds and runs every test: a Release build with the benchmarks, each run once as a
+# test that it still works. With --sanitize, a Debug build with ASan and UBSan in build-asan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 build=build
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+flags=(-DCMAKE_BUILD_TYPE=Release -DCOFRIX_BENCH=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
   flags=(-DCMAKE_BUILD_TYPE=Debug -DCOFRIX_SANITIZE=ON)

@@ -48,7 +48,7 @@ public:
 };
 
 // What came of a save or a refresh, for the owner to tell the user.
-struct SyncResult {
+struct [[nodiscard]] SyncResult {
     enum class Outcome {
         Unchanged,  // the file on disk was what we last read or wrote
         Written,    // written as it was in memory
@@ -111,15 +111,15 @@ public:
     [[nodiscard]] std::error_code ReplaceBackupWithBase();
 
     // Writes the vault in memory, merging first what changed on disk since the base.
-    SyncResult Save(SyncParty& party);
+    [[nodiscard]] SyncResult Save(SyncParty& party);
     // Merges into memory what changed on disk since the base, writing nothing.
-    SyncResult Refresh(SyncParty& party);
+    [[nodiscard]] SyncResult Refresh(SyncParty& party);
     // Merges into memory another file of the same vault with no common history (a sync
     // service's conflict copy): all that either holds, identical items once. When the copy has
     // another password the owner chooses which one stays. Writes nothing; NotMerged when its
     // password was not given, Failed when it cannot be read or is no regular file of this user
     // (links are not followed); `error` then says why (CopyError or the system's).
-    SyncResult MergeOther(const std::filesystem::path& other, SyncParty& party);
+    [[nodiscard]] SyncResult MergeOther(const std::filesystem::path& other, SyncParty& party);
 
     [[nodiscard]] const std::filesystem::path& DataFile() const { return m_dataFile; }
     // Where a vault that could not be merged goes: beside the data file, named by the time.
@@ -129,14 +129,14 @@ private:
     enum class Merge { None, Done, LeftAlone };
     void Merge3(const VaultContent& base, const VaultKey& baseKey, const VaultContent& theirs,
                 const VaultKey& theirKey, bool theirsAsked, SyncParty& party, SyncResult& result);
-    SyncResult Run(SyncParty& party, bool write);
+    [[nodiscard]] SyncResult Run(SyncParty& party, bool write);
     // Merges `disk` into memory; LeftAlone when it could not be (the result says why).
     Merge MergeWith(const Bytes& disk, SyncParty& party, SyncResult& result,
                     std::unique_ptr<VaultKey>& diskKey);
     void WriteNotMerged(SyncParty& party, SyncResult& result);
     // The vault in memory, before a merge removes most of it, to a "not merged" copy. False
     // when that could not be written.
-    bool KeepOursBeside(SyncParty& party, SyncResult& result);
+    [[nodiscard]] bool KeepOursBeside(SyncParty& party, SyncResult& result);
 
     std::filesystem::path m_dataFile;
     std::filesystem::path m_backupFile;

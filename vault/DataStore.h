@@ -28,12 +28,8 @@ public:
     virtual void ReportFileCorrupt() = 0;
 };
 
-enum class LoadResult : std::int32_t {
-    Success = 0,
-    Failed = 1,
-    VersionNotSupported = 2,
-    FileNotFound = 3,
-    AuthenticationFailed = 4,
+enum class [[nodiscard]] LoadResult : std::int32_t{
+    Success = 0, Failed = 1, VersionNotSupported = 2, FileNotFound = 3, AuthenticationFailed = 4,
 };
 
 struct CheckPasswordEventArgs {
@@ -160,18 +156,19 @@ public:
     Event<DataStore, SyncEventArgs> Synced;
     Event<DataStore, ChoosePasswordEventArgs> ChoosePassword;
 
-    LoadResult Load();
+    [[nodiscard]] LoadResult Load();
     // Writes the vault, merging first what another program or device changed in the file since
     // it was last read or written. False after an input/output error, which was shown. A file
     // that could not be merged is left alone and the vault written beside it (told through
     // Synced); false only when that failed too.
     [[nodiscard]] bool SaveData(const CategoryNodes& nodes);
     // Merges into the tree what changed in the file on disk, writing nothing. Failures are shown.
-    SyncResult RefreshFromDisk(const CategoryNodes& nodes);
+    [[nodiscard]] SyncResult RefreshFromDisk(const CategoryNodes& nodes);
     // Merges into the tree another file of this vault (a sync service's conflict copy), writing
     // nothing; its password is asked through FilePassword when ours does not open it, and then
     // which password stays through ChoosePassword. Nothing is shown: the caller tells the user.
-    SyncResult MergeOtherFile(const CategoryNodes& nodes, const std::filesystem::path& other);
+    [[nodiscard]] SyncResult MergeOtherFile(const CategoryNodes& nodes,
+                                            const std::filesystem::path& other);
     void InitNewFile();
 
     FieldDescriptions& GetFieldDescriptions() { return m_fieldDescs; }
@@ -222,7 +219,7 @@ private:
     [[nodiscard]] const FieldCipher& Cipher() const;
     LoadResult Fail(const std::string& text);
     class Party;
-    SyncResult Sync(const CategoryNodes& nodes, bool write);
+    [[nodiscard]] SyncResult Sync(const CategoryNodes& nodes, bool write);
 
     std::filesystem::path m_dataFile;
     StoreErrorSink& m_errors;

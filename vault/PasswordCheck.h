@@ -26,8 +26,8 @@ public:
     [[nodiscard]] bool CheckPassword(std::u16string_view pwd) const;
 
     // Both absent match; one absent, or different lengths, do not; else every byte must match.
-    static bool ComparePasswordHash(const std::optional<Bytes>& pwd1,
-                                    const std::optional<Bytes>& pwd2);
+    [[nodiscard]] static bool ComparePasswordHash(const std::optional<Bytes>& pwd1,
+                                                  const std::optional<Bytes>& pwd2);
 
 private:
     std::optional<Bytes> m_srcPassword;

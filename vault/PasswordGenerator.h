@@ -43,7 +43,7 @@ using RandomSource = std::function<bool(std::span<std::uint8_t> out)>;
 // The kernel's cryptographic source, getrandom(2).
 [[nodiscard]] bool SystemRandom(std::span<std::uint8_t> out);
 
-enum class GenerateStatus { Ok, NoCharacterClass, RandomSourceFailed };
+enum class [[nodiscard]] GenerateStatus{Ok, NoCharacterClass, RandomSourceFailed};
 
 // A new password of options.length characters (clamped), with at least one character of every
 // chosen class. `out` is empty unless the status is Ok; the caller wipes it after use.

@@ -11,7 +11,7 @@
 namespace cofrix {
 
 // How an export ended: empty after success, otherwise the error's own text for the warning box.
-struct ExportResult {
+struct [[nodiscard]] ExportResult {
     std::string error;
     [[nodiscard]] bool Succeeded() const { return error.empty(); }
 };
@@ -32,7 +32,8 @@ public:
                                      const DataStore& store) const;
 
     // The same document in memory. It holds the vault in clear: wipe it when done.
-    ExportResult ToBytes(const CategoryNodes& nodes, const DataStore& store, Bytes& document) const;
+    [[nodiscard]] ExportResult ToBytes(const CategoryNodes& nodes, const DataStore& store,
+                                       Bytes& document) const;
 
     [[nodiscard]] const std::string& Encoding() const { return m_encoding; }
 

@@ -12,7 +12,7 @@
 namespace cofrix {
 
 // How an import ended, and what it brought.
-struct ImportResult {
+struct [[nodiscard]] ImportResult {
     enum class Outcome {
         Imported,        // `categories` holds the new categories, in document order
         ForeignRoot,     // the root is not "CofrixItems": nothing added, nothing to show

@@ -17,10 +17,12 @@ struct XmlEncoding {
     static constexpr int kDefaultIndex = 0;
 
     // The entry at a setting index; nothing for an index outside the table.
-    static std::optional<std::string_view> EntryAt(int index);
+    [[nodiscard]] static std::optional<std::string_view> EntryAt(int index);
 
     // Whether the entry means "no explicit encoding".
-    static bool IsDefault(std::string_view entry) { return entry == Types[kDefaultIndex]; }
+    [[nodiscard]] static bool IsDefault(std::string_view entry) {
+        return entry == Types[kDefaultIndex];
+    }
 
     // The name a document in this encoding declares: the standard (IANA) name of a listed
     // entry, the name itself for any other encoding the platform knows.

@@ -14,7 +14,7 @@ using cofrix::ForEachCodePoint;
 
 // The first character that XML 1.0 does not allow in a document at all, even as a reference
 // (control characters other than tab, line feed and carriage return; U+FFFE and U+FFFF).
-std::optional<char32_t> FirstCharacterXmlCannotCarry(std::u16string_view text);
+[[nodiscard]] std::optional<char32_t> FirstCharacterXmlCannotCarry(std::u16string_view text);
 
 // "U+0001"
 std::string CodePointName(char32_t c);

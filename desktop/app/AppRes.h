@@ -13,7 +13,7 @@ public:
     static QString Caption() { return QStringLiteral("Desktop Cofrix"); }
 
     // The message under `name`; absent when the table has no such key.
-    static std::optional<QString> GetString(QStringView name);
+    [[nodiscard]] static std::optional<QString> GetString(QStringView name);
 
     // The message under a key the program knows to be in the table.
     static QString Text(QStringView name);

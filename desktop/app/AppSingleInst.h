@@ -19,7 +19,7 @@ public:
     // Tries for 50 ms to become the running copy. True when another copy runs; that copy has
     // then been handed the data file this copy was started with (if any) and asked to bring
     // its window forward.
-    bool IsRunning(const QString& dataFile = QString());
+    [[nodiscard]] bool IsRunning(const QString& dataFile = QString());
     void Release() { m_instance.release(); }
 
     // In the running copy: each request of a later copy brings `window` forward, or, while

@@ -126,7 +126,8 @@ void Configs::Load() {
     WinBound.Y = ReadInt32(key, QStringLiteral("WinY"), WinBound.Y);
     WinBound.Width = ReadInt32(key, QStringLiteral("WinWidth"), WinBound.Width);
     WinBound.Height = ReadInt32(key, QStringLiteral("WinHeight"), WinBound.Height);
-    m_hive.flush();
+    // Settings that cannot be written still load; Save reports the failure.
+    (void)m_hive.flush();
 }
 
 QString Configs::LocateDataFile(RegistryKey& key) {

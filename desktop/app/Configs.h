@@ -45,11 +45,11 @@ public:
     // Reads every value; throws ConfigConversionError for a value that does not convert.
     void Load();
     // Writes every value; false when the hive file cannot be written.
-    bool Save();
+    [[nodiscard]] bool Save();
 
     // The synchronisation folder of the handheld partnership, as stored; absent when no
     // partnership is known. Opening creates the keys it looks in.
-    static std::optional<QString> GetSyncDir(platform::Registry& hive);
+    [[nodiscard]] static std::optional<QString> GetSyncDir(platform::Registry& hive);
 
     [[nodiscard]] bool IsHidePassword() const { return m_hidePwd; }
     void SetHidePassword(bool value) { m_hidePwd = value; }
@@ -67,7 +67,7 @@ public:
     void SetGeneratorOptions(const PasswordOptions& options) { m_generator = options; }
     // Writes the generator's values alone: they change while the program runs, and the other
     // values are written when it ends.
-    bool SaveGeneratorOptions();
+    [[nodiscard]] bool SaveGeneratorOptions();
     // The key derivation a new vault, a new password or a protection gets ("KdfIterations",
     // "KdfMemory" in KiB); values a reader would refuse fall back to the defaults. Read only,
     // like the addresses below.
@@ -75,7 +75,7 @@ public:
     // Whether the user asked never to be offered the protection of this data file again.
     [[nodiscard]] bool IsProtectOfferDeclined(const QString& dataFile);
     // Remembers it at once: the offer comes up long before the settings are written at the end.
-    bool DeclineProtectOffer(const QString& dataFile);
+    [[nodiscard]] bool DeclineProtectOffer(const QString& dataFile);
     // The data file of this run: the one given on the command line, else the remembered one.
     [[nodiscard]] const QString& DataFilename() const {
         return m_runDataFilename.isEmpty() ? m_dataFilename : m_runDataFilename;

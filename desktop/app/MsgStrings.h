@@ -19,9 +19,9 @@ struct MsgString {
 std::span<const MsgString> MsgStrings();
 
 // Key prefix of an item type's default labels; absent for a type outside 0 to 4.
-std::optional<std::string_view> FieldLabelPrefix(int itemType);
+[[nodiscard]] std::optional<std::string_view> FieldLabelPrefix(int itemType);
 
 // Key of an item type's default label for field 0 (Description) to 7 (Info7).
-std::optional<QString> FieldLabelKey(int itemType, int field);
+[[nodiscard]] std::optional<QString> FieldLabelKey(int itemType, int field);
 
 }  // namespace cofrix::desktop

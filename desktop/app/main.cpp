@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         QCoreApplication text(argc, argv);
         NameProgram();
         const StartOptions options = ReadStartOptions(QCoreApplication::arguments());
-        platform::PrintAnswer(options.answer);
+        (void)platform::PrintAnswer(options.answer);
         return options.answer.exitCode;
     }
     CofrixApplication app(argc, argv);

@@ -27,7 +27,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool InWatchedArea(const QWidget* widget) const;
+    [[nodiscard]] bool InWatchedArea(const QWidget* widget) const;
 
     QWidget& m_window;
     QList<QPointer<QWidget>> m_areas;

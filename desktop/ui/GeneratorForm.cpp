@@ -85,7 +85,7 @@ void GeneratorForm::OnOk() {
     m_configs.SetGeneratorOptions(options);
     // Kept even if the program ends without its closing steps; a failed write costs only
     // these choices at the next start.
-    m_configs.SaveGeneratorOptions();
+    (void)m_configs.SaveGeneratorOptions();
     accept();
 }
 

@@ -27,7 +27,7 @@ public:
     // Saves through `save` (true when written), releases the store's keys after a save that
     // worked, then asks for the password and gives the store its keys again. True once it
     // was given; false when the user cancelled or ran out of tries.
-    bool Run(const std::function<bool()>& save, DataStore& store);
+    [[nodiscard]] bool Run(const std::function<bool()>& save, DataStore& store);
 
 private:
     QWidget& m_window;

@@ -244,7 +244,8 @@ void MainForm::Shutdown() {
         SaveVault();
         m_mainData->Close();
     }
-    m_services.configs.Save();
+    // Closing: nobody is left to tell; the window's place is all that is lost.
+    (void)m_services.configs.Save();
 }
 
 bool MainForm::SaveVault() {

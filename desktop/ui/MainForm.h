@@ -64,7 +64,7 @@ public:
     // The start-up steps: settings, data file, unlock, tree. False when the program is to
     // end; the window has then run its closing steps already. The settings are saved in
     // either case.
-    bool StartUp();
+    [[nodiscard]] bool StartUp();
 
     // The closing steps, run once: window bounds, vault, store, settings.
     void Shutdown();
@@ -111,12 +111,12 @@ protected:
 
 private:
     // Start-up.
-    bool RunStartUp();
+    [[nodiscard]] bool RunStartUp();
     void CreateStore(const QString& path);
-    bool StartNewVault();
-    bool LoadVault();
+    [[nodiscard]] bool StartNewVault();
+    [[nodiscard]] bool LoadVault();
     // After a failed load: asks to put the backup in the data file's place, once a run.
-    bool OfferBackup();
+    [[nodiscard]] bool OfferBackup();
     void EnterReadOnly();
     void OnCheckPassword(CheckPasswordEventArgs& e);
     // Whether a vault of that version would be offered protection after its unlock.

@@ -71,7 +71,8 @@ void MainForm::ShowOptions() {
     m_hidePwd = m_services.configs.IsHidePassword();
     m_secuTimer->SetInterval(m_services.configs.GetLockTime());
     m_clipboard->SetClearDelay(m_services.configs.GetClipboardTime());
-    m_services.configs.Save();
+    // The options hold for this run whether or not they could be kept for the next.
+    (void)m_services.configs.Save();
 }
 
 void MainForm::ShowAbout() {

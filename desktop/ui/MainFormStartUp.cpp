@@ -39,7 +39,8 @@ bool MainForm::StartUp() {
         // Once the window is up, so that the protection's wait happens in front of it.
         QMetaObject::invokeMethod(this, &MainForm::OfferProtection, Qt::QueuedConnection);
     }
-    m_services.configs.Save();
+    // Only the remembered data file is lost when this fails; the vault is open either way.
+    (void)m_services.configs.Save();
     return keepOpen;
 }
 
@@ -233,7 +234,8 @@ void MainForm::OfferProtection() {
     offer.checkBoxText = QStringLiteral("Do not ask again for this file");
     const platform::MessageBoxAnswer answer = m_services.boxes.ask(BoxOwner(), offer);
     if (answer.checked) {
-        m_services.configs.DeclineProtectOffer(DataFilePath());
+        // A failed write only means the offer comes again at the next start.
+        (void)m_services.configs.DeclineProtectOffer(DataFilePath());
     }
     if (answer.button != QMessageBox::Yes) {
         return;

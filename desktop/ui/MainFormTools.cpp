@@ -143,7 +143,7 @@ void MainForm::ShowHelp(const QString& topic) {
         m_help = new platform::HelpWindow(QStringLiteral(":/desktop/help"),
                                           AppRes::Caption() + QStringLiteral(" Help"), this);
     }
-    m_help->showTopic(topic);
+    (void)m_help->showTopic(topic);
 }
 
 void MainForm::SetWebLauncher(WebLauncher* launcher) {

@@ -41,7 +41,7 @@ private:
         std::int16_t noteLength = 0;
     };
 
-    std::optional<Bytes> ReEncrypt(const Bytes* block, std::size_t width) const;
+    [[nodiscard]] std::optional<Bytes> ReEncrypt(const Bytes* block, std::size_t width) const;
 
     const DataStore& m_from;
     const DataStore& m_to;

@@ -35,7 +35,7 @@ public:
     int Filter(const QString& text, const DataStore& store);
     // Shows every node again; the expansion is left as it is.
     void ShowAll();
-    bool IsFiltering() const { return m_filtering; }
+    [[nodiscard]] bool IsFiltering() const { return m_filtering; }
     // The first item shown, in display order; nullptr when there is none.
     VaultNode* FirstShownItem() const;
 

@@ -73,7 +73,7 @@ public:
     // Dragging moves one item onto a category. A drag starts only from an item, which
     // becomes DragItem; the node under the pointer is selected as the drag passes over it.
     // BeginDrag and EndDrag frame the drag that startDrag runs; the drag events do the rest.
-    bool BeginDrag();
+    [[nodiscard]] bool BeginDrag();
     // `dropped` is false for a drag cancelled (Escape) or refused where it ended.
     void EndDrag(bool dropped);
     [[nodiscard]] VaultNode* DragItem() const { return m_dragItem; }

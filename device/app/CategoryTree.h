@@ -35,7 +35,9 @@ public:
     static ItemRecord* Record(const QTreeWidgetItem* node);
     static std::unique_ptr<ItemRecord> TakeRecord(QTreeWidgetItem* node);
     static void SetRecord(QTreeWidgetItem* node, std::unique_ptr<ItemRecord> record);
-    static bool IsItem(const QTreeWidgetItem* node) { return Record(node) != nullptr; }
+    [[nodiscard]] static bool IsItem(const QTreeWidgetItem* node) {
+        return Record(node) != nullptr;
+    }
 
     // The pictures behind the icon numbers, lent to the dialogs that choose an icon.
     [[nodiscard]] const ImageList& Images() const { return m_images; }

@@ -36,7 +36,7 @@ public:
     ~MainFrame() override;
 
     // Builds the menu bar and the main screen; false when the window cannot be made.
-    bool Create();
+    [[nodiscard]] bool Create();
 
     [[nodiscard]] MainView* View() const { return m_view; }
     [[nodiscard]] QToolBar* MenuBar() const { return m_menuBar; }

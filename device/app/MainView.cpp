@@ -688,7 +688,9 @@ QString MainView::FailedSaveText() const {
 void MainView::RefreshFromDisk() {
     KeepView();
     const QSignalBlocker quiet(m_tree);
-    m_store.RefreshFromDisk(*m_tree);
+    // What merged reaches the host; a refresh that failed is tried again by the next save,
+    // which reports it.
+    (void)m_store.RefreshFromDisk(*m_tree);
 }
 
 SyncResult MainView::MergeOtherFile(const std::filesystem::path& other) {

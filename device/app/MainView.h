@@ -81,7 +81,7 @@ public:
     // Merges in what changed elsewhere, writing nothing.
     void RefreshFromDisk();
     // Merges a sync service's conflict copy into the tree, keeping the view; writes nothing.
-    SyncResult MergeOtherFile(const std::filesystem::path& other);
+    [[nodiscard]] SyncResult MergeOtherFile(const std::filesystem::path& other);
 
     // Asks for the password and loads the vault, or starts a new one; runs once, queued when
     // the view is created.
@@ -120,15 +120,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool UnlockExisting();
+    [[nodiscard]] bool UnlockExisting();
     // After unlocking a vault in an old format: offers, once a run and unless declined for
     // good for this file, to protect it with the password typed at the unlock.
     void OfferProtection(const std::u16string& password);
     void ProtectVault(std::unique_ptr<VaultKey> key);
     // After a failed load: asks, once, to put the backup in the data file's place.
-    bool OfferBackup();
+    [[nodiscard]] bool OfferBackup();
     void EnterReadOnly();
-    bool CreateNewVault();
+    [[nodiscard]] bool CreateNewVault();
     void OnSelectionChanged();
     void ExpandAll(bool expand);
     void Lock();

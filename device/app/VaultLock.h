@@ -14,7 +14,7 @@ public:
     explicit VaultLock(MainView& view) : m_view(view) {}
 
     // True when the screen is unlocked again; false when the program closes instead.
-    bool Run();
+    [[nodiscard]] bool Run();
     [[nodiscard]] bool IsLocked() const { return m_locked; }
 
 private:

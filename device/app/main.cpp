@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     if (cofrix::platform::AsksForTextOnly(argc, argv)) {
         QCoreApplication text(argc, argv);
         const cofrix::platform::CommandLineAnswer answer = ReadOptions();
-        cofrix::platform::PrintAnswer(answer);
+        (void)cofrix::platform::PrintAnswer(answer);
         return answer.exitCode;
     }
     QApplication app(argc, argv);

@@ -31,7 +31,8 @@ void ItemPage::Encrypt(const QString& text, std::uint8_t* block, std::size_t siz
     // Read in place: no copy of the text to wipe.
     const std::u16string_view plain(reinterpret_cast<const char16_t*>(text.utf16()),
                                     static_cast<std::size_t>(text.size()));
-    m_store.EncryptString(plain, size, block);
+    // The boxes hold no more than a block, and an open vault has its key.
+    (void)m_store.EncryptString(plain, size, block);
 }
 
 QLineEdit* ItemPage::MakeBox(int id, int maxLength) {

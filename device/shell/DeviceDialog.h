@@ -39,7 +39,7 @@ protected:
     // The dialog's own set-up at every opening, after the font is set.
     virtual void OnInitDialog() {}
     // OK pressed: true closes the dialog as accepted.
-    virtual bool OnOK() { return true; }
+    [[nodiscard]] virtual bool OnOK() { return true; }
     // The help page and anchor this dialog offers, or empty for none.
     [[nodiscard]] virtual QString HelpTopic() const { return {}; }
 

@@ -18,7 +18,7 @@ struct FontDescription {
 };
 
 // The shell's "ClearType" switch in the settings hive (the handheld's own when empty).
-bool IsClearTypeEnabled(const QString& hivePath = {});
+[[nodiscard]] bool IsClearTypeEnabled(const QString& hivePath = {});
 
 // Pixel height of a font of the given height in tenths of a point on a screen of dpi dots
 // per inch, rounded half up.

@@ -32,13 +32,13 @@ QString HiveOrDefault(const QString& hivePath) {
 RegistryKey::RegistryKey(const QString& hivePath) : m_hive(hivePath) {}
 
 bool RegistryKey::Open(const QString& path) {
-    Close();
+    (void)Close();
     m_key = m_hive.openKey(path);
     return m_key.has_value();
 }
 
 bool RegistryKey::Create(const QString& path) {
-    Close();
+    (void)Close();
     m_key = m_hive.createKey(path);
     m_dirty = m_key.has_value();
     return m_key.has_value();
@@ -145,7 +145,7 @@ void DeviceSettings::SaveSettings(const QString& hivePath) const {
     key.WriteDword(kKdfMemoryValue, iKdfMemory);
     key.WriteTexts(kNoProtectOfferValue, noProtectOffer);
     // Write errors are not reported.
-    key.Close();
+    (void)key.Close();
 }
 
 DeviceSettings& Settings() {

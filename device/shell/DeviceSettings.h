@@ -27,14 +27,14 @@ inline constexpr std::int32_t kDefaultClipboardTime = platform::SecretClipboard:
 class RegistryKey {
 public:
     explicit RegistryKey(const QString& hivePath);
-    ~RegistryKey() { Close(); }
+    ~RegistryKey() { (void)Close(); }
     RegistryKey(const RegistryKey&) = delete;
     RegistryKey& operator=(const RegistryKey&) = delete;
 
     // Opens an existing key.
-    bool Open(const QString& path);
+    [[nodiscard]] bool Open(const QString& path);
     // Opens the key, creating it when missing.
-    bool Create(const QString& path);
+    [[nodiscard]] bool Create(const QString& path);
     [[nodiscard]] bool IsOpen() const { return m_key.has_value(); }
 
     // fallback when the key is not open or the value is missing or not a number.
@@ -45,7 +45,7 @@ public:
     bool WriteTexts(const QString& prefix, const QStringList& texts);
 
     // Writes pending changes; false when the hive file cannot be written.
-    bool Close();
+    [[nodiscard]] bool Close();
 
 private:
     platform::Registry m_hive;

@@ -81,7 +81,7 @@ void ShowHelp(QWidget* from, const QString& topic) {
         help->resize(kHandheldSize);
     }
     // Whether the page could be shown is not looked at.
-    help->showTopic(topic);
+    (void)help->showTopic(topic);
 }
 
 TapAndHold::TapAndHold(QWidget* target, std::chrono::milliseconds hold)

@@ -20,12 +20,12 @@ public:
     DeviceCipher(const DeviceCipher&) = delete;
     DeviceCipher& operator=(const DeviceCipher&) = delete;
 
-    std::error_code Open(std::u16string_view pwd);
+    [[nodiscard]] std::error_code Open(std::u16string_view pwd);
     // Takes keys already made (a protected file's, derived elsewhere).
-    std::error_code Open(std::unique_ptr<VaultKey> key);
+    [[nodiscard]] std::error_code Open(std::unique_ptr<VaultKey> key);
     // Transform a whole block in place from the start of the key stream.
-    std::error_code Encrypt(std::uint8_t* block, std::size_t size) const;
-    std::error_code Decrypt(std::uint8_t* block, std::size_t size) const;
+    [[nodiscard]] std::error_code Encrypt(std::uint8_t* block, std::size_t size) const;
+    [[nodiscard]] std::error_code Decrypt(std::uint8_t* block, std::size_t size) const;
     // MD5 of the password; all zero before Open.
     [[nodiscard]] PasswordHash GetHashValue() const;
     void Release();
@@ -36,11 +36,11 @@ public:
     [[nodiscard]] const VaultKey* Keys() const { return m_key.get(); }
 
     // Hash of a typed password, for comparing with the store's hash; empty on failure.
-    static std::optional<PasswordHash> HashPassword(std::u16string_view pwd);
+    [[nodiscard]] static std::optional<PasswordHash> HashPassword(std::u16string_view pwd);
 
 protected:
     // Standing in for acquiring the platform's cryptography provider; tests make it fail.
-    virtual std::error_code AcquireProvider() { return {}; }
+    [[nodiscard]] virtual std::error_code AcquireProvider() { return {}; }
 
 private:
     std::unique_ptr<VaultKey> m_key;

@@ -61,16 +61,16 @@ public:
     // Tests swap in a cipher whose provider cannot be acquired.
     void SetCipherFactory(CipherFactory factory) { m_cipherFactory = std::move(factory); }
 
-    bool OpenDataFile();
+    [[nodiscard]] bool OpenDataFile();
     // Sets up the keys for a typed password: for a protected file opened, those its header
     // gives (a derivation: slow); otherwise the block key of the password.
-    std::error_code InitCrypto(std::u16string_view pwd);
+    [[nodiscard]] std::error_code InitCrypto(std::u16string_view pwd);
     // Takes keys made elsewhere: those UnlockRequest gave, or a new vault's.
-    std::error_code TakeKey(std::unique_ptr<VaultKey> key);
+    [[nodiscard]] std::error_code TakeKey(std::unique_ptr<VaultKey> key);
     // A protected vault stays protected: new keys under a new salt (a derivation: slow).
-    std::error_code ChangePassword(std::u16string_view newPwd);
+    [[nodiscard]] std::error_code ChangePassword(std::u16string_view newPwd);
     // A new password's keys (VaultKey::Create), which the vault is written with from now on.
-    std::error_code ChangeKey(std::unique_ptr<VaultKey> key);
+    [[nodiscard]] std::error_code ChangeKey(std::unique_ptr<VaultKey> key);
     // What a typed password is checked against: the file opened, the keys held, or after
     // ReleaseKeys the data file as last read or written.
     [[nodiscard]] KeyRequest UnlockRequest() const;
@@ -92,22 +92,23 @@ public:
     // protected file whose keys are not held), so the key in memory stays as it is. Hashes
     // are compared in constant time and the typed password's is wiped.
     [[nodiscard]] bool AcceptsPassword(std::u16string_view typed) const;
-    bool Load(DeviceTree& tree);
+    [[nodiscard]] bool Load(DeviceTree& tree);
     // Writes the vault, merging into the tree first what another program or device changed in
     // the file since it was last read or written. A file that could not be merged is left
     // alone and the vault written beside it (told to the host).
-    bool SaveData(DeviceTree& tree);
+    [[nodiscard]] bool SaveData(DeviceTree& tree);
     // Merges into the tree what changed in the file on disk, writing nothing.
-    SyncResult RefreshFromDisk(DeviceTree& tree);
+    [[nodiscard]] SyncResult RefreshFromDisk(DeviceTree& tree);
     // Merges into the tree another file of this vault (a sync service's conflict copy), writing
     // nothing; its password is asked through the host when ours does not open it.
-    SyncResult MergeOtherFile(DeviceTree& tree, const std::filesystem::path& other);
+    [[nodiscard]] SyncResult MergeOtherFile(DeviceTree& tree, const std::filesystem::path& other);
     // Without a host, a file with another password is never merged.
     void SetSyncHost(DeviceSyncHost* host) { m_host = host; }
     void InitNewFile();
 
     // False when the text does not fit or there is no key.
-    bool EncryptString(std::u16string_view text, std::size_t size, std::uint8_t* block) const;
+    [[nodiscard]] bool EncryptString(std::u16string_view text, std::size_t size,
+                                     std::uint8_t* block) const;
     std::u16string DecryptString(const std::uint8_t* block, std::size_t size) const;
     std::u16string DecryptOldString(const std::uint8_t* block, std::size_t size) const;
 
@@ -131,7 +132,7 @@ private:
     // in LastFailureText). Always false.
     [[nodiscard]] bool ReadFailed(const FileFormatError& error);
     [[nodiscard]] const FieldCipher* Key() const;
-    SyncResult Sync(DeviceTree& tree, bool write);
+    [[nodiscard]] SyncResult Sync(DeviceTree& tree, bool write);
     void Describe(const SyncResult& result, bool write);
 
     std::filesystem::path m_dataFile;

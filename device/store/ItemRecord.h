@@ -21,7 +21,7 @@ struct ItemRecord {
 
     void ClearItemRecord() noexcept;
     // False when the file ends inside the record.
-    bool ReadItemRecord(BinaryReader& file, std::int32_t version);
+    [[nodiscard]] bool ReadItemRecord(BinaryReader& file, std::int32_t version);
     void WriteItemRecord(BinaryWriter& file) const;
 
     [[nodiscard]] RawItemRecord ToRaw() const;

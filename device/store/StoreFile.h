@@ -19,12 +19,12 @@ public:
     StoreFile& operator=(const StoreFile&) = delete;
 
     // Opens an existing file; false with errno in LastError on failure.
-    bool OpenExisting(const std::filesystem::path& path);
+    [[nodiscard]] bool OpenExisting(const std::filesystem::path& path);
     void Close();
     [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
 
     // Each read is successful only when all requested bytes arrived.
-    bool ReadBytes(std::span<std::uint8_t> out);
+    [[nodiscard]] bool ReadBytes(std::span<std::uint8_t> out);
     bool ReadInt32(std::int32_t& value);
 
     // The rest of the file, for reading a whole vault body; throws EndOfData.
@@ -43,7 +43,7 @@ public:
 
 private:
     template <class F>
-    bool Try(F&& read);
+    [[nodiscard]] bool Try(F&& read);
 
     int m_fd = -1;
     std::filesystem::path m_name;

@@ -50,7 +50,9 @@ int main(int argc, char** argv) {
         }
         Say(QStringLiteral("locked"));
         QThread::msleep(static_cast<unsigned long>(delay));
-        instance.listen();
+        if (!instance.listen()) {
+            return 3;
+        }
     } else {
         cofrix::platform::InstancePolicy policy;
         policy.tries = parser.value(tries).toInt();

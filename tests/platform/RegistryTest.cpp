@@ -73,7 +73,7 @@ TEST_F(RegistryTest, WritingAValueOfTheOtherKindReplacesItsKind) {
 TEST_F(RegistryTest, MissingKeysAndValues) {
     Registry hive(hivePath());
     EXPECT_FALSE(hive.openKey(QStringLiteral("Software")));
-    hive.createKey(QStringLiteral("Software"));
+    ASSERT_TRUE(hive.createKey(QStringLiteral("Software")));
     EXPECT_TRUE(hive.openKey(QStringLiteral("Software")));
     EXPECT_FALSE(hive.openKey(QStringLiteral("Software\\Cofrix")));
     EXPECT_FALSE(hive.openKey(QStringLiteral("software")));
@@ -123,9 +123,11 @@ TEST_F(RegistryTest, SubkeysEnumerateInCreationOrderAcrossReopen) {
     {
         Registry hive(hivePath());
         for (const QString& name : created) {
-            hive.createKey(partners + u'\\' + name + QStringLiteral("\\Services\\Synchronization"));
+            ASSERT_TRUE(hive.createKey(partners + u'\\' + name +
+                                       QStringLiteral("\\Services\\Synchronization")));
         }
-        hive.createKey(partners + QStringLiteral("\\alpha"));  // existing: keeps its place
+        // Existing: keeps its place.
+        ASSERT_TRUE(hive.createKey(partners + QStringLiteral("\\alpha")));
         ASSERT_TRUE(hive.flush());
     }
     Registry hive(hivePath());
@@ -179,7 +181,7 @@ TEST_F(RegistryTest, TwoHivesAreIndependent) {
         ->writeNumber(QStringLiteral("LockTime"), 60000);
     device.createKey(QStringLiteral("Software\\Cofrix"))
         ->writeNumber(QStringLiteral("LockTime"), 120000);
-    device.createKey(QStringLiteral("Software\\Microsoft\\Shell"));
+    ASSERT_TRUE(device.createKey(QStringLiteral("Software\\Microsoft\\Shell")));
     ASSERT_TRUE(desktop.flush());
     ASSERT_TRUE(device.flush());
 

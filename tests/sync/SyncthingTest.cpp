@@ -294,7 +294,7 @@ TEST_F(SyncthingTest, EditsWhileTheLinkIsCutMergeFromTheConflictCopy) {
     })) << pair_->LogTails();
 
     // The desktop takes in what arrived, merges the copy, saves, then removes the copy.
-    desktop->store.RefreshFromDisk(desktop->model);
+    EXPECT_NE(desktop->store.RefreshFromDisk(desktop->model).outcome, SyncResult::Outcome::Failed);
     const fs::path copy = FindConflictCopies(a_ / "CXData3.pnd").data.at(0);
     const SyncResult merge = desktop->store.MergeOtherFile(desktop->model, copy);
     EXPECT_EQ(merge.outcome, SyncResult::Outcome::Merged);

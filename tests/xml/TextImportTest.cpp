@@ -57,10 +57,12 @@ TEST_F(ImportRefusal, RefusedDocumentsAddNothing) {
         "<?xml version=\"1.0\"?>\n<!DOCTYPE CofrixItems [\n <!ENTITY a \"aaaaaaaaaa\">\n" +
         [] {
             std::string entities;
+            // Appends only: GCC 12 misreads `"&" + std::string(...)` at -O3 as an overlapping
+            // copy (a false -Wrestrict).
             for (char e = 'b'; e <= 'j'; ++e) {
-                entities += " <!ENTITY " + std::string(1, e) + " \"";
+                entities.append(" <!ENTITY ").append(1, e).append(" \"");
                 for (int i = 0; i < 10; ++i) {
-                    entities += "&" + std::string(1, static_cast<char>(e - 1)) + ";";
+                    entities.append(1, '&').append(1, static_cast<char>(e - 1)).append(1, ';');
                 }
                 entities += "\">\n";
             }

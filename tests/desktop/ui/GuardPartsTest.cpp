@@ -254,7 +254,7 @@ protected:
             for (const auto& [name, value] : values) {
                 key->writeText(QString::fromLatin1(name), QString::fromLatin1(value));
             }
-            hive.flush();
+            EXPECT_TRUE(hive.flush());
         }
         Configs configs(HivePath());
         configs.Load();

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 #include "device/app/CategoryTree.h"
 #include "device/app/DetailPane.h"
@@ -67,17 +68,25 @@ public:
     }
 };
 
+// A preview text into its block; the texts are chosen to fit.
+template <std::size_t N>
+void Seal(const DeviceStore& store, std::u16string_view text, std::array<std::uint8_t, N>& block) {
+    if (!store.EncryptString(text, N, block.data())) {
+        throw std::invalid_argument("a preview text does not fit its block");
+    }
+}
+
 // A login item of a fresh vault, every field filled.
 std::unique_ptr<ItemRecord> SampleItem(const DeviceStore& store) {
     auto record = std::make_unique<ItemRecord>();
-    store.EncryptString(u"Webmail", kDescLen, record->mDesc.data());
+    Seal(store, u"Webmail", record->mDesc);
     const char16_t* info[] = {u"alice@example.org", u"s3cret", u"05/2027",     u"",
                               u"mail.example.org",  u"",       u"0800 123 456"};
     for (std::size_t i = 0; i < std::size(info); ++i) {
-        store.EncryptString(info[i], kInfoLen, record->mInfo[i].data());
+        Seal(store, info[i], record->mInfo[i]);
     }
     const std::u16string note = u"Recovery codes are in the safe.\nSecond line.";
-    store.EncryptString(note, kNoteLen, record->mInfoNote.data());
+    Seal(store, note, record->mInfoNote);
     record->iNoteLength = static_cast<std::int32_t>(note.size());
     record->wType = 3;
     record->wIcon = 8;
@@ -94,16 +103,18 @@ QString Widest(std::size_t length) {
 void RunSheet(QWidget& frame, const ImageList& images, int page, bool longest = false) {
     QTemporaryDir dir;
     DeviceStore store(dir.path().toStdString());
-    store.InitCrypto(u"pw");
+    if (store.InitCrypto(u"pw")) {
+        throw std::runtime_error("the preview vault could not be keyed");
+    }
     store.InitNewFile();
     auto record = SampleItem(store);
     if (longest) {
         auto& labels = store.FieldDescs()[record->wType];
         labels.emplace();
         labels->fill(Widest(kInfoCharLen).toStdU16String());
-        store.EncryptString(Widest(kDescCharLen).toStdU16String(), kDescLen, record->mDesc.data());
+        Seal(store, Widest(kDescCharLen).toStdU16String(), record->mDesc);
         for (auto& field : record->mInfo) {
-            store.EncryptString(Widest(kInfoCharLen).toStdU16String(), kInfoLen, field.data());
+            Seal(store, Widest(kInfoCharLen).toStdU16String(), field);
         }
     }
     ItemSheet sheet;
@@ -121,7 +132,9 @@ int RunMain(const QString& mode, const QString& out) {
     platform::DialogMessageBoxes boxes;
     platform::SystemClock clock;
     MainFrame frame(settings, boxes, documents.path().toStdString(), clock);
-    frame.Create();
+    if (!frame.Create()) {
+        return 1;
+    }
     frame.move(0, 0);
     frame.show();
 
@@ -144,11 +157,11 @@ int RunMain(const QString& mode, const QString& out) {
         const DeviceStore& store = view.Store();
         const auto item = [&](QTreeWidgetItem* category, const char16_t* name, int type, int icon) {
             auto record = std::make_unique<ItemRecord>();
-            store.EncryptString(name, kDescLen, record->mDesc.data());
+            Seal(store, name, record->mDesc);
             const char16_t* info[] = {u"4111 1111 1111", u"1234", u"05/2027", u"5000",
                                       u"bank.example",   u"",     u"0800 123"};
             for (std::size_t i = 0; i < std::size(info); ++i) {
-                store.EncryptString(info[i], kInfoLen, record->mInfo[i].data());
+                Seal(store, info[i], record->mInfo[i]);
             }
             record->wType = static_cast<std::uint16_t>(type);
             record->wIcon = static_cast<std::uint16_t>(icon);

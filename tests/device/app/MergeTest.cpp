@@ -83,7 +83,7 @@ protected:
             EXPECT_FALSE(other.InitCrypto(u"pw"));
             EXPECT_TRUE(other.Load(tree));
             auto record = std::make_unique<ItemRecord>();
-            other.EncryptString(description, kDescLen, record->mDesc.data());
+            EXPECT_TRUE(other.EncryptString(description, kDescLen, record->mDesc.data()));
             for (int c = 0; c < tree.CategoryCount(); ++c) {
                 if (tree.CategoryName(c) == category) {
                     tree.InsertItem(tree.CategoryAt(c), description, 0, std::move(record));

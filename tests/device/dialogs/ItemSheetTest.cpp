@@ -108,7 +108,7 @@ TEST_F(ItemSheetTest, ANewItemSeenOnlyOnDetailsGetsEmptyFieldsAndNoNote) {
     EXPECT_EQ(item->wType, 3);
     EXPECT_EQ(item->wIcon, 2);
     std::array<std::uint8_t, kInfoLen> emptyField{};
-    vault.store.EncryptString(u"", kInfoLen, emptyField.data());
+    ASSERT_TRUE(vault.store.EncryptString(u"", kInfoLen, emptyField.data()));
     for (std::size_t field = 2; field < kNumInfoFields; ++field) {
         EXPECT_EQ(item->mInfo[field], emptyField) << field;
     }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <stdexcept>
 
 #include "device/store/DeviceStore.h"
 #include "support/TempDir.h"
@@ -13,7 +14,9 @@ namespace cofrix::device::test {
 // A new, keyed vault in a private folder, for dialogs that read and write item records.
 struct KeyedStore {
     KeyedStore() : store(dir.path()) {
-        store.InitCrypto(u"pw");
+        if (store.InitCrypto(u"pw")) {
+            throw std::runtime_error("the test vault could not be keyed");
+        }
         store.InitNewFile();
     }
 
@@ -23,18 +26,25 @@ struct KeyedStore {
                                        const QString& note = {}, std::uint16_t type = 0,
                                        std::uint16_t icon = 0, FileTime modified = 0) const {
         auto record = std::make_unique<ItemRecord>();
-        store.EncryptString(description.toStdU16String(), kDescLen, record->mDesc.data());
+        Seal(description, record->mDesc);
         for (std::size_t i = 0; i < kNumInfoFields; ++i) {
-            store.EncryptString(info[i].toStdU16String(), kInfoLen, record->mInfo[i].data());
+            Seal(info[i], record->mInfo[i]);
         }
         if (!note.isEmpty()) {
-            store.EncryptString(note.toStdU16String(), kNoteLen, record->mInfoNote.data());
+            Seal(note, record->mInfoNote);
             record->iNoteLength = static_cast<std::int32_t>(note.size());
         }
         record->wType = type;
         record->wIcon = icon;
         record->ModifyDate = modified;
         return record;
+    }
+
+    template <std::size_t N>
+    void Seal(const QString& text, std::array<std::uint8_t, N>& block) const {
+        if (!store.EncryptString(text.toStdU16String(), N, block.data())) {
+            throw std::invalid_argument("a test text does not fit its block");
+        }
     }
 
     template <std::size_t N>
