@@ -218,9 +218,13 @@ SyncResult DataFileSync::Run(SyncParty& party, bool write) {
         return result;
     }
     for (int round = 1;; ++round) {
+        // Compared with the base while it is read: an unchanged file is not copied.
         Bytes disk;
+        bool unchanged = false;
         FileIdentity diskFile;
-        const std::error_code readError = ReadWholeFile(m_dataFile, disk, &diskFile);
+        const std::error_code readError =
+            HasBase() ? ReadWholeFileUnlessSame(m_dataFile, m_base, disk, unchanged, &diskFile)
+                      : ReadWholeFile(m_dataFile, disk, &diskFile);
         const bool vanished = readError == std::errc::no_such_file_or_directory;
         if (readError && !vanished) {
             result.outcome = SyncResult::Outcome::Failed;
@@ -230,7 +234,7 @@ SyncResult DataFileSync::Run(SyncParty& party, bool write) {
         }
         std::unique_ptr<VaultKey> diskKey;
         Merge merge = Merge::None;
-        if (!vanished && (!HasBase() || disk != m_base)) {
+        if (!vanished && !unchanged) {
             SyncResult merged;
             merge = MergeWith(disk, party, merged, diskKey);
             AddMerge(result, std::move(merged));
@@ -251,7 +255,8 @@ SyncResult DataFileSync::Run(SyncParty& party, bool write) {
         // The backup takes what the data file held, as read under the lock: the file itself
         // where it can be linked, so that a save writes the vault once.
         const DataFileReplacement replaced =
-            ReplaceDataFile(m_dataFile, m_backupFile, content, disk,
+            ReplaceDataFile(m_dataFile, m_backupFile, content,
+                            unchanged ? std::span<const std::uint8_t>(m_base) : disk,
                             vanished ? std::nullopt : std::optional<FileIdentity>(diskFile));
         if (replaced.error == FileError::Changed && round < kSaveRounds) {
             // Delivered while ours was written: merged like any change on disk, then written.

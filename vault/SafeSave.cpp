@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -477,9 +479,14 @@ fs::path BackupPathFor(const fs::path& dataFile) {
     return backup;
 }
 
-std::error_code ReadWholeFile(const fs::path& file, Bytes& content, FileIdentity* identity,
-                              ReadRules rules) {
+namespace {
+
+// Reads a whole regular file, comparing it with `known` while it is read: only once it differs
+// are its bytes copied, so a file that still holds `known` costs no copy of it.
+std::error_code ReadComparing(const fs::path& file, std::span<const std::uint8_t> known,
+                              Bytes& content, bool& same, FileIdentity* identity, ReadRules rules) {
     content.clear();
+    same = false;
     // No blocking open of a pipe: only a regular file is read at all.
     FileDescriptor fd(::open(
         file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (rules.noFollow ? O_NOFOLLOW : 0)));
@@ -503,8 +510,9 @@ std::error_code ReadWholeFile(const fs::path& file, Bytes& content, FileIdentity
     if (identity != nullptr) {
         *identity = IdentityOf(info);
     }
-    content.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t chunk[65536];
+    std::size_t matched = 0;  // bytes read that equal the start of `known`, not copied
+    bool copying = false;
     std::error_code error;
     for (;;) {
         const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
@@ -518,20 +526,51 @@ std::error_code ReadWholeFile(const fs::path& file, Bytes& content, FileIdentity
         if (n == 0) {
             break;
         }
+        const auto size = static_cast<std::size_t>(n);
         // A file that grows while it is read.
-        if (content.size() + static_cast<std::size_t>(n) > kMaxFileSize) {
+        if (matched + content.size() + size > kMaxFileSize) {
             error = FileError::TooLarge;
             break;
         }
-        content.insert(content.end(), chunk, chunk + n);
+        if (!copying) {
+            if (size <= known.size() - matched &&
+                std::memcmp(chunk, known.data() + matched, size) == 0) {
+                matched += size;
+                continue;
+            }
+            copying = true;
+            content.reserve(std::max(static_cast<std::size_t>(info.st_size), matched + size));
+            content.assign(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(matched));
+            matched = 0;
+        }
+        content.insert(content.end(), chunk, chunk + size);
     }
     // An exchange file is plain text.
     SecureWipe(chunk, sizeof chunk);
     if (error) {
         SecureWipe(content);
         content.clear();
+        return error;
     }
-    return error;
+    same = !copying && matched == known.size();
+    if (!copying && !same) {
+        // A file that ended early holds the start of `known`.
+        content.assign(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(matched));
+    }
+    return {};
+}
+
+}  // namespace
+
+std::error_code ReadWholeFile(const fs::path& file, Bytes& content, FileIdentity* identity,
+                              ReadRules rules) {
+    bool same = false;
+    return ReadComparing(file, {}, content, same, identity, rules);
+}
+
+std::error_code ReadWholeFileUnlessSame(const fs::path& file, std::span<const std::uint8_t> known,
+                                        Bytes& content, bool& same, FileIdentity* identity) {
+    return ReadComparing(file, known, content, same, identity, {});
 }
 
 std::error_code ReplaceFileAtomically(const fs::path& target, std::span<const std::uint8_t> content,

@@ -54,6 +54,14 @@ struct ReadRules {
 [[nodiscard]] std::error_code ReadWholeFile(const std::filesystem::path& file, Bytes& content,
                                             FileIdentity* identity = nullptr, ReadRules rules = {});
 
+// Reads a file as ReadWholeFile does, comparing it with `known` on the way: when it holds
+// exactly `known`, `same` is true and `content` stays empty, nothing copied; else `content`
+// holds the file.
+[[nodiscard]] std::error_code ReadWholeFileUnlessSame(const std::filesystem::path& file,
+                                                      std::span<const std::uint8_t> known,
+                                                      Bytes& content, bool& same,
+                                                      FileIdentity* identity = nullptr);
+
 struct ReplaceRules {
     // A target that is a symbolic link: false writes through to what it names, true replaces
     // the link itself.

@@ -465,5 +465,77 @@ TEST_F(SafeSaveTest, AFolderNotSyncedIsReportedUnderTheFileItHolds) {
     }
 }
 
+TEST_F(SafeSaveTest, AFileIsComparedWithWhatWasKnownWhileItIsRead) {
+    // Over several reads' worth, so that a difference can come after equal pieces.
+    Bytes known(200'000);
+    for (std::size_t i = 0; i < known.size(); ++i) {
+        known[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    }
+    auto changedAt = [&](std::size_t at) {
+        Bytes bytes = known;
+        bytes[at] ^= 0xff;
+        return bytes;
+    };
+    Bytes longer = known;
+    longer.insert(longer.end(), {1, 2, 3});
+    const struct {
+        const char* name;
+        Bytes known;
+        Bytes file;
+        bool same;
+    } cases[] = {
+        {"the same", known, known, true},
+        {"first byte changed", known, changedAt(0), false},
+        {"changed after equal pieces", known, changedAt(150'000), false},
+        {"last byte changed", known, changedAt(known.size() - 1), false},
+        {"ends early", known, Bytes(known.begin(), known.begin() + 100'000), false},
+        {"grown", known, longer, false},
+        {"emptied", known, {}, false},
+        {"both empty", {}, {}, true},
+        {"a file where nothing was known", {}, known, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(File(), c.file);
+        Bytes content{9};
+        bool same = !c.same;
+        FileIdentity identity;
+        ASSERT_FALSE(ReadWholeFileUnlessSame(File(), c.known, content, same, &identity));
+        EXPECT_EQ(same, c.same);
+        // Nothing is copied of a file that holds what was known.
+        EXPECT_EQ(content, c.same ? Bytes{} : c.file);
+        EXPECT_EQ(identity.size, c.file.size());
+    }
+    Bytes content{9};
+    bool same = true;
+    EXPECT_EQ(ReadWholeFileUnlessSame(dir / "missing", known, content, same),
+              std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(same);
+    EXPECT_TRUE(content.empty());
+}
+
+TEST_F(SafeSaveTest, AnEditInPlaceOfTheSameSizeIsMergedNotOverwritten) {
+    const test::PlainItem item{.description = u"x", .modifyDate = 1};
+    test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {item}}});
+    auto vault = test::LoadDesktopVault(File(), u"pw");
+    vault->model.Categories().push_back({u"C", 1, {}});
+    // Another writer rewrites the file in place: same inode, same size, "A" renamed "B".
+    const fs::path other = dir / "other.pnd";
+    test::WriteDesktopVault(other, u"pw", {{u"B", 0, {item}}});
+    const Bytes edit = test::ReadFile(other);
+    ASSERT_EQ(edit.size(), fs::file_size(File()));
+    const ino_t inode = InodeOf(File());
+    {
+        std::FILE* file = std::fopen(File().c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(std::fwrite(edit.data(), 1, edit.size(), file), edit.size());
+        EXPECT_EQ(std::fclose(file), 0);
+    }
+    ASSERT_EQ(InodeOf(File()), inode);
+    ASSERT_TRUE(vault->store.SaveData(vault->model));
+    EXPECT_EQ(CategoriesOf(File()), (std::set<std::u16string>{u"B", u"C"}));
+    EXPECT_EQ(test::ReadFile(Backup()), edit);
+}
+
 }  // namespace
 }  // namespace cofrix
