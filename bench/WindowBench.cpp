@@ -15,10 +15,17 @@
 #include <QWindow>
 
 #include <chrono>
-#include <functional>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "bench/BenchVault.h"
+#include "bench/FirstFrame.h"
+#include "bench/WindowDriving.h"
 #include "desktop/app/Configs.h"
 #include "desktop/ui/FindBar.h"
 #include "desktop/ui/LoginForm.h"
@@ -39,49 +46,12 @@
 namespace {
 
 using namespace cofrix;
+
+constexpr char kWriteVaultOption[] = "--write-vault=";
+constexpr char kItemsOption[] = "--items=";
+constexpr char kProtectedOption[] = "--protected";
+
 using namespace cofrix::bench;
-using Moment = std::chrono::steady_clock::time_point;
-
-Moment Now() {
-    return std::chrono::steady_clock::now();
-}
-
-double Seconds(Moment from, Moment to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-const QString& Password() {
-    static const QString password = QString::fromUtf16(kPassword);
-    return password;
-}
-
-// Answers the next modal dialog as soon as it is up, noting when that was.
-class NextModal {
-public:
-    explicit NextModal(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start(0);
-    }
-    bool Answered() const { return answered_; }
-    Moment Seen() const { return seen_; }
-
-private:
-    void Poll() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) {
-            return;
-        }
-        seen_ = Now();
-        timer_.stop();
-        answered_ = true;
-        answer_(modal);
-    }
-
-    std::function<void(QWidget*)> answer_;
-    QTimer timer_;
-    Moment seen_{};
-    bool answered_ = false;
-};
 
 // Runs events until the window is on screen and its first paint is through.
 bool Settle(QWidget& window) {
@@ -152,6 +122,8 @@ struct DesktopSetup {
         hive.createKey(QString::fromLatin1(desktop::Configs::kKeyPath))
             ->writeText(QStringLiteral("DataFile"), QString::fromStdString(vault.File().string()));
         hive.flush();
+        desktop::Configs configs(Hive());
+        DeclineOffer(configs, vault.File());
     }
     QString Hive() const { return QString::fromStdString((vault.dir / "desktop.ini").string()); }
 
@@ -245,7 +217,7 @@ void BM_DesktopFindKeystroke(benchmark::State& state) {
 
 // The handheld window's world: its documents folder holds the vault.
 struct DeviceSetup {
-    explicit DeviceSetup(int items) : vault(items) {}
+    explicit DeviceSetup(int items) : vault(items) { DeclineOffer(settings, vault.File()); }
 
     // A frame unlocked and ready; `entered` is when the password was given.
     std::unique_ptr<device::MainFrame> Open(Moment& entered) {
@@ -337,11 +309,60 @@ void BM_DeviceFindKeystroke(benchmark::State& state) {
     TypeSearches(state, *frame->View()->Finder()->Box());
 }
 
-#define WINDOW_SIZES ->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_DesktopLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DesktopSave)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeviceLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeviceSave)->Arg(10000)->Unit(benchmark::kMillisecond);
+// One fresh process per iteration, on the platform given; the time is the child's own, from the
+// key to the first frame through the display.
+void BM_FirstFrame(benchmark::State& state, Program program, const QString& platform,
+                   bool protectedVault) {
+    const VaultOnDisk vault(static_cast<int>(state.range(0)),
+                            protectedVault ? &ProtectedKeys() : nullptr);
+    const QString folder = QString::fromStdString(vault.dir.path().string());
+    FirstFrameTimes sum;
+    int runs = 0;
+    for (auto _ : state) {
+        QString error;
+        const std::optional<FirstFrameTimes> times =
+            TimeFirstFrame(program, platform, folder, error);
+        if (!times) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(times->shown);
+        sum.loaded += times->loaded;
+        sum.painted += times->painted;
+        sum.shown += times->shown;
+        ++runs;
+    }
+    // Where the time went, in milliseconds from the key: read and filled, paint begun.
+    if (runs > 0) {
+        state.counters["loaded_ms"] = sum.loaded * 1000 / runs;
+        state.counters["paint_ms"] = sum.painted * 1000 / runs;
+    }
+}
+
+void RegisterFirstFrames(const QString& platform) {
+    for (const auto& [program, name] :
+         {std::pair{Program::Desktop, "Desktop"}, {Program::Device, "Device"}}) {
+        for (const bool protectedVault : {false, true}) {
+            const std::string title = std::string("BM_") + name + "FirstFrame/" +
+                                      platform.toStdString() +
+                                      (protectedVault ? "/protected" : "/plain");
+            benchmark::RegisterBenchmark(title.c_str(), BM_FirstFrame, program, platform,
+                                         protectedVault)
+                ->Arg(100)
+                ->Arg(10000)
+                ->Iterations(5)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+#define LIBRARY_SIZES ->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)
+#define WINDOW_SIZES ->Arg(100)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_DesktopLoad) LIBRARY_SIZES;
+BENCHMARK(BM_DesktopSave) LIBRARY_SIZES;
+BENCHMARK(BM_DeviceLoad) LIBRARY_SIZES;
+BENCHMARK(BM_DeviceSave) LIBRARY_SIZES;
 BENCHMARK(BM_DesktopUnlockToReady) WINDOW_SIZES;
 BENCHMARK(BM_DesktopLockSave) WINDOW_SIZES;
 BENCHMARK(BM_DesktopClose) WINDOW_SIZES;
@@ -353,8 +374,47 @@ BENCHMARK(BM_DeviceFindKeystroke) WINDOW_SIZES;
 
 }  // namespace
 
+// For the whole-program timing: a vault the programs open, written where asked, and both
+// programs' settings told not to offer the protection of a plain one (it would cover the frame).
+int WriteVaultFor(int argc, char** argv) {
+    const QCoreApplication app(argc, argv);
+    std::filesystem::path file;
+    int items = 10000;
+    bool protectedVault = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument.starts_with(kWriteVaultOption)) {
+            file = argument.substr(std::string_view(kWriteVaultOption).size());
+        } else if (argument.starts_with(kItemsOption)) {
+            items = std::stoi(std::string(argument.substr(std::string_view(kItemsOption).size())));
+        } else if (argument == kProtectedOption) {
+            protectedVault = true;
+        }
+    }
+    WriteBenchVault(file, items, protectedVault ? &ProtectedKeys() : nullptr);
+    desktop::Configs configs;
+    DeclineOffer(configs, file);
+    device::DeviceSettings settings;
+    settings.LoadSettings();
+    DeclineOffer(settings, file);
+    settings.SaveSettings();
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]).starts_with(kWriteVaultOption)) {
+        return WriteVaultFor(argc, argv);
+    }
+    // A child timing one first frame: its platform and folders are the benchmark's.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument.starts_with(kFirstFrameOption) || argument == kProbeOption) {
+            QApplication app(argc, argv);
+            return RunFirstFrameChild(QCoreApplication::arguments());
+        }
+    }
     // Offscreen, with folders of its own: no settings of the real user are read or written.
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     const QString root = home.path();
@@ -375,6 +435,15 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
+    }
+    // The real display's figures, beside the offscreen ones, when there is a display to use.
+    RegisterFirstFrames(QStringLiteral("offscreen"));
+    if (display && DisplayReachable()) {
+        RegisterFirstFrames(QStringLiteral("xcb"));
+        benchmark::AddCustomContext("xcb", qgetenv("DISPLAY").toStdString());
+    } else {
+        benchmark::AddCustomContext("xcb", "not run: no X display (DISPLAY unset or unreachable)");
+        std::fprintf(stderr, "BM_*FirstFrame/xcb not registered: no X display\n");
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
