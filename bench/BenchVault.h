@@ -39,12 +39,14 @@ inline std::u16string DecimalText(int n) {
     return std::u16string(digits.begin(), digits.end());
 }
 
-// A vault file of `items` items, every other one with a note; protected when keys are given.
-inline void WriteBenchVault(const std::filesystem::path& file, int items, const VaultKey* keys) {
+// A vault file of `items` items, `perCategory` in each category, every other one with a note;
+// protected when keys are given.
+inline void WriteBenchVault(const std::filesystem::path& file, int items, const VaultKey* keys,
+                            int perCategory = kItemsPerCategory) {
     std::vector<test::PlainCategory> categories;
     for (int i = 0; i < items; ++i) {
-        if (i % kItemsPerCategory == 0) {
-            categories.push_back({u"Category " + DecimalText(i / kItemsPerCategory), 1, {}});
+        if (i % perCategory == 0) {
+            categories.push_back({u"Category " + DecimalText(i / perCategory), 1, {}});
         }
         test::PlainItem item{.description = u"Item " + DecimalText(i),
                              .info = {u"4111 1111 1111 1111", u"1234", u"12/2030", u"Jane Doe"},
@@ -60,8 +62,9 @@ inline void WriteBenchVault(const std::filesystem::path& file, int items, const 
 
 // The bench vault in a private folder.
 struct VaultOnDisk {
-    explicit VaultOnDisk(int items, const VaultKey* keys = nullptr) {
-        WriteBenchVault(File(), items, keys);
+    explicit VaultOnDisk(int items, const VaultKey* keys = nullptr,
+                         int perCategory = kItemsPerCategory) {
+        WriteBenchVault(File(), items, keys, perCategory);
     }
     static std::u16string Number(int n) { return DecimalText(n); }
     std::filesystem::path File() const { return dir / "CXData3.pnd"; }

@@ -1,7 +1,26 @@
-// The two programs' windows on a vault, driven offscreen as a person would: from the password
-// entered in the unlock dialog to the tree filled and the first selection shown, the save of a
-// lock, and a close until the window is gone. The vault library's own load and save of the same
-// vault run beside them, so that the figures are compared within one run.
+// The two programs' windows on a vault, driven as a person would, beside the vault library's own
+// load and save of the same vault, so that the figures are compared within one run.
+//
+// In this process, offscreen and warmed up by earlier iterations: from the password entered in
+// the unlock dialog to the tree filled and the first selection shown (*UnlockToReady), the save
+// of a lock, a close until the window is gone, a key typed in the find box.
+//
+// In a fresh child process per iteration (*FirstFrame/<platform>/<plain|protected>): from the
+// key that confirms the password to the first frame painted with the tree's rows, flushed and
+// through the display server. That is what a person waits for: nothing is warm, a protected
+// vault's key derivation is in it, and on xcb the real platform plugin draws. Counters give the
+// milliseconds from the key to the vault loaded (loaded_ms) and to the paint begun (paint_ms).
+//
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCOFRIX_BENCH=ON
+//   cmake --build build-bench --target bench_windows
+//   Xvfb :58 -screen 0 1280x1024x24 &
+//   DISPLAY=:58 build-bench/bench/bench_windows                  # offscreen and xcb figures
+//   build-bench/bench/bench_windows --benchmark_filter='/100(/|$)' # smoke test, any machine
+//
+// The xcb benchmarks are registered only when DISPLAY names an X server that a child can open a
+// window on; otherwise they are left out (and the run's context says so), never failed, so the
+// program runs anywhere with QT_QPA_PLATFORM=offscreen. The whole programs, process start
+// included, are timed by bench/first-frame.sh.
 #include <benchmark/benchmark.h>
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,6 +68,7 @@ using namespace cofrix;
 
 constexpr char kWriteVaultOption[] = "--write-vault=";
 constexpr char kItemsOption[] = "--items=";
+constexpr char kPerCategoryOption[] = "--per-category=";
 constexpr char kProtectedOption[] = "--protected";
 
 using namespace cofrix::bench;
@@ -309,12 +329,14 @@ void BM_DeviceFindKeystroke(benchmark::State& state) {
     TypeSearches(state, *frame->View()->Finder()->Box());
 }
 
-// One fresh process per iteration, on the platform given; the time is the child's own, from the
-// key to the first frame through the display.
+// One fresh process per iteration, on the platform given, on a vault of range(0) items, range(1)
+// in each category; the time is the child's own, from the key to the first frame through the
+// display.
 void BM_FirstFrame(benchmark::State& state, Program program, const QString& platform,
                    bool protectedVault) {
     const VaultOnDisk vault(static_cast<int>(state.range(0)),
-                            protectedVault ? &ProtectedKeys() : nullptr);
+                            protectedVault ? &ProtectedKeys() : nullptr,
+                            static_cast<int>(state.range(1)));
     const QString folder = QString::fromStdString(vault.dir.path().string());
     FirstFrameTimes sum;
     int runs = 0;
@@ -339,6 +361,10 @@ void BM_FirstFrame(benchmark::State& state, Program program, const QString& plat
     }
 }
 
+// Items per category in a vault of few, large categories: the handheld sorts each new node
+// among its siblings, so its load grows with the square of this.
+constexpr int kLargeCategory = 2000;
+
 void RegisterFirstFrames(const QString& platform) {
     for (const auto& [program, name] :
          {std::pair{Program::Desktop, "Desktop"}, {Program::Device, "Device"}}) {
@@ -348,8 +374,10 @@ void RegisterFirstFrames(const QString& platform) {
                                       (protectedVault ? "/protected" : "/plain");
             benchmark::RegisterBenchmark(title.c_str(), BM_FirstFrame, program, platform,
                                          protectedVault)
-                ->Arg(100)
-                ->Arg(10000)
+                ->ArgNames({"items", "per_category"})
+                ->Args({100, kItemsPerCategory})
+                ->Args({10000, kItemsPerCategory})
+                ->Args({10000, kLargeCategory})
                 ->Iterations(5)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
@@ -380,6 +408,7 @@ int WriteVaultFor(int argc, char** argv) {
     const QCoreApplication app(argc, argv);
     std::filesystem::path file;
     int items = 10000;
+    int perCategory = kItemsPerCategory;
     bool protectedVault = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);
@@ -387,11 +416,14 @@ int WriteVaultFor(int argc, char** argv) {
             file = argument.substr(std::string_view(kWriteVaultOption).size());
         } else if (argument.starts_with(kItemsOption)) {
             items = std::stoi(std::string(argument.substr(std::string_view(kItemsOption).size())));
+        } else if (argument.starts_with(kPerCategoryOption)) {
+            perCategory = std::stoi(
+                std::string(argument.substr(std::string_view(kPerCategoryOption).size())));
         } else if (argument == kProtectedOption) {
             protectedVault = true;
         }
     }
-    WriteBenchVault(file, items, protectedVault ? &ProtectedKeys() : nullptr);
+    WriteBenchVault(file, items, protectedVault ? &ProtectedKeys() : nullptr, perCategory);
     desktop::Configs configs;
     DeclineOffer(configs, file);
     device::DeviceSettings settings;

@@ -5,7 +5,7 @@
 # (logging category qt.widgets.painting), so nothing is inferred from pixels.
 #
 #   Xvfb :58 -screen 0 1280x1024x24 &  export DISPLAY=:58
-#   bench/first-frame.sh build-bench [items] [plain|protected] [runs]
+#   bench/first-frame.sh build-bench [items] [plain|protected] [runs] [items per category]
 #
 # Needs a tree built with -DCOFRIX_BENCH=ON (bench_windows writes the vault) and xdotool.
 # Everything runs in a private home that is removed at the end.
@@ -15,20 +15,21 @@ build=$(realpath "${1:?usage: $0 BUILD_DIR [items] [plain|protected] [runs]}")
 items=${2:-10000}
 kind=${3:-plain}
 runs=${4:-3}
+per_category=${5:-50}
 [[ -n "${DISPLAY:-}" ]] || { echo "DISPLAY is not set: start Xvfb first" >&2; exit 1; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.state"
 export XDG_DATA_HOME="$work/home/.data" XDG_CACHE_HOME="$work/home/.cache"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME/Documents" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
-export QT_LOGGING_RULES="qt.widgets.painting.debug=true"
+export QT_LOGGING_RULES="qt.widgets.painting=true"
 export QT_MESSAGE_PATTERN="%{time process} %{message}"
 
 vault="$HOME/Documents/CXData3.pnd"
-flags=(--write-vault="$vault" --items="$items")
+flags=(--write-vault="$vault" --items="$items" --per-category="$per_category")
 [[ "$kind" == protected ]] && flags+=(--protected)
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_windows" "${flags[@]}"
 ticks=$(getconf CLK_TCK)
@@ -38,25 +39,31 @@ now() { date +%s.%N; }
 # CPU seconds the process has used: user and system time from /proc.
 cpu_of() { awk -v t="$ticks" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/stat"; }
 
-# One start: the program, the title of its main window's top level, how the unlock is confirmed.
+# One start: the program, its main window's class, the unlock prompt's class, how the unlock is
+# confirmed (a key, or a click at a point of the prompt), then the program's arguments.
 time_one() {
-    local program=$1 frame=$2 log="$work/log" pid window start prompt entered
+    local program=$1 frame=$2 prompt_class=$3 confirm=$4 log="$work/log" window start prompt entered
     rm -f "$log"
     start=$(now)
-    "$build/$program" "${@:3}" 2>"$log" &
+    "$build/$program" "${@:5}" 2>"$log" &
     pid=$!
-    window=$(xdotool search --sync --onlyvisible --pid "$pid" --name '' | tail -1)
-    # The prompt is up once it has been drawn.
-    until grep -q "Flushing top level" "$log"; do sleep 0.005; done
+    until grep -q "Flushing QRegion.* of $prompt_class(" "$log"; do sleep 0.002; done
+    # The prompt is the program's newest window.
+    window=$(xdotool search --onlyvisible --pid "$pid" | sort -n | tail -1)
     prompt=$(now)
     sleep 0.3
     xdotool windowfocus --sync "$window" type --delay 0 "bench"
     local before
-    before=$(grep -c "Flushing top level.*$frame" "$log" || true)
+    before=$(grep -c "Flushing QRegion.* of $frame(" "$log" || true)
     entered=$(now)
-    xdotool key Return
+    if [[ "$confirm" == key:* ]]; then
+        xdotool key "${confirm#key:}"
+    else
+        # shellcheck disable=SC2086 # "x y" are two arguments
+        xdotool mousemove --window "$window" ${confirm#click:} click 1
+    fi
     # The main window's first flush after Enter.
-    until [[ $(grep -c "Flushing top level.*$frame" "$log" || true) -gt $before ]]; do
+    until [[ $(grep -c "Flushing QRegion.* of $frame(" "$log" || true) -gt $before ]]; do
         sleep 0.002
     done
     local drawn cpu
@@ -69,8 +76,11 @@ time_one() {
                  n, (p - s) * 1000, (d - e) * 1000, c * 1000 }'
 }
 
-echo "$items items, $kind vault, display $DISPLAY"
+echo "$items items, $per_category per category, $kind vault, display $DISPLAY"
 for _ in $(seq "$runs"); do
-    time_one desktop/app/cofrix-desktop 'MainForm' "$vault"
-    time_one device/app/cofrix-device 'MainFrame'
+    time_one desktop/app/cofrix-desktop cofrix::desktop::MainForm cofrix::desktop::LoginForm \
+        key:Return "$vault"
+    # The handheld's OK sits at the right of the prompt's header.
+    time_one device/app/cofrix-device cofrix::device::MainFrame cofrix::device::UnlockDlg \
+        "click:222 12"
 done
