@@ -15,7 +15,7 @@
 //   cmake --build build-bench --target bench_windows
 //   Xvfb :58 -screen 0 1280x1024x24 &
 //   DISPLAY=:58 build-bench/bench/bench_windows                  # offscreen and xcb figures
-//   build-bench/bench/bench_windows --benchmark_filter='/100(/|$)' # smoke test, any machine
+//   build-bench/bench/bench_windows --benchmark_filter='(/|:)100(/|$)' # smoke test, anywhere
 //
 // The xcb benchmarks are registered only when DISPLAY names an X server that a child can open a
 // window on; otherwise they are left out (and the run's context says so), never failed, so the

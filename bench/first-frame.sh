@@ -2,7 +2,10 @@
 # Times the real programs as a person starts them, on an X display: process start to the unlock
 # prompt on screen, Enter (or OK) to the first frame of the main window with the vault's rows,
 # and the CPU the process had used by then. The frame is Qt's own flush of the main window
-# (logging category qt.widgets.painting), so nothing is inferred from pixels.
+# (logging category qt.widgets.painting), so nothing is inferred from pixels. The times include
+# xdotool's own start and the polling of the log, tens of milliseconds: bench_windows'
+# *FirstFrame benchmarks give the key-to-frame time exactly; this gives the process start and
+# the CPU of the whole program.
 #
 #   Xvfb :58 -screen 0 1280x1024x24 &  export DISPLAY=:58
 #   bench/first-frame.sh build-bench [items] [plain|protected] [runs] [items per category]
@@ -55,12 +58,15 @@ time_one() {
     xdotool windowfocus --sync "$window" type --delay 0 "bench"
     local before
     before=$(grep -c "Flushing QRegion.* of $frame(" "$log" || true)
-    entered=$(now)
     if [[ "$confirm" == key:* ]]; then
+        entered=$(now)
         xdotool key "${confirm#key:}"
     else
+        # The finger is on the button before it taps.
         # shellcheck disable=SC2086 # "x y" are two arguments
-        xdotool mousemove --window "$window" ${confirm#click:} click 1
+        xdotool mousemove --sync --window "$window" ${confirm#click:}
+        entered=$(now)
+        xdotool click 1
     fi
     # The main window's first flush after Enter.
     until [[ $(grep -c "Flushing QRegion.* of $frame(" "$log" || true) -gt $before ]]; do
