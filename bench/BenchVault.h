@@ -34,30 +34,39 @@ inline const VaultKey& ProtectedKeys() {
     return *keys;
 }
 
-// A vault of `items` items, every other one with a note, in a private folder; protected when
-// keys are given.
+inline std::u16string DecimalText(int n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// A vault file of `items` items, `perCategory` in each category, every other one with a note;
+// protected when keys are given.
+inline void WriteBenchVault(const std::filesystem::path& file, int items, const VaultKey* keys,
+                            int perCategory = kItemsPerCategory) {
+    std::vector<test::PlainCategory> categories;
+    for (int i = 0; i < items; ++i) {
+        if (i % perCategory == 0) {
+            categories.push_back({u"Category " + DecimalText(i / perCategory), 1, {}});
+        }
+        test::PlainItem item{.description = u"Item " + DecimalText(i),
+                             .info = {u"4111 1111 1111 1111", u"1234", u"12/2030", u"Jane Doe"},
+                             .note = i % 2 ? u"" : u"A note that says something useful."};
+        categories.back().items.push_back(item);
+    }
+    if (keys != nullptr) {
+        test::WriteDesktopVault(file, *keys, categories);
+    } else {
+        test::WriteDesktopVault(file, kPassword, categories);
+    }
+}
+
+// The bench vault in a private folder.
 struct VaultOnDisk {
-    explicit VaultOnDisk(int items, const VaultKey* keys = nullptr) {
-        std::vector<test::PlainCategory> categories;
-        for (int i = 0; i < items; ++i) {
-            if (i % kItemsPerCategory == 0) {
-                categories.push_back({u"Category " + Number(i / kItemsPerCategory), 1, {}});
-            }
-            test::PlainItem item{.description = u"Item " + Number(i),
-                                 .info = {u"4111 1111 1111 1111", u"1234", u"12/2030", u"Jane Doe"},
-                                 .note = i % 2 ? u"" : u"A note that says something useful."};
-            categories.back().items.push_back(item);
-        }
-        if (keys != nullptr) {
-            test::WriteDesktopVault(File(), *keys, categories);
-        } else {
-            test::WriteDesktopVault(File(), kPassword, categories);
-        }
+    explicit VaultOnDisk(int items, const VaultKey* keys = nullptr,
+                         int perCategory = kItemsPerCategory) {
+        WriteBenchVault(File(), items, keys, perCategory);
     }
-    static std::u16string Number(int n) {
-        const std::string digits = std::to_string(n);
-        return std::u16string(digits.begin(), digits.end());
-    }
+    static std::u16string Number(int n) { return DecimalText(n); }
     std::filesystem::path File() const { return dir / "CXData3.pnd"; }
     test::TempDir dir;
 };

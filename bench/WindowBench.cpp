@@ -1,7 +1,26 @@
-// The two programs' windows on a vault, driven offscreen as a person would: from the password
-// entered in the unlock dialog to the tree filled and the first selection shown, the save of a
-// lock, and a close until the window is gone. The vault library's own load and save of the same
-// vault run beside them, so that the figures are compared within one run.
+// The two programs' windows on a vault, driven as a person would, beside the vault library's own
+// load and save of the same vault, so that the figures are compared within one run.
+//
+// In this process, offscreen and warmed up by earlier iterations: from the password entered in
+// the unlock dialog to the tree filled and the first selection shown (*UnlockToReady), the save
+// of a lock, a close until the window is gone, a key typed in the find box.
+//
+// In a fresh child process per iteration (*FirstFrame/<platform>/<plain|protected>): from the
+// key that confirms the password to the first frame painted with the tree's rows, flushed and
+// through the display server. That is what a person waits for: nothing is warm, a protected
+// vault's key derivation is in it, and on xcb the real platform plugin draws. Counters give the
+// milliseconds from the key to the vault loaded (loaded_ms) and to the paint begun (paint_ms).
+//
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCOFRIX_BENCH=ON
+//   cmake --build build-bench --target bench_windows
+//   Xvfb :58 -screen 0 1280x1024x24 &
+//   DISPLAY=:58 build-bench/bench/bench_windows                  # offscreen and xcb figures
+//   build-bench/bench/bench_windows --benchmark_filter='(/|:)100(/|$)' # smoke test, anywhere
+//
+// The xcb benchmarks are registered only when DISPLAY names an X server that a child can open a
+// window on; otherwise they are left out (and the run's context says so), never failed, so the
+// program runs anywhere with QT_QPA_PLATFORM=offscreen. The whole programs, process start
+// included, are timed by bench/first-frame.sh.
 #include <benchmark/benchmark.h>
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,11 +34,18 @@
 #include <QWindow>
 
 #include <chrono>
-#include <functional>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "bench/BenchVault.h"
+#include "bench/FirstFrame.h"
+#include "bench/WindowDriving.h"
 #include "desktop/app/Configs.h"
 #include "desktop/ui/FindBar.h"
 #include "desktop/ui/LoginForm.h"
@@ -40,49 +66,13 @@
 namespace {
 
 using namespace cofrix;
+
+constexpr char kWriteVaultOption[] = "--write-vault=";
+constexpr char kItemsOption[] = "--items=";
+constexpr char kPerCategoryOption[] = "--per-category=";
+constexpr char kProtectedOption[] = "--protected";
+
 using namespace cofrix::bench;
-using Moment = std::chrono::steady_clock::time_point;
-
-Moment Now() {
-    return std::chrono::steady_clock::now();
-}
-
-double Seconds(Moment from, Moment to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-const QString& Password() {
-    static const QString password = QString::fromUtf16(kPassword);
-    return password;
-}
-
-// Answers the next modal dialog as soon as it is up, noting when that was.
-class NextModal {
-public:
-    explicit NextModal(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start(0);
-    }
-    bool Answered() const { return answered_; }
-    Moment Seen() const { return seen_; }
-
-private:
-    void Poll() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) {
-            return;
-        }
-        seen_ = Now();
-        timer_.stop();
-        answered_ = true;
-        answer_(modal);
-    }
-
-    std::function<void(QWidget*)> answer_;
-    QTimer timer_;
-    Moment seen_{};
-    bool answered_ = false;
-};
 
 // Runs events until the window is on screen and its first paint is through.
 bool Settle(QWidget& window) {
@@ -155,6 +145,8 @@ struct DesktopSetup {
         if (!hive.flush()) {
             throw std::runtime_error("the benchmark's settings could not be written");
         }
+        desktop::Configs configs(Hive());
+        DeclineOffer(configs, vault.File());
     }
     QString Hive() const { return QString::fromStdString((vault.dir / "desktop.ini").string()); }
 
@@ -248,7 +240,7 @@ void BM_DesktopFindKeystroke(benchmark::State& state) {
 
 // The handheld window's world: its documents folder holds the vault.
 struct DeviceSetup {
-    explicit DeviceSetup(int items) : vault(items) {}
+    explicit DeviceSetup(int items) : vault(items) { DeclineOffer(settings, vault.File()); }
 
     // A frame unlocked and ready; `entered` is when the password was given.
     std::unique_ptr<device::MainFrame> Open(Moment& entered) {
@@ -340,11 +332,68 @@ void BM_DeviceFindKeystroke(benchmark::State& state) {
     TypeSearches(state, *frame->View()->Finder()->Box());
 }
 
-#define WINDOW_SIZES ->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_DesktopLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DesktopSave)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeviceLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeviceSave)->Arg(10000)->Unit(benchmark::kMillisecond);
+// One fresh process per iteration, on the platform given, on a vault of range(0) items, range(1)
+// in each category; the time is the child's own, from the key to the first frame through the
+// display.
+void BM_FirstFrame(benchmark::State& state, Program program, const QString& platform,
+                   bool protectedVault) {
+    const VaultOnDisk vault(static_cast<int>(state.range(0)),
+                            protectedVault ? &ProtectedKeys() : nullptr,
+                            static_cast<int>(state.range(1)));
+    const QString folder = QString::fromStdString(vault.dir.path().string());
+    FirstFrameTimes sum;
+    int runs = 0;
+    for (auto _ : state) {
+        QString error;
+        const std::optional<FirstFrameTimes> times =
+            TimeFirstFrame(program, platform, folder, error);
+        if (!times) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(times->shown);
+        sum.loaded += times->loaded;
+        sum.painted += times->painted;
+        sum.shown += times->shown;
+        ++runs;
+    }
+    // Where the time went, in milliseconds from the key: read and filled, paint begun.
+    if (runs > 0) {
+        state.counters["loaded_ms"] = sum.loaded * 1000 / runs;
+        state.counters["paint_ms"] = sum.painted * 1000 / runs;
+    }
+}
+
+// Items per category in a vault of few, large categories: the handheld sorts each new node
+// among its siblings, so its load grows with the square of this.
+constexpr int kLargeCategory = 2000;
+
+void RegisterFirstFrames(const QString& platform) {
+    for (const auto& [program, name] :
+         {std::pair{Program::Desktop, "Desktop"}, {Program::Device, "Device"}}) {
+        for (const bool protectedVault : {false, true}) {
+            const std::string title = std::string("BM_") + name + "FirstFrame/" +
+                                      platform.toStdString() +
+                                      (protectedVault ? "/protected" : "/plain");
+            benchmark::RegisterBenchmark(title.c_str(), BM_FirstFrame, program, platform,
+                                         protectedVault)
+                ->ArgNames({"items", "per_category"})
+                ->Args({100, kItemsPerCategory})
+                ->Args({10000, kItemsPerCategory})
+                ->Args({10000, kLargeCategory})
+                ->Iterations(5)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+#define LIBRARY_SIZES ->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)
+#define WINDOW_SIZES ->Arg(100)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_DesktopLoad) LIBRARY_SIZES;
+BENCHMARK(BM_DesktopSave) LIBRARY_SIZES;
+BENCHMARK(BM_DeviceLoad) LIBRARY_SIZES;
+BENCHMARK(BM_DeviceSave) LIBRARY_SIZES;
 BENCHMARK(BM_DesktopUnlockToReady) WINDOW_SIZES;
 BENCHMARK(BM_DesktopLockSave) WINDOW_SIZES;
 BENCHMARK(BM_DesktopClose) WINDOW_SIZES;
@@ -356,8 +405,51 @@ BENCHMARK(BM_DeviceFindKeystroke) WINDOW_SIZES;
 
 }  // namespace
 
+// For the whole-program timing: a vault the programs open, written where asked, and both
+// programs' settings told not to offer the protection of a plain one (it would cover the frame).
+int WriteVaultFor(int argc, char** argv) {
+    const QCoreApplication app(argc, argv);
+    std::filesystem::path file;
+    int items = 10000;
+    int perCategory = kItemsPerCategory;
+    bool protectedVault = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument.starts_with(kWriteVaultOption)) {
+            file = argument.substr(std::string_view(kWriteVaultOption).size());
+        } else if (argument.starts_with(kItemsOption)) {
+            items = std::stoi(std::string(argument.substr(std::string_view(kItemsOption).size())));
+        } else if (argument.starts_with(kPerCategoryOption)) {
+            perCategory = std::stoi(
+                std::string(argument.substr(std::string_view(kPerCategoryOption).size())));
+        } else if (argument == kProtectedOption) {
+            protectedVault = true;
+        }
+    }
+    WriteBenchVault(file, items, protectedVault ? &ProtectedKeys() : nullptr, perCategory);
+    desktop::Configs configs;
+    DeclineOffer(configs, file);
+    device::DeviceSettings settings;
+    settings.LoadSettings();
+    DeclineOffer(settings, file);
+    settings.SaveSettings();
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]).starts_with(kWriteVaultOption)) {
+        return WriteVaultFor(argc, argv);
+    }
+    // A child timing one first frame: its platform and folders are the benchmark's.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument.starts_with(kFirstFrameOption) || argument == kProbeOption) {
+            QApplication app(argc, argv);
+            return RunFirstFrameChild(QCoreApplication::arguments());
+        }
+    }
     // Offscreen, with folders of its own: no settings of the real user are read or written.
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     const QString root = home.path();
@@ -378,6 +470,15 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
+    }
+    // The real display's figures, beside the offscreen ones, when there is a display to use.
+    RegisterFirstFrames(QStringLiteral("offscreen"));
+    if (display && DisplayReachable()) {
+        RegisterFirstFrames(QStringLiteral("xcb"));
+        benchmark::AddCustomContext("xcb", qgetenv("DISPLAY").toStdString());
+    } else {
+        benchmark::AddCustomContext("xcb", "not run: no X display (DISPLAY unset or unreachable)");
+        std::fprintf(stderr, "BM_*FirstFrame/xcb not registered: no X display\n");
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -80,6 +80,12 @@ CategoryTree::~CategoryTree() = default;
 int CategoryTree::SortedPosition(const QTreeWidgetItem* parent, const QString& label) const {
     // Before the first sibling whose label sorts after the new one.
     const int count = parent ? parent->childCount() : topLevelItemCount();
+    if (m_filling && count > 0) {
+        const QTreeWidgetItem* last = parent ? parent->child(count - 1) : topLevelItem(count - 1);
+        if (m_collator.compare(last->text(0), label) <= 0) {
+            return count;
+        }
+    }
     for (int i = 0; i < count; ++i) {
         const QTreeWidgetItem* sibling = parent ? parent->child(i) : topLevelItem(i);
         if (m_collator.compare(sibling->text(0), label) > 0) {

@@ -28,6 +28,12 @@ public:
     explicit CategoryTree(QWidget* parent = nullptr);
     ~CategoryTree() override;
 
+    // A load into the empty tree: until EndFill every sibling list stays in order, so a node that
+    // sorts after its last sibling (nearly every one, files are written in order) goes last
+    // without a scan of the siblings.
+    void BeginFill() { m_filling = topLevelItemCount() == 0; }
+    void EndFill() { m_filling = false; }
+
     // Inserts a node under parent (the top level when null) at its sorted place.
     QTreeWidgetItem* InsertNode(QTreeWidgetItem* parent, const QString& label, int icon,
                                 std::unique_ptr<ItemRecord> record);
@@ -79,6 +85,7 @@ private:
     QCollator m_collator;
     ImageList m_images;
     std::function<void()> m_mergeDone;
+    bool m_filling = false;
 };
 
 }  // namespace cofrix::device

@@ -219,7 +219,10 @@ bool MainView::UnlockExisting() {
     std::u16string typed = prompt.TakePassword();
     WipeOnExit wipeTyped(typed);
 
-    if (!m_store.Load(*m_tree)) {
+    m_tree->BeginFill();
+    const bool loaded = m_store.Load(*m_tree);
+    m_tree->EndFill();
+    if (!loaded) {
         // What was read so far stays on screen; the store will not write it back. A protected
         // file shows nothing of a content that does not authenticate.
         const std::string& reason = m_store.LastFailureText();

@@ -403,7 +403,10 @@ private:
     }
     std::u16string Name() { return std::u16string(1, static_cast<char16_t>(u'A' + Below(3))); }
     std::u16string ItemText() {
-        const std::string text = "i" + std::to_string(++m_items);
+        // Appended, not `"i" + std::to_string(...)`: GCC 12 takes that for an overlapping copy
+        // at -O3 (a false -Wrestrict).
+        std::string text(1, 'i');
+        text += std::to_string(++m_items);
         return {text.begin(), text.end()};
     }
     Category NewCategory() {
