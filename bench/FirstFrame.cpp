@@ -121,7 +121,9 @@ int RunDesktop(const std::filesystem::path& folder) {
         platform::Registry seed(hive);
         seed.createKey(QString::fromLatin1(desktop::Configs::kKeyPath))
             ->writeText(QStringLiteral("DataFile"), file);
-        seed.flush();
+        if (!seed.flush()) {
+            return 2;
+        }
     }
     desktop::Configs configs(hive);
     DeclineOffer(configs, folder / "CXData3.pnd");

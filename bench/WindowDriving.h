@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <utility>
 
 #include "bench/BenchVault.h"
@@ -40,7 +41,9 @@ inline QString OfferKey(const std::filesystem::path& file) {
 }
 
 inline void DeclineOffer(desktop::Configs& configs, const std::filesystem::path& file) {
-    configs.DeclineProtectOffer(OfferKey(file));
+    if (!configs.DeclineProtectOffer(OfferKey(file))) {
+        throw std::runtime_error("the benchmark's settings could not be written");
+    }
 }
 
 inline void DeclineOffer(device::DeviceSettings& settings, const std::filesystem::path& file) {

@@ -30,8 +30,8 @@ inline constexpr std::string_view kFileSeparator = "\n--cofrix-next-file--\n";
 // A folder of this process's own for the files it writes.
 inline const std::filesystem::path& ScratchFolder() {
     static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("cofrix-fuzz-" + std::to_string(getpid()));
+        auto path =
+            std::filesystem::temp_directory_path() / ("cofrix-fuzz-" + std::to_string(getpid()));
         std::filesystem::create_directories(path);
         return path;
     }();
@@ -41,7 +41,8 @@ inline const std::filesystem::path& ScratchFolder() {
 // A plain write: the fuzzer needs speed, not a safe replace.
 inline void WriteScratch(const std::filesystem::path& file, std::span<const std::uint8_t> data) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
 }
 
 // The input cut at the separators into exactly `count` files; fewer pieces leave it unused.
@@ -103,8 +104,7 @@ struct LoadedVault {
             e.CheckPassed = true;
             e.Pwd = kPassword;
         });
-        store.FilePassword.Add(
-            [](DataStore&, FilePasswordEventArgs& e) { e.Pwd = kPassword; });
+        store.FilePassword.Add([](DataStore&, FilePasswordEventArgs& e) { e.Pwd = kPassword; });
         // Nobody to ask: keeping every item writes no "not merged" copy.
         store.ConfirmRemovals.Add([](DataStore&, RemovalsEventArgs& e) { e.Remove = false; });
     }
