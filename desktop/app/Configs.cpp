@@ -126,7 +126,7 @@ void Configs::Load() {
     WinBound.Y = ReadInt32(key, QStringLiteral("WinY"), WinBound.Y);
     WinBound.Width = ReadInt32(key, QStringLiteral("WinWidth"), WinBound.Width);
     WinBound.Height = ReadInt32(key, QStringLiteral("WinHeight"), WinBound.Height);
-    // Settings that cannot be written still load; Save reports the failure.
+    // Settings that cannot be written are still read; the defaults hold for this run.
     (void)m_hive.flush();
 }
 

@@ -143,6 +143,8 @@ void MainForm::ShowHelp(const QString& topic) {
         m_help = new platform::HelpWindow(QStringLiteral(":/desktop/help"),
                                           AppRes::Caption() + QStringLiteral(" Help"), this);
     }
+    // Every topic asked for is one of the help's own pages; a missing one leaves the window as
+    // it was.
     (void)m_help->showTopic(topic);
 }
 
