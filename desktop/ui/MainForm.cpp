@@ -143,6 +143,7 @@ void MainForm::BuildWindow() {
     connect(m_findBar, &FindBar::Accepted, this, &MainForm::SelectFirstMatch);
     connect(m_findBar, &FindBar::Cancelled, this, [this] { EndFind(true); });
     connect(m_findBar, &FindBar::Closed, this, [this] { EndFind(false); });
+    connect(m_mainTree, &VaultTree::ItemDropped, this, [this] { FollowSearch(true); });
     m_mainTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_mainTree, &QWidget::customContextMenuRequested, this, &MainForm::OnTreeMenuRequested);
     m_mainList->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -164,6 +164,9 @@ private:
     // Shows the whole tree again and hides the box, either putting back the selection of
     // before the search or keeping the current one in view.
     void EndFind(bool restoreSelection);
+    // After a change of the tree, shows again exactly what matches the search, if one is
+    // active; the count replaces the status line's text unless told not to.
+    void FollowSearch(bool showCount);
     // A node the filter hides is never acted on: the selection leaves it.
     void DropHiddenSelection();
 

@@ -116,13 +116,11 @@ bool MainForm::Dispatch(const QString& key) {
     const bool ran = m_commands->Run(key);
     --m_commandDepth;
     if (key != u"Find") {
-        // The command may have changed what the search looks at; the filter itself stays until
-        // the next change of the find text.
+        // The command may have changed what the search looks at.
         m_finder->Forget();
-        if (m_finder->IsFiltering()) {
-            DropHiddenSelection();
-        }
     }
+    // The tree and the count follow what the command did; a message it left stands.
+    FollowSearch(m_readyPanel->text() == u"Ready");
     if (m_state == State::Unlocked && !m_closed) {
         StartSecuTimer();
     }

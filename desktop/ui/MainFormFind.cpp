@@ -75,6 +75,18 @@ void MainForm::FilterTree(const QString& text) {
     m_readyPanel->setText(FoundText(found));
 }
 
+void MainForm::FollowSearch(bool showCount) {
+    if (!m_finder->IsFiltering() || m_mainData == nullptr || !m_mainData->IsKeyed()) {
+        return;
+    }
+    const int found =
+        m_finder->Filter(m_findBar->Text(), *m_mainData, TreeFinder::Expand::NewlyShown);
+    DropHiddenSelection();
+    if (showCount) {
+        m_readyPanel->setText(FoundText(found));
+    }
+}
+
 void MainForm::SelectFirstMatch() {
     if (!m_finder->IsFiltering()) {
         return;
