@@ -161,6 +161,9 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_mainTree->viewport() && event->type() == QEvent::MouseButtonPress) {
         RestartSecuTimer();
     }
+    if (watched == m_mainTree && EscapeEndsFind(*event)) {
+        return true;
+    }
     switch (event->type()) {
         case QEvent::KeyRelease:
         case QEvent::WindowActivate:

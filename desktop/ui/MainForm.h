@@ -167,6 +167,8 @@ private:
     // After a change of the tree, shows again exactly what matches the search, if one is
     // active; the count replaces the status line's text unless told not to.
     void FollowSearch(bool showCount);
+    // Escape pressed in the tree while the find box is open ends the search as in the box.
+    bool EscapeEndsFind(const QEvent& event);
     // A node the filter hides is never acted on: the selection leaves it.
     void DropHiddenSelection();
 

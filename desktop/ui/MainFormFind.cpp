@@ -1,4 +1,5 @@
 // The main window's Find: the box above the tree and what it does to the tree.
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -85,6 +86,18 @@ void MainForm::FollowSearch(bool showCount) {
     if (showCount) {
         m_readyPanel->setText(FoundText(found));
     }
+}
+
+bool MainForm::EscapeEndsFind(const QEvent& event) {
+    // Enter leaves the box for the tree; Escape there still gives the search up. A name being
+    // edited in place keeps Escape for itself.
+    if (event.type() != QEvent::KeyPress ||
+        static_cast<const QKeyEvent&>(event).key() != Qt::Key_Escape || m_findBar->isHidden() ||
+        m_mainTree->IsRenaming()) {
+        return false;
+    }
+    EndFind(true);
+    return true;
 }
 
 void MainForm::SelectFirstMatch() {

@@ -153,26 +153,38 @@ TEST_F(FindTest, EnterSelectsTheFirstMatchAndTheTreeMovesOnlyThroughWhatIsShown)
     EXPECT_EQ(Lines(*form), kWholeTree);
 }
 
-TEST_F(FindTest, EscapeHidesTheBoxAndPutsBackTheSelectionAndExpansion) {
-    auto form = OpenSample();
-    Find(*form, QStringLiteral("Bank"))->setExpanded(false);
-    Find(*form, QStringLiteral("Web"))->setExpanded(true);
-    Select(*form, QStringLiteral("Mail"));
+TEST_F(FindTest, EscapeInTheBoxOrTheTreeHidesTheBoxAndPutsBackTheSelectionAndExpansion) {
+    // Enter leaves the focus in the tree: Escape there ends the search as in the box.
+    for (const bool inTree : {false, true}) {
+        auto form = OpenSample();
+        Find(*form, QStringLiteral("Bank"))->setExpanded(false);
+        Find(*form, QStringLiteral("Web"))->setExpanded(true);
+        Select(*form, QStringLiteral("Mail"));
 
-    Search(*form, QStringLiteral("zurich"));
-    EXPECT_EQ(Expanded(*form), (std::set<QString>{"Bank", "Web"}));
-    QTest::keyClick(form->Finder()->Box(), Qt::Key_Return);
-    EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Savings")));
+        Search(*form, QStringLiteral("zurich"));
+        EXPECT_EQ(Expanded(*form), (std::set<QString>{"Bank", "Web"}));
+        QTest::keyClick(form->Finder()->Box(), Qt::Key_Return);
+        EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Savings")));
 
-    form->Finder()->Box()->setFocus();
-    QTest::keyClick(form->Finder()->Box(), Qt::Key_Escape);
-    EXPECT_FALSE(form->Finder()->isVisible());
-    EXPECT_TRUE(form->Finder()->Text().isEmpty());
-    EXPECT_FALSE(form->IsFiltering());
-    EXPECT_EQ(Shown(*form), kWholeTree);
-    EXPECT_EQ(Expanded(*form), (std::set<QString>{"Web"}));
-    EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Mail")));
-    EXPECT_EQ(Rows(*form)[0].value, QStringLiteral("Mail"));
+        QWidget* where = inTree ? static_cast<QWidget*>(form->Tree()) : form->Finder()->Box();
+        where->setFocus();
+        QTest::keyClick(where, Qt::Key_Escape);
+        EXPECT_FALSE(form->Finder()->isVisible()) << inTree;
+        EXPECT_TRUE(form->Finder()->Text().isEmpty()) << inTree;
+        EXPECT_FALSE(form->IsFiltering()) << inTree;
+        EXPECT_EQ(Shown(*form), kWholeTree) << inTree;
+        EXPECT_EQ(Expanded(*form), (std::set<QString>{"Web"})) << inTree;
+        EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Mail"))) << inTree;
+        EXPECT_EQ(Rows(*form)[0].value, QStringLiteral("Mail")) << inTree;
+        EXPECT_EQ(Status(*form).toStdString(), "Ready") << inTree;
+
+        // With no search, Escape in the tree leaves it as it is.
+        Select(*form, QStringLiteral("Savings"));
+        form->Tree()->setFocus();
+        QTest::keyClick(form->Tree(), Qt::Key_Escape);
+        EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Savings"))) << inTree;
+        EXPECT_EQ(Shown(*form), kWholeTree) << inTree;
+    }
 }
 
 TEST_F(FindTest, AfterEveryCommandTheTreeAndTheCountFollowTheSearch) {
