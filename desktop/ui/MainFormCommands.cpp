@@ -110,8 +110,10 @@ bool MainForm::Dispatch(const QString& key) {
     }
     // Time spent in a command, and in any dialog it opens, does not count as inactivity.
     StopSecuTimer();
-    // The status line tells of the last thing that happened; a command starts afresh.
-    m_readyPanel->setText(QStringLiteral("Ready"));
+    // The status line tells of the last thing that happened; a command starts afresh (a search
+    // keeps its count meanwhile).
+    const QString resting = RestingStatus();
+    m_readyPanel->setText(resting);
     ++m_commandDepth;
     const bool ran = m_commands->Run(key);
     --m_commandDepth;
@@ -120,7 +122,7 @@ bool MainForm::Dispatch(const QString& key) {
         m_finder->Forget();
     }
     // The tree and the count follow what the command did; a message it left stands.
-    FollowSearch(m_readyPanel->text() == u"Ready");
+    FollowSearch(m_readyPanel->text() == resting);
     if (m_state == State::Unlocked && !m_closed) {
         StartSecuTimer();
     }

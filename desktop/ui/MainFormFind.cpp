@@ -71,20 +71,23 @@ void MainForm::FilterTree(const QString& text) {
         m_readyPanel->setText(QStringLiteral("Ready"));
         return;
     }
-    const int found = m_finder->Filter(text, *m_mainData);
+    m_foundCount = m_finder->Filter(text, *m_mainData);
     DropHiddenSelection();
-    m_readyPanel->setText(FoundText(found));
+    m_readyPanel->setText(FoundText(m_foundCount));
+}
+
+QString MainForm::RestingStatus() const {
+    return m_finder->IsFiltering() ? FoundText(m_foundCount) : QStringLiteral("Ready");
 }
 
 void MainForm::FollowSearch(bool showCount) {
     if (!m_finder->IsFiltering() || m_mainData == nullptr || !m_mainData->IsKeyed()) {
         return;
     }
-    const int found =
-        m_finder->Filter(m_findBar->Text(), *m_mainData, TreeFinder::Expand::NewlyShown);
+    m_foundCount = m_finder->Filter(m_findBar->Text(), *m_mainData, TreeFinder::Expand::NewlyShown);
     DropHiddenSelection();
     if (showCount) {
-        m_readyPanel->setText(FoundText(found));
+        m_readyPanel->setText(FoundText(m_foundCount));
     }
 }
 

@@ -210,7 +210,9 @@ TEST_F(FindTest, AfterEveryCommandTheTreeAndTheCountFollowTheSearch) {
          "sav",
          "Savings",
          [](platform::ScriptedMessageBoxes&, MainForm& form) {
-             ModalDriver driver({[](QWidget* dialog) {
+             ModalDriver driver({[&form](QWidget* dialog) {
+                 // The count stays while the editor is open.
+                 EXPECT_EQ(Status(form).toStdString(), "1 item found");
                  auto* editor = qobject_cast<ItemForm*>(dialog);
                  ASSERT_NE(editor, nullptr);
                  editor->DescriptionBox()->clear();
