@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kMaskLength = 16;
 constexpr QChar kMaskChar(0x25CF);
+// Marks the value cell showing the mask: a secret could look like the mask itself.
+constexpr int kMaskedRole = Qt::UserRole + 1;
 
 QString WithoutMnemonics(QString label) {
     return label.remove(u'&');
@@ -52,10 +54,9 @@ NodeDetails DetailListFiller::Describe(const VaultNode& node, const DataStore& s
     details.rows.push_back(
         {WithoutMnemonics(DescriptionLabel(item.wType)), DecryptedText(store, item.Desc())});
     for (int field = 1; field <= kNumInfoFields; ++field) {
-        const bool secret = field == 2;
-        details.rows.push_back(
-            {WithoutMnemonics(labels[static_cast<std::size_t>(field - 1)]),
-             secret && hidePwd ? Mask() : DecryptedText(store, item.Info(field))});
+        const bool masked = field == 2 && hidePwd;
+        details.rows.push_back({WithoutMnemonics(labels[static_cast<std::size_t>(field - 1)]),
+                                masked ? Mask() : DecryptedText(store, item.Info(field)), masked});
     }
     details.rows.push_back({AppRes::Text(u"ModDate"), FormatModifyDate(item.ModifyDate)});
     if (item.GetNoteLength() > 0) {
@@ -70,13 +71,19 @@ void DetailListFiller::Clear(QTableWidget& list, QPlainTextEdit& note) {
     note.clear();
 }
 
+bool DetailListFiller::ShowsMask(const QTableWidgetItem& cell) {
+    return cell.data(kMaskedRole).toBool();
+}
+
 void DetailListFiller::Show(QTableWidget& list, QPlainTextEdit& note, const NodeDetails& details) {
     Clear(list, note);
     list.setRowCount(static_cast<int>(details.rows.size()));
     for (int row = 0; row < list.rowCount(); ++row) {
         const DetailRow& entry = details.rows[static_cast<std::size_t>(row)];
         list.setItem(row, 0, new QTableWidgetItem(entry.name));
-        list.setItem(row, 1, new QTableWidgetItem(entry.value));
+        auto* value = new QTableWidgetItem(entry.value);
+        value->setData(kMaskedRole, entry.hidden);
+        list.setItem(row, 1, value);
     }
     note.setPlainText(details.note);
 }

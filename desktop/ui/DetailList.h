@@ -8,6 +8,7 @@
 
 class QPlainTextEdit;
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace cofrix::desktop {
 
@@ -17,6 +18,8 @@ class VaultNode;
 struct DetailRow {
     QString name;
     QString value;
+    // The value is the mask standing for a hidden secret.
+    bool hidden = false;
 
     bool operator==(const DetailRow&) const = default;
 };
@@ -39,6 +42,8 @@ public:
     // Replaces what the list and the note pane show.
     static void Show(QTableWidget& list, QPlainTextEdit& note, const NodeDetails& details);
     static void Clear(QTableWidget& list, QPlainTextEdit& note);
+    // Whether a value cell of the list shows the mask in place of its secret.
+    static bool ShowsMask(const QTableWidgetItem& cell);
 
     // The modification time in the full date and time form of the user's locale.
     static QString FormatModifyDate(FileTime time);

@@ -143,6 +143,7 @@ void MainForm::BuildWindow() {
     connect(m_findBar, &FindBar::Accepted, this, &MainForm::SelectFirstMatch);
     connect(m_findBar, &FindBar::Cancelled, this, [this] { EndFind(true); });
     connect(m_findBar, &FindBar::Closed, this, [this] { EndFind(false); });
+    connect(m_mainTree, &VaultTree::ItemDropped, this, [this] { FollowSearch(true); });
     m_mainTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_mainTree, &QWidget::customContextMenuRequested, this, &MainForm::OnTreeMenuRequested);
     m_mainList->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -159,6 +160,9 @@ void MainForm::BuildWindow() {
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_mainTree->viewport() && event->type() == QEvent::MouseButtonPress) {
         RestartSecuTimer();
+    }
+    if (watched == m_mainTree && EscapeEndsFind(*event)) {
+        return true;
     }
     switch (event->type()) {
         case QEvent::KeyRelease:

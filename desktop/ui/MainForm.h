@@ -164,6 +164,13 @@ private:
     // Shows the whole tree again and hides the box, either putting back the selection of
     // before the search or keeping the current one in view.
     void EndFind(bool restoreSelection);
+    // After a change of the tree, shows again exactly what matches the search, if one is
+    // active; the count replaces the status line's text unless told not to.
+    void FollowSearch(bool showCount);
+    // What the status line says when nothing else is to be told: the search's count, or Ready.
+    [[nodiscard]] QString RestingStatus() const;
+    // Escape pressed in the tree while the find box is open ends the search as in the box.
+    bool EscapeEndsFind(const QEvent& event);
     // A node the filter hides is never acted on: the selection leaves it.
     void DropHiddenSelection();
 
@@ -229,6 +236,7 @@ private:
     // What the tree showed when the search began.
     VaultNode* m_selectedBeforeFind = nullptr;
     std::vector<VaultNode*> m_expandedBeforeFind;
+    int m_foundCount = 0;
     InactivityCountdown* m_secuTimer = nullptr;
     platform::SecretClipboard* m_clipboard = nullptr;
 

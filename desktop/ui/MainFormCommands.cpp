@@ -110,19 +110,19 @@ bool MainForm::Dispatch(const QString& key) {
     }
     // Time spent in a command, and in any dialog it opens, does not count as inactivity.
     StopSecuTimer();
-    // The status line tells of the last thing that happened; a command starts afresh.
-    m_readyPanel->setText(QStringLiteral("Ready"));
+    // The status line tells of the last thing that happened; a command starts afresh (a search
+    // keeps its count meanwhile).
+    const QString resting = RestingStatus();
+    m_readyPanel->setText(resting);
     ++m_commandDepth;
     const bool ran = m_commands->Run(key);
     --m_commandDepth;
     if (key != u"Find") {
-        // The command may have changed what the search looks at; the filter itself stays until
-        // the next change of the find text.
+        // The command may have changed what the search looks at.
         m_finder->Forget();
-        if (m_finder->IsFiltering()) {
-            DropHiddenSelection();
-        }
     }
+    // The tree and the count follow what the command did; a message it left stands.
+    FollowSearch(m_readyPanel->text() == resting);
     if (m_state == State::Unlocked && !m_closed) {
         StartSecuTimer();
     }

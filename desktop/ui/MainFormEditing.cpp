@@ -181,8 +181,6 @@ void MainForm::PasteItem() {
     m_mainTree->MoveItem(pasted, target);
     pasted->SetRecord(m_clipItem);
     pasted->setData(0, Qt::ForegroundRole, QVariant());
-    // A node keeps its hidden mark when it moves: one cut before the search changed is shown.
-    pasted->setHidden(false);
     m_clipItem.reset();
     m_clipNode = nullptr;
     ShowNode(pasted);

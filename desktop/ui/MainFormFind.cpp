@@ -1,4 +1,5 @@
 // The main window's Find: the box above the tree and what it does to the tree.
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -70,9 +71,36 @@ void MainForm::FilterTree(const QString& text) {
         m_readyPanel->setText(QStringLiteral("Ready"));
         return;
     }
-    const int found = m_finder->Filter(text, *m_mainData);
+    m_foundCount = m_finder->Filter(text, *m_mainData);
     DropHiddenSelection();
-    m_readyPanel->setText(FoundText(found));
+    m_readyPanel->setText(FoundText(m_foundCount));
+}
+
+QString MainForm::RestingStatus() const {
+    return m_finder->IsFiltering() ? FoundText(m_foundCount) : QStringLiteral("Ready");
+}
+
+void MainForm::FollowSearch(bool showCount) {
+    if (!m_finder->IsFiltering() || m_mainData == nullptr || !m_mainData->IsKeyed()) {
+        return;
+    }
+    m_foundCount = m_finder->Filter(m_findBar->Text(), *m_mainData, TreeFinder::Expand::NewlyShown);
+    DropHiddenSelection();
+    if (showCount) {
+        m_readyPanel->setText(FoundText(m_foundCount));
+    }
+}
+
+bool MainForm::EscapeEndsFind(const QEvent& event) {
+    // Enter leaves the box for the tree; Escape there still gives the search up. A name being
+    // edited in place keeps Escape for itself.
+    if (event.type() != QEvent::KeyPress ||
+        static_cast<const QKeyEvent&>(event).key() != Qt::Key_Escape || m_findBar->isHidden() ||
+        m_mainTree->IsRenaming()) {
+        return false;
+    }
+    EndFind(true);
+    return true;
 }
 
 void MainForm::SelectFirstMatch() {

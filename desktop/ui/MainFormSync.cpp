@@ -266,9 +266,7 @@ void MainForm::OnMergeChanges(MergePlan& plan) {
     }
     // The records changed: the search looks at them afresh.
     m_finder->Forget();
-    if (m_finder->IsFiltering()) {
-        FilterTree(m_findBar->Text());
-    }
+    FollowSearch(true);
     RefreshDetails();
     UpdateClipCommands();
 }

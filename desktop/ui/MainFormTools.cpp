@@ -2,11 +2,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
 
 #include "desktop/app/AppRes.h"
 #include "desktop/app/Configs.h"
+#include "desktop/ui/CommandTable.h"
+#include "desktop/ui/DetailList.h"
 #include "desktop/ui/FieldNameForm.h"
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/VaultTree.h"
@@ -68,7 +71,15 @@ void MainForm::CopyValue() {
     if (value == nullptr || value->text().isEmpty()) {
         return;
     }
+    // The value goes as shown; a mask pasted into a log-in form would fail without a word.
     m_clipboard->Put(value->text());
+    if (DetailListFiller::ShowsMask(*value)) {
+        const QString showKey = m_commands->Action(QStringLiteral("PwdToggle"))
+                                    ->shortcut()
+                                    .toString(QKeySequence::NativeText);
+        m_readyPanel->setText(
+            QStringLiteral("Shown as hidden: press %1 to copy the value").arg(showKey));
+    }
 }
 
 void MainForm::OnListMenuRequested(const QPoint& position) {

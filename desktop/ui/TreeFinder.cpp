@@ -154,17 +154,19 @@ void TreeFinder::Prepare(const DataStore& store) {
     }
 }
 
-int TreeFinder::Filter(const QString& text, const DataStore& store) {
+int TreeFinder::Filter(const QString& text, const DataStore& store, Expand expand) {
     const QString folded = Fold(text);
     if (folded.isEmpty()) {
         ShowAll();
         return 0;
     }
-    m_filtering = true;
     const QStringMatcher matcher(folded, Qt::CaseSensitive);
+    const bool wasFiltering = m_filtering;
+    m_filtering = true;
     int shown = 0;
     for (int c = 0; c < m_tree.CategoryCount(); ++c) {
         VaultNode* category = m_tree.Category(c);
+        const bool expandIt = expand == Expand::AllShown || !wasFiltering || category->isHidden();
         int found = 0;
         for (int i = 0; i < category->childCount(); ++i) {
             VaultNode* item = VaultTree::Node(category->child(i));
@@ -178,7 +180,7 @@ int TreeFinder::Filter(const QString& text, const DataStore& store) {
         if (category->isHidden() != (found == 0)) {
             category->setHidden(found == 0);
         }
-        if (found > 0 && !category->isExpanded()) {
+        if (found > 0 && expandIt && !category->isExpanded()) {
             category->setExpanded(true);
         }
         shown += found;

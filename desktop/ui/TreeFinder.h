@@ -30,9 +30,12 @@ public:
     // Readies the text of every item for the searches to come, so that the first is as quick
     // as the others.
     void Prepare(const DataStore& store);
-    // Shows only the items holding `text`, and their categories, expanded. An empty text shows
-    // every node as it was. Returns the number of items shown.
-    int Filter(const QString& text, const DataStore& store);
+    // Which categories a filter expands: every one it shows (a new search text), or only those
+    // it brings back (the same search after the tree changed, keeping what the user collapsed).
+    enum class Expand { AllShown, NewlyShown };
+    // Shows only the items holding `text`, and their categories. An empty text shows every node
+    // as it was. Returns the number of items shown.
+    int Filter(const QString& text, const DataStore& store, Expand expand = Expand::AllShown);
     // Shows every node again; the expansion is left as it is.
     void ShowAll();
     [[nodiscard]] bool IsFiltering() const { return m_filtering; }

@@ -222,6 +222,7 @@ void VaultTree::dropEvent(QDropEvent* event) {
     ShowNode(item);
     event->setDropAction(Qt::MoveAction);
     event->accept();
+    emit ItemDropped();
 }
 
 int TreeCategoryNodes::CategoryCount() const {

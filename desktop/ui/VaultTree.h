@@ -81,6 +81,10 @@ public:
     [[nodiscard]] bool IsRenaming() const { return state() == QAbstractItemView::EditingState; }
     static const QString& DragFormat();
 
+signals:
+    // An item was dragged under another category.
+    void ItemDropped();
+
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTextBrowser>
 #include <QToolBar>
 
@@ -739,11 +740,18 @@ TEST_F(CommandsTest, CopyValueCopiesWhatTheRowShows) {
         Trigger(*form, "CopyValue");
         return clipboard->text();
     };
+    auto status = [&] {
+        return form->statusBar()->findChild<QLabel*>(QStringLiteral("ReadyPanel"))->text();
+    };
+    const QString hiddenHint = QStringLiteral("Shown as hidden: press F8 to copy the value");
     Select(*form, QStringLiteral("Visa"));
     EXPECT_EQ(copyRow(2), QString(16, QChar(0x25CF)));  // the mask, as shown
+    EXPECT_EQ(status(), hiddenHint);                    // F8 is Toggle Password
     EXPECT_EQ(copyRow(1), QStringLiteral("4111"));
+    EXPECT_EQ(status(), QStringLiteral("Ready"));
     Trigger(*form, "PwdToggle");
     EXPECT_EQ(copyRow(2), QStringLiteral("1234"));
+    EXPECT_EQ(status(), QStringLiteral("Ready"));
     Select(*form, QStringLiteral("Cards"));
     EXPECT_EQ(copyRow(0), QStringLiteral("untouched"));  // the item count has no value
 

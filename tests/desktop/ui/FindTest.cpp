@@ -1,7 +1,11 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTableWidget>
 #include <QToolButton>
 
+#include <functional>
 #include <set>
 
 #include "WindowFixture.h"
@@ -67,6 +71,10 @@ protected:
             }
         }
         return lines;
+    }
+
+    static QString Status(const MainForm& form) {
+        return form.statusBar()->findChild<QLabel*>(QStringLiteral("ReadyPanel"))->text();
     }
 
     static std::set<QString> Expanded(const MainForm& form) {
@@ -145,26 +153,144 @@ TEST_F(FindTest, EnterSelectsTheFirstMatchAndTheTreeMovesOnlyThroughWhatIsShown)
     EXPECT_EQ(Lines(*form), kWholeTree);
 }
 
-TEST_F(FindTest, EscapeHidesTheBoxAndPutsBackTheSelectionAndExpansion) {
+TEST_F(FindTest, EscapeInTheBoxOrTheTreeHidesTheBoxAndPutsBackTheSelectionAndExpansion) {
+    // Enter leaves the focus in the tree: Escape there ends the search as in the box.
+    for (const bool inTree : {false, true}) {
+        auto form = OpenSample();
+        Find(*form, QStringLiteral("Bank"))->setExpanded(false);
+        Find(*form, QStringLiteral("Web"))->setExpanded(true);
+        Select(*form, QStringLiteral("Mail"));
+
+        Search(*form, QStringLiteral("zurich"));
+        EXPECT_EQ(Expanded(*form), (std::set<QString>{"Bank", "Web"}));
+        QTest::keyClick(form->Finder()->Box(), Qt::Key_Return);
+        EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Savings")));
+
+        QWidget* where = inTree ? static_cast<QWidget*>(form->Tree()) : form->Finder()->Box();
+        where->setFocus();
+        QTest::keyClick(where, Qt::Key_Escape);
+        EXPECT_FALSE(form->Finder()->isVisible()) << inTree;
+        EXPECT_TRUE(form->Finder()->Text().isEmpty()) << inTree;
+        EXPECT_FALSE(form->IsFiltering()) << inTree;
+        EXPECT_EQ(Shown(*form), kWholeTree) << inTree;
+        EXPECT_EQ(Expanded(*form), (std::set<QString>{"Web"})) << inTree;
+        EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Mail"))) << inTree;
+        EXPECT_EQ(Rows(*form)[0].value, QStringLiteral("Mail")) << inTree;
+        EXPECT_EQ(Status(*form).toStdString(), "Ready") << inTree;
+
+        // With no search, Escape in the tree leaves it as it is.
+        Select(*form, QStringLiteral("Savings"));
+        form->Tree()->setFocus();
+        QTest::keyClick(form->Tree(), Qt::Key_Escape);
+        EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Savings"))) << inTree;
+        EXPECT_EQ(Shown(*form), kWholeTree) << inTree;
+    }
+}
+
+TEST_F(FindTest, AfterEveryCommandTheTreeAndTheCountFollowTheSearch) {
+    struct Case {
+        const char* name;
+        const char* search;
+        const char* select;
+        std::function<void(platform::ScriptedMessageBoxes&, MainForm&)> act;
+        std::vector<QString> shown;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"the last match of a category deleted",
+         "example",
+         "Credit Card",
+         [](platform::ScriptedMessageBoxes& boxes, MainForm& form) {
+             boxes.queueAnswer(QMessageBox::Yes);
+             Trigger(form, "Del");
+         },
+         {"Web", "  Mail"},
+         "1 item found"},
+        {"a match edited out of the search",
+         "sav",
+         "Savings",
+         [](platform::ScriptedMessageBoxes&, MainForm& form) {
+             ModalDriver driver({[&form](QWidget* dialog) {
+                 // The count stays while the editor is open.
+                 EXPECT_EQ(Status(form).toStdString(), "1 item found");
+                 auto* editor = qobject_cast<ItemForm*>(dialog);
+                 ASSERT_NE(editor, nullptr);
+                 editor->DescriptionBox()->clear();
+                 QTest::keyClicks(editor->DescriptionBox(), QStringLiteral("Loan"));
+                 QTest::mouseClick(editor->OkButton(), Qt::LeftButton);
+             }});
+             Trigger(form, "Modify");
+             EXPECT_EQ(driver.Pending(), 0u);
+         },
+         {},
+         "No items found"},
+        {"the last match of a category cut and pasted",
+         "example",
+         "Credit Card",
+         [](platform::ScriptedMessageBoxes&, MainForm& form) {
+             Trigger(form, "Cut");
+             Select(form, QStringLiteral("Web"));
+             Trigger(form, "Paste");
+         },
+         {"Web", "  Credit Card", "  Mail"},
+         "2 items found"},
+        {"the last match of a category dragged away",
+         "example",
+         "Credit Card",
+         [](platform::ScriptedMessageBoxes&, MainForm& form) {
+             VaultTree* tree = form.Tree();
+             ASSERT_TRUE(tree->BeginDrag());
+             QMimeData data;
+             data.setData(VaultTree::DragFormat(), QByteArray());
+             const QPoint web = tree->visualItemRect(Find(form, QStringLiteral("Web"))).center();
+             QDragEnterEvent enter(web, Qt::MoveAction, &data, Qt::LeftButton, {});
+             QCoreApplication::sendEvent(tree->viewport(), &enter);
+             QDropEvent drop(web, Qt::MoveAction, &data, Qt::LeftButton, {});
+             QCoreApplication::sendEvent(tree->viewport(), &drop);
+             ASSERT_TRUE(drop.isAccepted());
+             tree->EndDrag(true);
+         },
+         {"Web", "  Credit Card", "  Mail"},
+         "2 items found"},
+        {"a command changing nothing",
+         "example",
+         "Mail",
+         [](platform::ScriptedMessageBoxes&, MainForm& form) { Trigger(form, "PwdToggle"); },
+         {"Bank", "  Credit Card", "Web", "  Mail"},
+         "2 items found"},
+        {"a command telling of what it did",
+         "example",
+         "Mail",
+         [](platform::ScriptedMessageBoxes&, MainForm& form) {
+             form.List()->selectRow(2);
+             Trigger(form, "CopyValue");
+         },
+         {"Bank", "  Credit Card", "Web", "  Mail"},
+         "Shown as hidden: press F8 to copy the value"},
+    };
+    for (const Case& c : cases) {
+        auto form = OpenSample();
+        Search(*form, QString::fromUtf8(c.search));
+        Select(*form, QString::fromUtf8(c.select));
+        c.act(boxes_, *form);
+        EXPECT_TRUE(form->IsFiltering()) << c.name;
+        EXPECT_EQ(Shown(*form), c.shown) << c.name;
+        EXPECT_EQ(Status(*form).toStdString(), c.status) << c.name;
+        // The selection is never on a node the filter hides.
+        if (VaultNode* selected = form->Tree()->SelectedNode()) {
+            EXPECT_FALSE(selected->isHidden()) << c.name;
+            EXPECT_FALSE(selected->parent() != nullptr && selected->parent()->isHidden()) << c.name;
+        }
+    }
+}
+
+TEST_F(FindTest, TheTreeFollowingTheSearchLeavesACollapsedCategoryCollapsed) {
     auto form = OpenSample();
-    Find(*form, QStringLiteral("Bank"))->setExpanded(false);
-    Find(*form, QStringLiteral("Web"))->setExpanded(true);
-    Select(*form, QStringLiteral("Mail"));
-
-    Search(*form, QStringLiteral("zurich"));
-    EXPECT_EQ(Expanded(*form), (std::set<QString>{"Bank", "Web"}));
-    QTest::keyClick(form->Finder()->Box(), Qt::Key_Return);
-    EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Savings")));
-
-    form->Finder()->Box()->setFocus();
-    QTest::keyClick(form->Finder()->Box(), Qt::Key_Escape);
-    EXPECT_FALSE(form->Finder()->isVisible());
-    EXPECT_TRUE(form->Finder()->Text().isEmpty());
-    EXPECT_FALSE(form->IsFiltering());
-    EXPECT_EQ(Shown(*form), kWholeTree);
-    EXPECT_EQ(Expanded(*form), (std::set<QString>{"Web"}));
-    EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Mail")));
-    EXPECT_EQ(Rows(*form)[0].value, QStringLiteral("Mail"));
+    Search(*form, QStringLiteral("example"));
+    Find(*form, QStringLiteral("Web"))->setExpanded(false);
+    Trigger(*form, "PwdToggle");
+    EXPECT_EQ(Expanded(*form), (std::set<QString>{"Bank"}));
+    EXPECT_EQ(Status(*form).toStdString(), "2 items found");
 }
 
 TEST_F(FindTest, AddingAnItemOrLockingEndsTheSearch) {
