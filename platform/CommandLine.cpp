@@ -63,6 +63,45 @@ bool AsksForTextOnly(int argc, const char* const* argv) {
     return false;
 }
 
+QStringList WithoutWindowSystemOptions(const QStringList& arguments) {
+    // QGuiApplication's and QApplication's own, as their documentation lists them.
+    static const QStringList withValue = {
+        QStringLiteral("-platform"),        QStringLiteral("-platformpluginpath"),
+        QStringLiteral("-platformtheme"),   QStringLiteral("-plugin"),
+        QStringLiteral("-qwindowgeometry"), QStringLiteral("-geometry"),
+        QStringLiteral("-qwindowtitle"),    QStringLiteral("-title"),
+        QStringLiteral("-qwindowicon"),     QStringLiteral("-icon"),
+        QStringLiteral("-display"),         QStringLiteral("-style"),
+        QStringLiteral("-stylesheet"),      QStringLiteral("-session"),
+        QStringLiteral("-qmljsdebugger")};
+    static const QStringList alone = {QStringLiteral("-reverse"), QStringLiteral("-widgetcount"),
+                                      QStringLiteral("-nograb"), QStringLiteral("-dograb"),
+                                      QStringLiteral("-sync")};
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QStringLiteral("--")) {
+            kept += arguments.mid(i);
+            break;
+        }
+        // Both spellings: "-style NAME" and "--style=NAME".
+        const QString option = argument.startsWith(QStringLiteral("--"))
+                                   ? argument.mid(1).section(u'=', 0, 0)
+                                   : argument.section(u'=', 0, 0);
+        if (i > 0 && withValue.contains(option)) {
+            if (!argument.contains(u'=')) {
+                ++i;
+            }
+            continue;
+        }
+        if (i > 0 && alone.contains(argument)) {
+            continue;
+        }
+        kept += argument;
+    }
+    return kept;
+}
+
 bool PrintAnswer(const CommandLineAnswer& answer) {
     if (!answer.output.isEmpty()) {
         std::fputs(answer.output.toLocal8Bit().constData(), stdout);

@@ -29,6 +29,10 @@ CommandLineAnswer ReadCommandLine(QCommandLineParser& parser, const QStringList&
 // window system is reached, so that they work without a display.
 [[nodiscard]] bool AsksForTextOnly(int argc, const char* const* argv);
 
+// `arguments` without the options the window system takes for itself (-platform NAME, -style
+// NAME, -reverse...), for reading the program's own before that system is started.
+[[nodiscard]] QStringList WithoutWindowSystemOptions(const QStringList& arguments);
+
 // Prints the answer's texts; true when the program goes on.
 [[nodiscard]] bool PrintAnswer(const CommandLineAnswer& answer);
 

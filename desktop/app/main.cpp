@@ -33,19 +33,20 @@ void NameProgram() {
 int main(int argc, char** argv) {
     // Before anything secret is in memory.
     HardenProcessOrWarn("cofrix-desktop");
-    if (platform::AsksForTextOnly(argc, argv)) {
+    StartOptions options;
+    {
+        // Help, the version and a mistake in the command line are answered before the window
+        // system is reached, so that they work without a display.
         QCoreApplication text(argc, argv);
         NameProgram();
-        const StartOptions options = ReadStartOptions(QCoreApplication::arguments());
-        (void)platform::PrintAnswer(options.answer);
-        return options.answer.exitCode;
+        options =
+            ReadStartOptions(platform::WithoutWindowSystemOptions(QCoreApplication::arguments()));
+        if (!platform::PrintAnswer(options.answer)) {
+            return options.answer.exitCode;
+        }
     }
     CofrixApplication app(argc, argv);
     NameProgram();
-    const StartOptions options = ReadStartOptions(QCoreApplication::arguments());
-    if (!platform::PrintAnswer(options.answer)) {
-        return options.answer.exitCode;
-    }
     // The menu entry's name ties the windows to it, and every window has the program's icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.cofrix.Desktop"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/desktop/cofrix.svg")));

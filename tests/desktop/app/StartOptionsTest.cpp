@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/app/StartOptions.h"
+#include "platform/CommandLine.h"
 
 using namespace cofrix::desktop;
 
@@ -67,7 +68,9 @@ TEST_F(StartOptionsTest, ReadsTheDataFileHelpVersionAndMistakes) {
     }
 }
 
-TEST(DesktopProgram, AnswersHelpAndVersionWithoutADisplayAndRefusesAMistake) {
+// Help, the version and a mistake need no window system: each is answered the same with a
+// display and without one.
+TEST(DesktopProgram, AnswersHelpVersionAndMistakesWithOrWithoutADisplay) {
     struct Case {
         QStringList args;
         int exitCode;
@@ -78,27 +81,49 @@ TEST(DesktopProgram, AnswersHelpAndVersionWithoutADisplayAndRefusesAMistake) {
         {{QStringLiteral("--version")}, 0, "cofrix-desktop " COFRIX_VERSION "\n", QString()},
         {{QStringLiteral("--help")}, 0, QStringLiteral("[FILE]"), QString()},
         {{QStringLiteral("a.pnd"), QStringLiteral("b.pnd")}, 64, QString(), "--help"},
+        {{QStringLiteral("--bogus")}, 64, QString(), "bogus"},
+        // The window system's own options are not the program's mistakes.
+        {{QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("--bogus")},
+         64,
+         QString(),
+         "bogus"},
     };
-    for (const Case& c : cases) {
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // Help and version need no window system; a mistake is found after it came up.
-        if (c.exitCode == 0) {
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("none"));
-            environment.remove(QStringLiteral("DISPLAY"));
+    for (const bool display : {true, false}) {
+        for (const Case& c : cases) {
+            QProcess program;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            if (!display) {
+                environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("none"));
+                environment.remove(QStringLiteral("DISPLAY"));
+                environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            }
+            program.setProcessEnvironment(environment);
+            program.start(QStringLiteral(COFRIX_DESKTOP_PROGRAM), c.args);
+            ASSERT_TRUE(program.waitForFinished(30000));
+            const std::string name =
+                c.args.join(u' ').toStdString() + (display ? "" : ", no display");
+            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << name;
+            EXPECT_EQ(program.exitCode(), c.exitCode) << name;
+            const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+            const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+            EXPECT_EQ(output.isEmpty(), c.outputHas.isEmpty()) << name;
+            EXPECT_TRUE(output.contains(c.outputHas)) << output.toStdString();
+            EXPECT_TRUE(error.contains(c.errorHas)) << error.toStdString();
+            EXPECT_FALSE(error.contains(QStringLiteral("style"))) << error.toStdString();
         }
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(COFRIX_DESKTOP_PROGRAM), c.args);
-        ASSERT_TRUE(program.waitForFinished(30000));
-        const QString name = c.args.join(u' ');
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << name.toStdString();
-        EXPECT_EQ(program.exitCode(), c.exitCode) << name.toStdString();
-        const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
-        const QString error = QString::fromLocal8Bit(program.readAllStandardError());
-        EXPECT_EQ(output.isEmpty(), c.outputHas.isEmpty()) << name.toStdString();
-        EXPECT_TRUE(output.contains(c.outputHas)) << output.toStdString();
-        EXPECT_TRUE(error.contains(c.errorHas)) << error.toStdString();
     }
+}
+
+TEST(StartOptions, LeavesTheWindowSystemItsOwnOptions) {
+    using cofrix::platform::WithoutWindowSystemOptions;
+    const QStringList program{QStringLiteral("cofrix-desktop")};
+    const QStringList withPlatform = program + QStringList{"-platform", "xcb", "v.pnd"};
+    EXPECT_EQ(WithoutWindowSystemOptions(withPlatform), program + QStringList{"v.pnd"});
+    const QStringList withStyle = program + QStringList{"--style=Fusion", "-reverse"};
+    EXPECT_EQ(WithoutWindowSystemOptions(withStyle), program);
+    // After "--" everything is the program's.
+    const QStringList afterEnd = program + QStringList{"--", "-reverse"};
+    EXPECT_EQ(WithoutWindowSystemOptions(afterEnd), afterEnd);
 }
 
 }  // namespace
