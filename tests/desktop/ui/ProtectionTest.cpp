@@ -242,6 +242,8 @@ TEST_F(ProtectionTest, TheLockLetsGoOfTheKeysAndTheUnlockMergesWhatCameMeanwhile
     WriteProtected(Standard());
     auto form = Start({UnlockWith(kPassword)});
     ASSERT_TRUE(form->Store()->IsKeyed());
+    form->Tree()->expandItem(Find(*form, QStringLiteral("Bank")));
+    Select(*form, QStringLiteral("Visa"));
     boxes_.queueAnswer(QMessageBox::Ok);  // the wrong password
     bool keyedWhileLocked = true;
     bool changeReported = false;
@@ -271,9 +273,9 @@ TEST_F(ProtectionTest, TheLockLetsGoOfTheKeysAndTheUnlockMergesWhatCameMeanwhile
     EXPECT_EQ(form->CurrentState(), MainForm::State::Unlocked);
     EXPECT_TRUE(form->Store()->IsKeyed());
     ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Travel")) != nullptr; }));
-    Select(*form, QStringLiteral("Bank"));
-    form->Tree()->expandAll();
-    Select(*form, QStringLiteral("Visa"));
+    // The item selected before the lock is still there after the merge: it stays selected.
+    EXPECT_EQ(form->Tree()->SelectedNode(), Find(*form, QStringLiteral("Visa")));
+    EXPECT_TRUE(Find(*form, QStringLiteral("Bank"))->isExpanded());
     EXPECT_EQ(Rows(*form).at(1).value, QStringLiteral("4111 1111"));
     form->close();
     EXPECT_EQ(VersionOf(DataFile()), kProtectedVersion);
