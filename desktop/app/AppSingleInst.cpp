@@ -24,9 +24,16 @@ bool AppSingleInst::IsRunning(const QString& dataFile) {
     return outcome == Outcome::HandedOver || outcome == Outcome::NotReached;
 }
 
-void AppSingleInst::ActivateOnRequest(QWidget* window) {
+void AppSingleInst::ActivateOnRequest(QWidget* window,
+                                      std::function<void(const QString&)> fileAsked) {
     QObject::connect(&m_instance, &platform::SingleInstance::activationRequested, window,
-                     [target = QPointer<QWidget>(window)] { ActivateRunningWindow(target); });
+                     [target = QPointer<QWidget>(window),
+                      fileAsked = std::move(fileAsked)](const QStringList& request) {
+                         ActivateRunningWindow(target);
+                         if (fileAsked && request.size() > 1) {
+                             fileAsked(request.at(1));
+                         }
+                     });
 }
 
 void ActivateRunningWindow(QWidget* window) {

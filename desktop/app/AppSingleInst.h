@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "platform/SingleInstance.h"
 
 class QWidget;
@@ -24,8 +26,9 @@ public:
 
     // In the running copy: each request of a later copy brings `window` forward, or, while
     // the window is not shown yet, the dialog in front (the unlock or chooser dialog). A data
-    // file in the request is left alone: the open vault stays open.
-    void ActivateOnRequest(QWidget* window);
+    // file in the request is left alone (the open vault stays open) and handed to `fileAsked`.
+    void ActivateOnRequest(QWidget* window,
+                           std::function<void(const QString&)> fileAsked = nullptr);
 
     platform::SingleInstance& Instance() { return m_instance; }
 

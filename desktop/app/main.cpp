@@ -1,9 +1,11 @@
 // Desktop Cofrix: one copy per user, a fatal-error report for anything unhandled, and the
 // main window until it closes. The command line may name the data file for this run.
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 
+#include <cstdio>
 #include <exception>
 
 #include "desktop/app/AppExcept.h"
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
     AppSingleInst guard;
     if (guard.IsRunning(options.dataFile)) {
         guard.Release();
+        if (!options.dataFile.isEmpty()) {
+            std::fprintf(stderr, "cofrix-desktop: already running; %s is not opened there.\n",
+                         qPrintable(QDir::toNativeSeparators(options.dataFile)));
+        }
         return 0;
     }
 
@@ -81,7 +87,11 @@ int main(int argc, char** argv) {
     except.SetExitRequest(endNow);
     platform::TerminationSignals systemEnd;
     QObject::connect(&systemEnd, &platform::TerminationSignals::received, &form, endNow);
-    guard.ActivateOnRequest(&form);
+    guard.ActivateOnRequest(&form, [&form](const QString& file) {
+        // After the request that brought the window forward has been answered.
+        QMetaObject::invokeMethod(
+            &form, [&form, file] { form.TellFileNotOpened(file); }, Qt::QueuedConnection);
+    });
 
     try {
         if (form.StartUp() && !ending) {

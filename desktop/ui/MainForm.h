@@ -69,6 +69,10 @@ public:
     // The closing steps, run once: window bounds, vault, store, settings.
     void Shutdown();
 
+    // A later start asked for `file`: another data file than this window's is not opened,
+    // and the user is told so.
+    void TellFileNotOpened(const QString& file);
+
     // Fills the detail list and the note pane for a node (nullptr empties them).
     void LoadItem(const VaultNode* node);
     void RefreshDetails();

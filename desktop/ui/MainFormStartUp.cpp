@@ -1,8 +1,10 @@
 // The main window's start-up: settings, data file, unlock and the tree built from the
 // store's load events.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QStatusBar>
 
@@ -206,6 +208,17 @@ void MainForm::OnCheckPassword(CheckPasswordEventArgs& e) {
 bool MainForm::WouldOfferProtection(std::int32_t version) {
     return version < kProtectedVersion && !m_protectOffered &&
            !m_services.configs.IsProtectOfferDeclined(DataFilePath());
+}
+
+void MainForm::TellFileNotOpened(const QString& file) {
+    if (m_mainData != nullptr && QFileInfo(file).absoluteFilePath() == DataFilePath()) {
+        return;
+    }
+    m_services.boxes.show(BoxOwner(), AppRes::Caption(),
+                          QStringLiteral("%1 was not opened: %2 already has a vault open. Close "
+                                         "this window, then open the other file.")
+                              .arg(QDir::toNativeSeparators(file), AppRes::Caption()),
+                          QMessageBox::Information);
 }
 
 QString MainForm::DataFilePath() const {

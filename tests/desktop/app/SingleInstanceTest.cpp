@@ -42,7 +42,8 @@ TEST(SingleInstance, SecondCopyRestoresAndActivatesTheRunningWindowAndEnds) {
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Desktop Cofrix"));
     window.showMinimized();
-    guard.ActivateOnRequest(&window);
+    QStringList asked;
+    guard.ActivateOnRequest(&window, [&asked](const QString& file) { asked << file; });
     QSignalSpy requests(&guard.Instance(), &cofrix::platform::SingleInstance::activationRequested);
 
     cofrix::test::TempDir folder;
@@ -55,6 +56,7 @@ TEST(SingleInstance, SecondCopyRestoresAndActivatesTheRunningWindowAndEnds) {
     const QString handed = QString::fromStdString((folder / "other.pnd").string());
     EXPECT_EQ(requests.front().front().toStringList(),
               QStringList({QStringLiteral("activate"), handed}));
+    EXPECT_EQ(asked, QStringList{handed});
     EXPECT_FALSE(window.isMinimized());
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -248,6 +248,26 @@ TEST_F(MainFormTest, FourWrongPasswordsEndTheProgramAndLeaveTheFileAlone) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "CXData3.bak"));
 }
 
+// A later start named a data file: this window's own only comes forward; another one is said
+// not to be opened.
+TEST_F(MainFormTest, ALaterStartWithAnotherFileIsToldItWasNotOpened) {
+    fixtures::WriteDesktopVault(DataFile(), kPassword, {{u"General", 1, {}}});
+    auto form = OpenVault();
+    const std::size_t before = boxes_.shown().size();
+
+    form->TellFileNotOpened(QString::fromStdString(DataFile().string()));
+    EXPECT_EQ(boxes_.shown().size(), before);
+
+    boxes_.queueAnswer(QMessageBox::Ok);
+    form->TellFileNotOpened(QStringLiteral("/media/stick/other.pnd"));
+    ASSERT_EQ(boxes_.shown().size(), before + 1);
+    EXPECT_EQ(boxes_.shown().back().text,
+              QStringLiteral("/media/stick/other.pnd was not opened: Desktop Cofrix already has "
+                             "a vault open. Close this window, then open the other file."));
+    EXPECT_EQ(boxes_.shown().back().icon, QMessageBox::Information);
+    form->close();
+}
+
 TEST_F(MainFormTest, Version300FileUnlocksWithItsCheckWordAndIsSavedAsCurrent) {
     fixtures::LegacyWriter legacy(300, u"legacy");
     legacy.CategoryCount(0);
