@@ -21,6 +21,7 @@
 #include "desktop/ui/WebPages.h"
 #include "platform/HelpWindow.h"
 #include "platform/NoteEdit.h"
+#include "support/HelpSections.h"
 
 using namespace cofrix;
 using namespace cofrix::desktop;
@@ -892,6 +893,16 @@ TEST_F(CommandsTest, HelpOpensOurPagesAndTheWebCommandsTheirAddresses) {
     EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Warning);
     EXPECT_EQ(boxes_.shown()[0].buttons, QMessageBox::Ok);
     form->SetWebLauncher(nullptr);
+}
+
+TEST(DesktopHelp, EveryTopicIsASectionReachedFromTheContents) {
+    const QStringList reached = cofrix::test::ReachableSections(QStringLiteral(":/desktop/help"),
+                                                                QStringLiteral("Overview.html"));
+    for (const char* title :
+         {"Find", "The password generator", "Copy and the clipboard", "Changes made elsewhere",
+          "Copies made by a synchronisation service", "How the vault is protected"}) {
+        EXPECT_TRUE(reached.contains(QString::fromLatin1(title))) << title;
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/Folders.h"
 #include "platform/HelpWindow.h"
 #include "platform/SingleInstance.h"
+#include "support/HelpSections.h"
 
 namespace cofrix::device {
 namespace {
@@ -107,6 +108,15 @@ TEST_F(MainFrameTest, HelpOpensTheHelpPageAtItsMainContents) {
     EXPECT_EQ(help->browser()->source().fragment(), QStringLiteral("Main_Contents"));
     EXPECT_TRUE(help->browser()->toPlainText().contains(QStringLiteral("Starting Cofrix")));
     help->close();
+}
+
+TEST(DeviceHelp, EveryTopicIsASectionReachedFromTheContents) {
+    const QStringList reached = cofrix::test::ReachableSections(QStringLiteral(":/device/help"),
+                                                                QStringLiteral("Cofrix.htm"));
+    for (const char* title : {"Find", "Copying a value", "New passwords", "Changes made elsewhere",
+                              "Copies beside the vault", "How the vault is protected"}) {
+        EXPECT_TRUE(reached.contains(QString::fromLatin1(title))) << title;
+    }
 }
 
 TEST(DeviceRun, ACloseOrTheSystemsEndSignalEndsWithExitCodeOneAndTheVaultSaved) {
