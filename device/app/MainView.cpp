@@ -373,7 +373,12 @@ void MainView::RefreshDetailPane() {
     } else if (const ItemRecord* record = CategoryTree::Record(node)) {
         m_pane->ShowRecord(record);
     } else {
-        m_pane->ShowCount(node->childCount());
+        // While Find narrows the tree, the items it shows; else all of them.
+        int shown = 0;
+        for (int i = 0; i < node->childCount(); ++i) {
+            shown += node->child(i)->isHidden() ? 0 : 1;
+        }
+        m_pane->ShowCount(shown);
     }
 }
 
@@ -564,6 +569,8 @@ void MainView::OnFindText(const QString& text) {
     m_filtering = true;
     m_filter->Apply(text);
     DropHiddenSelection();
+    // A category still selected counts what it shows now.
+    RefreshDetailPane();
     m_filtering = false;
     // Typing is activity, as a tap is.
     m_lockTimer->Reset();
@@ -593,6 +600,7 @@ void MainView::Refilter() {
     m_filtering = true;
     m_filter->Apply(m_find->Box()->text());
     DropHiddenSelection();
+    RefreshDetailPane();
     m_filtering = false;
 }
 
