@@ -148,8 +148,21 @@ QString ErrorNumber(quint32 error) {
     return QStringLiteral("Error: %1").arg(error);
 }
 
-QString DataFileUnreadable(quint32 error) {
-    return QStringLiteral("The data file cannot be opened. Error: %1").arg(error);
+QString DataFileUnreadable(const QString& file, const QString& cause) {
+    return QStringLiteral(
+               "The data file %1 cannot be opened.\n%2\n\nCofrix closes and leaves the file as "
+               "it is. Make it readable, or move it away to start a new vault.")
+        .arg(file, cause);
+}
+
+QString LoadFailed(const QString& file, const QString& cause, bool backupFollows) {
+    const QString next =
+        backupFollows
+            ? QStringLiteral("Next you can open its backup instead.")
+            : QStringLiteral(
+                  "What was read opens read only: nothing is saved. To edit again, put a good "
+                  "copy of the file in its place and restart Cofrix.");
+    return QStringLiteral("The data file %1 could not be read.\n%2\n\n%3").arg(file, cause, next);
 }
 
 QString DocumentsFolderUnusable(const QString& folder, const QString& reason) {
