@@ -149,20 +149,20 @@ QString ErrorNumber(quint32 error) {
 }
 
 QString DataFileUnreadable(const QString& file, const QString& cause) {
+    // Short: the message box has a narrow column on this screen.
     return QStringLiteral(
-               "The data file %1 cannot be opened.\n%2\n\nCofrix closes and leaves the file as "
-               "it is. Make it readable, or move it away to start a new vault.")
+               "%1 cannot be opened: %2\n\nCofrix closes, leaving the file alone. Make it "
+               "readable, or move it away for a new vault.")
         .arg(file, cause);
 }
 
 QString LoadFailed(const QString& file, const QString& cause, bool backupFollows) {
-    const QString next =
-        backupFollows
-            ? QStringLiteral("Next you can open its backup instead.")
-            : QStringLiteral(
-                  "What was read opens read only: nothing is saved. To edit again, put a good "
-                  "copy of the file in its place and restart Cofrix.");
-    return QStringLiteral("The data file %1 could not be read.\n%2\n\n%3").arg(file, cause, next);
+    const QString next = backupFollows
+                             ? QStringLiteral("Its backup is offered next.")
+                             : QStringLiteral(
+                                   "Read only: nothing is saved. To edit again, put a good copy "
+                                   "of the file in its place.");
+    return QStringLiteral("%1 could not be read: %2\n\n%3").arg(file, cause, next);
 }
 
 QString DocumentsFolderUnusable(const QString& folder, const QString& reason) {

@@ -212,10 +212,10 @@ TEST_F(MainScreenTest, AFailedLoadShowsItsErrorAndWhatWasReadButNeverWritesTheFi
     ASSERT_TRUE(Open());
     ASSERT_EQ(boxes.shown().size(), 1u);
     // The file, the cause, and what follows: no backup here, so a read-only run.
-    EXPECT_TRUE(boxes.shown()[0].text.startsWith(
-        QStringLiteral("The data file CXData3.pnd could not be read.\nError: ")))
+    EXPECT_TRUE(
+        boxes.shown()[0].text.startsWith(QStringLiteral("CXData3.pnd could not be read: Error: ")))
         << boxes.shown()[0].text.toStdString();
-    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("opens read only")));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Read only: nothing is saved.")));
     EXPECT_EQ(boxes.shown()[0].icon, QMessageBox::Critical);
     const CategoryTree& tree = *frame->View()->Tree();
     ASSERT_EQ(tree.topLevelItemCount(), 1);
@@ -237,10 +237,9 @@ TEST_F(MainScreenTest, AFailedLoadWithABackupSaysTheBackupIsOfferedNext) {
     driver.Then(EnterPassword(QStringLiteral("pw")));
     ASSERT_TRUE(Open());
     ASSERT_EQ(boxes.shown().size(), 2u);
-    EXPECT_TRUE(boxes.shown()[0].text.startsWith(
-        QStringLiteral("The data file CXData3.pnd could not be read.\n")));
     EXPECT_TRUE(
-        boxes.shown()[0].text.endsWith(QStringLiteral("Next you can open its backup instead.")))
+        boxes.shown()[0].text.startsWith(QStringLiteral("CXData3.pnd could not be read: ")));
+    EXPECT_TRUE(boxes.shown()[0].text.endsWith(QStringLiteral("Its backup is offered next.")))
         << boxes.shown()[0].text.toStdString();
     EXPECT_TRUE(boxes.shown()[1].text.contains(QStringLiteral("CXData3.bak")));
     // Declined: what was read, read only.
@@ -260,8 +259,8 @@ TEST(MainScreen, AFileThatExistsButCannotBeReadIsReportedAndLeftAlone) {
         EXPECT_FALSE(run.Open());
         EXPECT_TRUE(run.Closed());
         ASSERT_EQ(run.boxes.shown().size(), 1u);
-        EXPECT_TRUE(run.boxes.shown()[0].text.startsWith(
-            QStringLiteral("The data file CXData3.pnd cannot be opened.\n")))
+        EXPECT_TRUE(
+            run.boxes.shown()[0].text.startsWith(QStringLiteral("CXData3.pnd cannot be opened: ")))
             << run.boxes.shown()[0].text.toStdString();
         EXPECT_TRUE(run.boxes.shown()[0].text.contains(QStringLiteral("Cofrix closes")));
         EXPECT_EQ(run.boxes.shown()[0].icon, QMessageBox::Critical);
