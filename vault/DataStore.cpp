@@ -93,7 +93,7 @@ DataStore::~DataStore() {
 }
 
 LoadResult DataStore::Fail(const std::string& text) {
-    m_errors.ShowStoreError(text, StoreErrorSink::Severity::Error);
+    m_errors.ReportLoadFailure(text);
     return LoadResult::Failed;
 }
 

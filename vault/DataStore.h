@@ -26,6 +26,11 @@ public:
     virtual void ShowStoreError(const std::string& text, Severity severity) = 0;
     // The vault in memory is damaged: tell the user ("FileCorrupt") and end the program.
     virtual void ReportFileCorrupt() = 0;
+    // Load could not read the data file, for `cause` (no secret either). Shown as an error
+    // unless the sink knows better: a window says which file, and what it does next.
+    virtual void ReportLoadFailure(const std::string& cause) {
+        ShowStoreError(cause, Severity::Error);
+    }
 };
 
 enum class [[nodiscard]] LoadResult : std::int32_t{

@@ -96,6 +96,10 @@ int ClampPasswordLength(int length) {
     return std::clamp(length, PasswordOptions::kMinLength, PasswordOptions::kMaxLength);
 }
 
+bool IsWeakLength(int length) {
+    return ClampPasswordLength(length) < PasswordOptions::kWeakBelow;
+}
+
 bool SystemRandom(std::span<std::uint8_t> out) {
     std::size_t filled = 0;
     while (filled < out.size()) {

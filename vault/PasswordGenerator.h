@@ -14,6 +14,8 @@ struct PasswordOptions {
     // What an item field holds.
     static constexpr int kMaxLength = 32;
     static constexpr int kDefaultLength = 16;
+    // Shorter passwords are quickly guessed: the windows still allow them, but say so.
+    static constexpr int kWeakBelow = 8;
 
     int length = kDefaultLength;
     bool lower = true;
@@ -36,6 +38,8 @@ struct PasswordOptions {
 
 // The length a generator makes for a requested one.
 int ClampPasswordLength(int length);
+// Whether a password of this length is too short to resist guessing.
+[[nodiscard]] bool IsWeakLength(int length);
 
 // Fills `out` completely with unpredictable bytes; false when the source failed.
 using RandomSource = std::function<bool(std::span<std::uint8_t> out)>;

@@ -6,10 +6,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "desktop/app/Configs.h"
+#include "platform/ClampingSpinBox.h"
 
 namespace cofrix::desktop {
 
@@ -20,15 +20,26 @@ GeneratorForm::GeneratorForm(Configs& configs, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 
-    m_length = new QSpinBox(this);
+    m_length = new platform::ClampingSpinBox(this);
     m_length->setRange(PasswordOptions::kMinLength, PasswordOptions::kMaxLength);
+    m_weakNote = new QLabel(QStringLiteral("Weak: easy to guess"), this);
+    m_weakNote->setObjectName(QStringLiteral("weakNote"));
+    m_weakNote->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    // Room kept, so that the dialog keeps its size as the note comes and goes.
+    QSizePolicy keepRoom = m_weakNote->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_weakNote->setSizePolicy(keepRoom);
     auto* lengthLabel = new QLabel(QStringLiteral("&Length:"), this);
     lengthLabel->setBuddy(m_length);
     auto* lengthRow = new QHBoxLayout;
     lengthRow->addWidget(lengthLabel);
     lengthRow->addWidget(m_length);
     lengthRow->addWidget(new QLabel(QStringLiteral("characters"), this));
+    lengthRow->addSpacing(8);
+    lengthRow->addWidget(m_weakNote);
     lengthRow->addStretch(1);
+    connect(m_length, &platform::ClampingSpinBox::typedValueChanged, this,
+            &GeneratorForm::UpdateWeakNote);
 
     auto* kinds = new QGroupBox(QStringLiteral("Characters"), this);
     m_lower = new QCheckBox(QStringLiteral("Lo&wer-case letters (a-z)"), kinds);
@@ -66,6 +77,11 @@ GeneratorForm::GeneratorForm(Configs& configs, QWidget* parent)
     m_symbols->setChecked(options.symbols);
     m_lookAlikes->setChecked(options.avoidLookAlikes);
     UpdateOk();
+    UpdateWeakNote();
+}
+
+void GeneratorForm::UpdateWeakNote() {
+    m_weakNote->setVisible(IsWeakLength(m_length->TypedValue()));
 }
 
 void GeneratorForm::UpdateOk() {
@@ -75,6 +91,8 @@ void GeneratorForm::UpdateOk() {
 }
 
 void GeneratorForm::OnOk() {
+    // A number still being typed counts as it is shown, brought into range.
+    m_length->interpretText();
     PasswordOptions options;
     options.length = m_length->value();
     options.lower = m_lower->isChecked();

@@ -3,22 +3,28 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
-class QSpinBox;
+
+namespace cofrix::platform {
+class ClampingSpinBox;
+}
 
 namespace cofrix::desktop {
 
 class Configs;
 
 // Sets what the item editor's password generator makes: the length and the kinds of
-// characters. OK stores them in the settings at once; Cancel changes nothing.
+// characters. OK stores them in the settings at once; Cancel changes nothing. A length that
+// makes weak passwords is allowed, with a note beside it for as long as it is chosen.
 class GeneratorForm : public QDialog {
     Q_OBJECT
 
 public:
     explicit GeneratorForm(Configs& configs, QWidget* parent = nullptr);
 
-    [[nodiscard]] QSpinBox* LengthBox() const { return m_length; }
+    [[nodiscard]] platform::ClampingSpinBox* LengthBox() const { return m_length; }
+    [[nodiscard]] QLabel* WeakNote() const { return m_weakNote; }
     [[nodiscard]] QCheckBox* LowerBox() const { return m_lower; }
     [[nodiscard]] QCheckBox* UpperBox() const { return m_upper; }
     [[nodiscard]] QCheckBox* DigitsBox() const { return m_digits; }
@@ -30,9 +36,11 @@ public:
 private:
     void OnOk();
     void UpdateOk();
+    void UpdateWeakNote();
 
     Configs& m_configs;
-    QSpinBox* m_length;
+    platform::ClampingSpinBox* m_length;
+    QLabel* m_weakNote;
     QCheckBox* m_lower;
     QCheckBox* m_upper;
     QCheckBox* m_digits;

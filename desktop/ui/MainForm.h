@@ -119,6 +119,8 @@ private:
     void CreateStore(const QString& path);
     [[nodiscard]] bool StartNewVault();
     [[nodiscard]] bool LoadVault();
+    // Tells which file could not be read, why, and what follows.
+    void TellFailedLoad();
     // After a failed load: asks to put the backup in the data file's place, once a run.
     [[nodiscard]] bool OfferBackup();
     void EnterReadOnly();

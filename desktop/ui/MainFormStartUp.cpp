@@ -120,6 +120,7 @@ bool MainForm::LoadVault() {
         case LoadResult::AuthenticationFailed:
             return false;
         case LoadResult::Failed:
+            TellFailedLoad();
             if (!m_backupOffered && OfferBackup()) {
                 return LoadVault();
             }
@@ -133,6 +134,20 @@ bool MainForm::LoadVault() {
         m_mainTree->setCurrentItem(m_mainTree->Category(0));
     }
     return true;
+}
+
+void MainForm::TellFailedLoad() {
+    const std::filesystem::path data = m_mainData->DataFile();
+    const std::filesystem::path backup = BackupPathFor(data);
+    std::error_code error;
+    const bool backupFollows = !m_backupOffered && std::filesystem::is_regular_file(backup, error);
+    const QString file = QFile::decodeName(data.c_str());
+    const QString cause = QString::fromStdString(m_storeMessages->TakeLoadFailure());
+    m_services.boxes.show(
+        BoxOwner(), AppRes::Caption(),
+        FailedLoadText(file, cause,
+                       backupFollows ? QFile::decodeName(backup.filename().c_str()) : QString()),
+        QMessageBox::Critical);
 }
 
 bool MainForm::OfferBackup() {

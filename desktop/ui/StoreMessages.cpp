@@ -1,6 +1,9 @@
 #include "desktop/ui/StoreMessages.h"
 
 #include <QWidget>
+
+#include <utility>
+
 #include "desktop/app/AppRes.h"
 
 #include "platform/MessageBoxes.h"
@@ -23,6 +26,30 @@ StoreMessages::StoreMessages(platform::MessageBoxPresenter& boxes, QWidget* owne
 void StoreMessages::ShowStoreError(const std::string& text, Severity severity) {
     m_boxes.show(Owner(m_owner), AppRes::Caption(), QString::fromStdString(text),
                  severity == Severity::Warning ? QMessageBox::Warning : QMessageBox::Critical);
+}
+
+void StoreMessages::ReportLoadFailure(const std::string& cause) {
+    m_loadFailure = cause;
+}
+
+std::string StoreMessages::TakeLoadFailure() {
+    return std::exchange(m_loadFailure, {});
+}
+
+QString FailedLoadText(const QString& file, const QString& cause, const QString& backupToOffer) {
+    QString text = QStringLiteral("Cofrix could not read the data file\n%1\n\n%2").arg(file, cause);
+    if (!backupToOffer.isEmpty()) {
+        text += QStringLiteral(
+                    "\n\nNext you can open its backup, %1, instead of it. If you do not, "
+                    "what could be read opens read only.")
+                    .arg(backupToOffer);
+    } else {
+        text += QStringLiteral(
+            "\n\nWhat could be read opens read only: you can look through it, but nothing "
+            "will be saved. To work in the vault again, close Cofrix, put a good copy of "
+            "the file in its place and start Cofrix again.");
+    }
+    return text;
 }
 
 void StoreMessages::ReportFileCorrupt() {

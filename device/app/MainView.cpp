@@ -184,9 +184,7 @@ void MainView::OpenVault() {
         }
     } else {
         // A file that is there but cannot be read must not be replaced by a new vault.
-        const std::string& reason = m_store.LastFailureText();
-        ShowError(reason.empty() ? texts::DataFileUnreadable(m_store.LastError())
-                                 : QString::fromStdString(reason));
+        ShowError(texts::DataFileUnreadable(DataFileName(), FailureCause()));
         PostClose();
         return;
     }
@@ -225,14 +223,15 @@ bool MainView::UnlockExisting() {
     if (!loaded) {
         // What was read so far stays on screen; the store will not write it back. A protected
         // file shows nothing of a content that does not authenticate.
-        const std::string& reason = m_store.LastFailureText();
-        ShowError(reason.empty() ? texts::ErrorNumber(m_store.LastError())
-                                 : QString::fromStdString(reason));
+        std::error_code error;
+        const bool backupFollows =
+            !m_backupOffered && std::filesystem::is_regular_file(BackupPath(), error);
+        ShowError(texts::LoadFailed(DataFileName(), FailureCause(), backupFollows));
         if (!m_backupOffered && OfferBackup()) {
             if (m_store.OpenDataFile()) {
                 return UnlockExisting();
             }
-            ShowError(texts::DataFileUnreadable(m_store.LastError()));
+            ShowError(texts::DataFileUnreadable(DataFileName(), FailureCause()));
             PostClose();
             return false;
         }
@@ -294,10 +293,24 @@ void MainView::ProtectVault(std::unique_ptr<VaultKey> key) {
     m_boxes.show(window(), LoadDeviceString(ids::kAppName), said, QMessageBox::Information);
 }
 
+std::filesystem::path MainView::BackupPath() const {
+    return m_store.DataPath().parent_path() / kBackupFileName;
+}
+
+QString MainView::DataFileName() const {
+    return QString::fromStdU16String(m_store.DataPath().filename().u16string());
+}
+
+QString MainView::FailureCause() const {
+    const std::string& reason = m_store.LastFailureText();
+    return reason.empty() ? texts::ErrorNumber(m_store.LastError())
+                          : QString::fromStdString(reason);
+}
+
 bool MainView::OfferBackup() {
     m_backupOffered = true;
     const std::filesystem::path data = m_store.DataPath();
-    const std::filesystem::path backup = data.parent_path() / kBackupFileName;
+    const std::filesystem::path backup = BackupPath();
     std::error_code error;
     if (!std::filesystem::is_regular_file(backup, error)) {
         return false;
@@ -373,7 +386,12 @@ void MainView::RefreshDetailPane() {
     } else if (const ItemRecord* record = CategoryTree::Record(node)) {
         m_pane->ShowRecord(record);
     } else {
-        m_pane->ShowCount(node->childCount());
+        // While Find narrows the tree, the items it shows; else all of them.
+        int shown = 0;
+        for (int i = 0; i < node->childCount(); ++i) {
+            shown += node->child(i)->isHidden() ? 0 : 1;
+        }
+        m_pane->ShowCount(shown);
     }
 }
 
@@ -564,6 +582,8 @@ void MainView::OnFindText(const QString& text) {
     m_filtering = true;
     m_filter->Apply(text);
     DropHiddenSelection();
+    // A category still selected counts what it shows now.
+    RefreshDetailPane();
     m_filtering = false;
     // Typing is activity, as a tap is.
     m_lockTimer->Reset();
@@ -593,6 +613,7 @@ void MainView::Refilter() {
     m_filtering = true;
     m_filter->Apply(m_find->Box()->text());
     DropHiddenSelection();
+    RefreshDetailPane();
     m_filtering = false;
 }
 

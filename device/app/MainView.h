@@ -127,6 +127,10 @@ private:
     void ProtectVault(std::unique_ptr<VaultKey> key);
     // After a failed load: asks, once, to put the backup in the data file's place.
     [[nodiscard]] bool OfferBackup();
+    [[nodiscard]] std::filesystem::path BackupPath() const;
+    // For the messages: the data file's name, and why the store could not read it.
+    [[nodiscard]] QString DataFileName() const;
+    [[nodiscard]] QString FailureCause() const;
     void EnterReadOnly();
     [[nodiscard]] bool CreateNewVault();
     void OnSelectionChanged();

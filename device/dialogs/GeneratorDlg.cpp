@@ -4,9 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/ClampingSpinBox.h"
 #include "vault/PasswordGenerator.h"
 
 namespace cofrix::device {
@@ -15,9 +15,18 @@ GeneratorDlg::GeneratorDlg(PasswordOptions& options)
     : DeviceDialog(QStringLiteral("Password"), true), m_options(options) {
     setObjectName(QStringLiteral("GeneratorDlg"));
     QWidget* body = Body();
-    m_length = new QSpinBox(body);
+    m_length = new platform::ClampingSpinBox(body);
     m_length->setObjectName(QStringLiteral("length"));
     m_length->setRange(PasswordOptions::kMinLength, PasswordOptions::kMaxLength);
+    m_weakNote = new QLabel(QStringLiteral("Weak: easy to guess"), body);
+    m_weakNote->setObjectName(QStringLiteral("weakNote"));
+    m_weakNote->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    // Room kept, so that the boxes below stay put as the note comes and goes.
+    QSizePolicy keepRoom = m_weakNote->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_weakNote->setSizePolicy(keepRoom);
+    connect(m_length, &platform::ClampingSpinBox::typedValueChanged, this,
+            &GeneratorDlg::UpdateWeakNote);
     m_lower = new QCheckBox(QStringLiteral("Lower-case letters a-z"), body);
     m_lower->setObjectName(QStringLiteral("lower"));
     m_upper = new QCheckBox(QStringLiteral("Upper-case letters A-Z"), body);
@@ -40,6 +49,7 @@ GeneratorDlg::GeneratorDlg(PasswordOptions& options)
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(6);
     column->addLayout(lengthRow);
+    column->addWidget(m_weakNote);
     for (QCheckBox* box : {m_lower, m_upper, m_digits, m_symbols}) {
         column->addWidget(box);
         connect(box, &QCheckBox::toggled, this, &GeneratorDlg::UpdateOk);
@@ -56,6 +66,11 @@ void GeneratorDlg::OnInitDialog() {
     m_symbols->setChecked(m_options.symbols);
     m_lookAlikes->setChecked(m_options.avoidLookAlikes);
     UpdateOk();
+    UpdateWeakNote();
+}
+
+void GeneratorDlg::UpdateWeakNote() {
+    m_weakNote->setVisible(IsWeakLength(m_length->TypedValue()));
 }
 
 void GeneratorDlg::UpdateOk() {
@@ -64,6 +79,8 @@ void GeneratorDlg::UpdateOk() {
 }
 
 bool GeneratorDlg::OnOK() {
+    // A number still being typed counts as it is shown, brought into range.
+    m_length->interpretText();
     PasswordOptions chosen;
     chosen.length = m_length->value();
     chosen.lower = m_lower->isChecked();

@@ -148,8 +148,21 @@ QString ErrorNumber(quint32 error) {
     return QStringLiteral("Error: %1").arg(error);
 }
 
-QString DataFileUnreadable(quint32 error) {
-    return QStringLiteral("The data file cannot be opened. Error: %1").arg(error);
+QString DataFileUnreadable(const QString& file, const QString& cause) {
+    // Short: the message box has a narrow column on this screen.
+    return QStringLiteral(
+               "%1 cannot be opened: %2\n\nCofrix closes, leaving the file alone. Make it "
+               "readable, or move it away for a new vault.")
+        .arg(file, cause);
+}
+
+QString LoadFailed(const QString& file, const QString& cause, bool backupFollows) {
+    const QString next = backupFollows
+                             ? QStringLiteral("Its backup is offered next.")
+                             : QStringLiteral(
+                                   "Read only: nothing is saved. To edit again, put a good copy "
+                                   "of the file in its place.");
+    return QStringLiteral("%1 could not be read: %2\n\n%3").arg(file, cause, next);
 }
 
 QString DocumentsFolderUnusable(const QString& folder, const QString& reason) {

@@ -58,7 +58,11 @@ QString BlankPassword();
 QString PasswordMismatch();
 // "Error: %d" with the store's error number.
 QString ErrorNumber(quint32 error);
-QString DataFileUnreadable(quint32 error);
+// The data file `file` (a name: paths are wider than the screen) is there but cannot be
+// opened, for `cause`; the program then closes.
+QString DataFileUnreadable(const QString& file, const QString& cause);
+// A load stopped at `cause`: the backup is offered next, or what was read opens read only.
+QString LoadFailed(const QString& file, const QString& cause, bool backupFollows);
 // Changes made elsewhere in the data file.
 // The documents folder is missing and cannot be made (a file of that name, no rights).
 QString DocumentsFolderUnusable(const QString& folder, const QString& reason);

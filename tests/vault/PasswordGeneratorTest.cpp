@@ -148,5 +148,13 @@ TEST(PasswordGeneratorTest, StoredOptionsComeBackAndAreKeptInRange) {
     EXPECT_EQ(PasswordOptions::FromStored(16, 0), Options(16, true, true, true, true, false));
 }
 
+TEST(PasswordGeneratorTest, LengthsBelowEightAreWeakAsTheyWillBeMade) {
+    const std::pair<int, bool> cases[] = {{-3, true}, {0, true},   {4, true},   {7, true},
+                                          {8, false}, {16, false}, {32, false}, {40, false}};
+    for (const auto& [length, weak] : cases) {
+        EXPECT_EQ(IsWeakLength(length), weak) << length;
+    }
+}
+
 }  // namespace
 }  // namespace cofrix

@@ -24,6 +24,7 @@
 #include "desktop/ui/GeneratorForm.h"
 #include "desktop/ui/IconPicker.h"
 #include "desktop/ui/ItemForm.h"
+#include "platform/ClampingSpinBox.h"
 #include "platform/Clock.h"
 #include "platform/NoteEdit.h"
 #include "support/TempDir.h"
@@ -455,12 +456,21 @@ TEST_F(ItemFormTest, GeneratorOptionsFromTheEditorAreUsedAndRemembered) {
     ItemForm form(store_, nullptr, clock_, configs_);
     bool okWithoutClasses = true;
     QString made;
+    std::vector<bool> weakShown;
+    std::vector<bool> expectWeak;
     RunModal(form, [&] {
         QTimer::singleShot(0, &form, [&] {
             auto* options = qobject_cast<GeneratorForm*>(QApplication::activeModalWidget());
             ASSERT_NE(options, nullptr);
             EXPECT_EQ(options->LengthBox()->value(), 16);
-            options->LengthBox()->setValue(24);
+            EXPECT_TRUE(options->WeakNote()->isHidden());
+            // Typed, not set: a number past the maximum becomes the maximum.
+            for (const auto& [typed, weak] : {std::pair{"6", true}, std::pair{"40", false}}) {
+                options->LengthBox()->selectAll();
+                QTest::keyClicks(options->LengthBox(), QString::fromLatin1(typed));
+                weakShown.push_back(!options->WeakNote()->isHidden());
+                expectWeak.push_back(weak);
+            }
             for (QCheckBox* box : {options->LowerBox(), options->UpperBox(), options->DigitsBox(),
                                    options->SymbolsBox()}) {
                 box->click();
@@ -477,13 +487,14 @@ TEST_F(ItemFormTest, GeneratorOptionsFromTheEditorAreUsedAndRemembered) {
         made = form.InfoBox(2)->text();
     });
     EXPECT_FALSE(okWithoutClasses);
-    EXPECT_EQ(made.size(), 24);
+    EXPECT_EQ(weakShown, expectWeak);
+    EXPECT_EQ(made.size(), 32);
     EXPECT_TRUE(std::all_of(made.begin(), made.end(), [](QChar c) { return c.isDigit(); }))
         << made.toStdString();
     Configs stored(hive_);
     stored.Load();
     PasswordOptions expected;
-    expected.length = 24;
+    expected.length = 32;
     expected.lower = expected.upper = expected.symbols = false;
     EXPECT_EQ(stored.GetGeneratorOptions(), expected);
 }

@@ -22,6 +22,7 @@
 #include "desktop/ui/LoginForm.h"
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/PasswordBox.h"
+#include "desktop/ui/StoreMessages.h"
 #include "desktop/ui/VaultTree.h"
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
@@ -307,6 +308,11 @@ TEST_F(MainFormTest, FailedLoadShowsWhatWasReadAndNeverWrites) {
     auto form = OpenVault();
     ASSERT_EQ(boxes_.shown().size(), 1u);
     EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Critical);
+    // Which file, why, and what follows: no backup here, so a read-only run.
+    EXPECT_EQ(boxes_.shown()[0].text,
+              FailedLoadText(QFile::decodeName(DataFile().c_str()),
+                             QStringLiteral("Unable to read beyond the end of the stream."), {}));
+    EXPECT_TRUE(boxes_.shown()[0].text.contains(QStringLiteral("read only")));
     EXPECT_EQ(Texts(*form),
               (std::vector<QString>{QStringLiteral("First"), QStringLiteral("  Bank")}));
     // The run says it is read-only and takes no edits, however they are asked for.
@@ -326,6 +332,28 @@ TEST_F(MainFormTest, FailedLoadShowsWhatWasReadAndNeverWrites) {
     EXPECT_EQ(fixtures::ReadFile(DataFile()), before);
 }
 
+TEST(FailedLoadTextTest, NamesTheFileTheCauseAndWhatFollows) {
+    struct Case {
+        QString backup;
+        QStringList said;
+    };
+    const Case cases[] = {
+        {QStringLiteral("CXData3.bak"),
+         {QStringLiteral("open its backup, CXData3.bak"), QStringLiteral("read only")}},
+        {QString(), {QStringLiteral("opens read only"), QStringLiteral("nothing will be saved")}},
+    };
+    for (const Case& c : cases) {
+        const QString text = FailedLoadText(QStringLiteral("/home/me/CXData3.dat"),
+                                            QStringLiteral("No luck."), c.backup);
+        EXPECT_TRUE(text.startsWith(QStringLiteral(
+            "Cofrix could not read the data file\n/home/me/CXData3.dat\n\nNo luck.")))
+            << text.toStdString();
+        for (const QString& part : c.said) {
+            EXPECT_TRUE(text.contains(part)) << text.toStdString();
+        }
+    }
+}
+
 TEST_F(MainFormTest, AfterAFailedLoadTheBackupCanBeOpenedInstead) {
     PlainItem item;
     item.description = u"Visa";
@@ -343,6 +371,11 @@ TEST_F(MainFormTest, AfterAFailedLoadTheBackupCanBeOpenedInstead) {
         EXPECT_EQ(driver.Pending(), 0u);
     }
     ASSERT_EQ(boxes_.shown().size(), 2u);
+    // The failure says the backup is offered next; the question follows.
+    EXPECT_EQ(boxes_.shown()[0].text,
+              FailedLoadText(QFile::decodeName(DataFile().c_str()),
+                             QStringLiteral("Unable to read beyond the end of the stream."),
+                             QStringLiteral("CXData3.bak")));
     EXPECT_TRUE(boxes_.shown()[1].text.contains(QStringLiteral("CXData3.bak")));
     EXPECT_FALSE(form->IsReadOnly());
     EXPECT_EQ(Texts(*form),

@@ -31,15 +31,18 @@
 #include "device/dialogs/DeviceAboutDlg.h"
 #include "device/dialogs/DeviceTime.h"
 #include "device/dialogs/FieldNameDlg.h"
+#include "device/dialogs/GeneratorDlg.h"
 #include "device/dialogs/ItemSheet.h"
 #include "device/dialogs/MoveToDlg.h"
 #include "device/dialogs/OptionDlg.h"
 #include "device/dialogs/ProtectOfferDlg.h"
 #include "device/shell/DeviceDialog.h"
 #include "device/shell/DeviceSettings.h"
+#include "device/shell/DeviceStrings.h"
 #include "device/store/DeviceStore.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
+#include "vault/PasswordGenerator.h"
 
 namespace {
 
@@ -125,7 +128,7 @@ void RunSheet(QWidget& frame, const ImageList& images, int page, bool longest = 
 
 // The main window over a small vault: "main" as it is, "main-menu" with the tap-and-hold menu
 // of an item, "main-locked" at the lock's prompt, "main-find" with the search box narrowing the
-// tree, "main-copy" with the Copy menu of a value.
+// tree and its category selected, "main-copy" with the Copy menu of a value.
 int RunMain(const QString& mode, const QString& out) {
     QTemporaryDir documents;
     DeviceSettings settings;
@@ -175,7 +178,7 @@ int RunMain(const QString& mode, const QString& out) {
         item(web, u"Mail", 3, 8);
         tree.expandAll();
         tree.Select(visa);
-        QTimer::singleShot(300, [&, visa] {
+        QTimer::singleShot(300, [&, visa, cards] {
             if (mode == QStringLiteral("main-menu")) {
                 QTimer::singleShot(500, [&] {
                     QApplication::primaryScreen()->grabWindow(0).save(out);
@@ -201,6 +204,8 @@ int RunMain(const QString& mode, const QString& out) {
             } else if (mode == QStringLiteral("main-find")) {
                 view.OnCommand(Command::Find);
                 QTest::keyClicks(view.Finder()->Box(), QStringLiteral("card"));
+                // The category's count in the pane is that of the items shown.
+                tree.Select(cards);
                 QTimer::singleShot(300,
                                    [&] { QApplication::primaryScreen()->grabWindow(0).save(out); });
             } else if (mode == QStringLiteral("main-locked")) {
@@ -314,6 +319,23 @@ int main(int argc, char** argv) {
          [&] {
              DeviceAboutDlg dialog;
              dialog.exec(&frame);
+         }},
+        {"generator-weak",
+         [&] {
+             PasswordOptions options;
+             options.length = 6;
+             GeneratorDlg dialog(options);
+             dialog.exec(&frame);
+         }},
+        {"load-failed",
+         [&] {
+             platform::DialogMessageBoxes boxes;
+             boxes.show(&frame, LoadDeviceString(ids::kAppName),
+                        texts::LoadFailed(QStringLiteral("CXData3.pnd"),
+                                          QStringLiteral("Unable to read beyond the end of the "
+                                                         "stream."),
+                                          false),
+                        QMessageBox::Critical);
          }},
         {"protect-offer",
          [&] {

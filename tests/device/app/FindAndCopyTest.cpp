@@ -153,6 +153,25 @@ TEST_F(FindAndCopyTest, EnterSelectsTheFirstMatchAndAHiddenSelectionIsDropped) {
     EXPECT_EQ(View().Pane()->Lines()[0], QStringLiteral("Card No.: 4111"));
 }
 
+TEST_F(FindAndCopyTest, ACategoryCountsTheItemsFindShows) {
+    const std::pair<QString, int> cases[] = {
+        {QStringLiteral("visa"), 1}, {QStringLiteral("4111"), 2}, {QString(), 2}};
+    for (const auto& [typed, count] : cases) {
+        Find(typed);
+        Tree().Select(Node("Cards"));
+        EXPECT_EQ(View().Pane()->Lines(),
+                  QStringList{QStringLiteral("Number of Items: %1").arg(count)})
+            << typed.toStdString();
+    }
+    // Typing again counts again, the category still selected.
+    Find(QStringLiteral("amex"));
+    EXPECT_EQ(Tree().Selection(), Node("Cards"));
+    EXPECT_EQ(View().Pane()->Lines(), QStringList{QStringLiteral("Number of Items: 1")});
+    QTest::keyClick(Box(), Qt::Key_Escape);
+    Tree().Select(Node("Cards"));
+    EXPECT_EQ(View().Pane()->Lines(), QStringList{QStringLiteral("Number of Items: 2")});
+}
+
 TEST_F(FindAndCopyTest, EscapeAndTheCloseButtonEndTheSearchAndPutTheViewBack) {
     Tree().collapseAll();
     Node("Cards")->setExpanded(true);

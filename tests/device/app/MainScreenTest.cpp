@@ -211,7 +211,11 @@ TEST_F(MainScreenTest, AFailedLoadShowsItsErrorAndWhatWasReadButNeverWritesTheFi
     driver.Then(EnterPassword(QStringLiteral("pw")));
     ASSERT_TRUE(Open());
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Error: ")));
+    // The file, the cause, and what follows: no backup here, so a read-only run.
+    EXPECT_TRUE(
+        boxes.shown()[0].text.startsWith(QStringLiteral("CXData3.pnd could not be read: Error: ")))
+        << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Read only: nothing is saved.")));
     EXPECT_EQ(boxes.shown()[0].icon, QMessageBox::Critical);
     const CategoryTree& tree = *frame->View()->Tree();
     ASSERT_EQ(tree.topLevelItemCount(), 1);
@@ -220,6 +224,26 @@ TEST_F(MainScreenTest, AFailedLoadShowsItsErrorAndWhatWasReadButNeverWritesTheFi
     Close();
     frame.reset();
     EXPECT_EQ(cofrix::test::ReadFile(DataFile()), content);
+}
+
+TEST_F(MainScreenTest, AFailedLoadWithABackupSaysTheBackupIsOfferedNext) {
+    WriteVault(u"pw", {{u"Mail", 0, {LoginItem()}}});
+    Bytes content = cofrix::test::ReadFile(DataFile());
+    content.resize(content.size() - 10);
+    cofrix::test::WriteFile(DataFile(), content);
+    cofrix::test::WriteFile(documents / "CXData3.bak", content);
+    boxes.queueAnswer(QMessageBox::Ok);
+    boxes.queueAnswer(QMessageBox::No);
+    driver.Then(EnterPassword(QStringLiteral("pw")));
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_TRUE(
+        boxes.shown()[0].text.startsWith(QStringLiteral("CXData3.pnd could not be read: ")));
+    EXPECT_TRUE(boxes.shown()[0].text.endsWith(QStringLiteral("Its backup is offered next.")))
+        << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown()[1].text.contains(QStringLiteral("CXData3.bak")));
+    // Declined: what was read, read only.
+    EXPECT_TRUE(frame->View()->IsReadOnly());
 }
 
 TEST(MainScreen, AFileThatExistsButCannotBeReadIsReportedAndLeftAlone) {
@@ -235,8 +259,10 @@ TEST(MainScreen, AFileThatExistsButCannotBeReadIsReportedAndLeftAlone) {
         EXPECT_FALSE(run.Open());
         EXPECT_TRUE(run.Closed());
         ASSERT_EQ(run.boxes.shown().size(), 1u);
-        EXPECT_TRUE(run.boxes.shown()[0].text.startsWith(
-            QStringLiteral("The data file cannot be opened. Error: ")));
+        EXPECT_TRUE(
+            run.boxes.shown()[0].text.startsWith(QStringLiteral("CXData3.pnd cannot be opened: ")))
+            << run.boxes.shown()[0].text.toStdString();
+        EXPECT_TRUE(run.boxes.shown()[0].text.contains(QStringLiteral("Cofrix closes")));
         EXPECT_EQ(run.boxes.shown()[0].icon, QMessageBox::Critical);
         EXPECT_TRUE(run.driver.Seen().isEmpty());
         run.frame.reset();

@@ -157,6 +157,7 @@ TEST_F(ItemSheetTest, GeneratorOptionsAreUsedAndRemembered) {
     QString made;
     bool okWithoutClasses = true;
     QSize optionsSize;
+    std::vector<bool> weakShown;
     driver
         .Then([&](QWidget* dialog) {
             QToolButton* generate = sheet.Details()->GenerateButton(1);
@@ -171,9 +172,17 @@ TEST_F(ItemSheetTest, GeneratorOptionsAreUsedAndRemembered) {
         .Then([&](QWidget* options) {
             optionsSize = options->size();
             auto* length = options->findChild<QSpinBox*>(QStringLiteral("length"));
+            auto* weakNote = options->findChild<QLabel*>(QStringLiteral("weakNote"));
             ASSERT_NE(length, nullptr);
+            ASSERT_NE(weakNote, nullptr);
             EXPECT_EQ(length->value(), 16);
-            length->setValue(10);
+            weakShown.push_back(!weakNote->isHidden());
+            // Typed, not set: a number past the maximum becomes the maximum.
+            for (const char* typed : {"6", "40"}) {
+                length->selectAll();
+                QTest::keyClicks(length, QString::fromLatin1(typed));
+                weakShown.push_back(!weakNote->isHidden());
+            }
             // Clicked in code: mouse clicks this close together read as double clicks.
             const auto click = [options](const char* name) {
                 options->findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
@@ -189,12 +198,13 @@ TEST_F(ItemSheetTest, GeneratorOptionsAreUsedAndRemembered) {
     EXPECT_FALSE(okWithoutClasses);
     EXPECT_LE(optionsSize.width(), 240);
     EXPECT_LE(optionsSize.height(), 320);
-    EXPECT_EQ(made.size(), 10);
+    EXPECT_EQ(weakShown, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(made.size(), 32);
     EXPECT_TRUE(std::all_of(made.begin(), made.end(), [](QChar c) { return c.isUpper(); }))
         << made.toStdString();
     DeviceSettings stored;
     stored.LoadSettings();
-    EXPECT_EQ(stored.generator.length, 10);
+    EXPECT_EQ(stored.generator.length, 32);
     EXPECT_EQ(stored.generator.PackedFlags(), 0x12U);  // upper case, look-alikes avoided
 }
 
