@@ -81,4 +81,26 @@ constexpr int CommandLabelId(Command command) {
     return 0;
 }
 
+// The commands that change the vault: refused while nothing would be saved.
+constexpr bool IsEditingCommand(Command id) {
+    switch (id) {
+        case Command::NewCategory:
+        case Command::NewItem:
+        case Command::Modify:
+        case Command::MoveTo:
+        case Command::CreateCopy:
+        case Command::Delete:
+        case Command::ChangePassword:
+        case Command::FieldDescriptions:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The commands that add a node and select it.
+constexpr bool IsAddingCommand(Command id) {
+    return id == Command::NewCategory || id == Command::NewItem || id == Command::CreateCopy;
+}
+
 }  // namespace cofrix::device

@@ -3,14 +3,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -21,57 +19,30 @@
 #include "device/app/DeviceCommands.h"
 #include "device/app/DiskSync.h"
 #include "device/app/FindBar.h"
-#include "device/app/KeyPrompt.h"
+#include "device/app/FindController.h"
 #include "device/app/LockTimer.h"
 #include "device/app/PasswordChange.h"
 #include "device/app/TreeContextMenu.h"
 #include "device/app/TreeFilter.h"
 #include "device/app/VaultCommands.h"
 #include "device/app/VaultLock.h"
-#include "device/dialogs/ChgPwdDlg.h"
+#include "device/app/VaultOpener.h"
 #include "device/dialogs/FieldNameDlg.h"
 #include "device/dialogs/OptionDlg.h"
-#include "device/dialogs/ProtectOfferDlg.h"
-#include "device/dialogs/UnlockDlg.h"
 #include "device/shell/DeviceFonts.h"
 #include "device/shell/DeviceSettings.h"
 #include "device/shell/DeviceStrings.h"
 #include "device/shell/ShellCalls.h"
-#include "platform/BackupRestore.h"
 #include "platform/BringToFront.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SecretClipboard.h"
-#include "vault/Bytes.h"
 
 namespace cofrix::device {
 
 namespace {
 
-constexpr int kPasswordAttempts = 3;
 constexpr int kTreeShare = 60;  // percent of the height
-
-// The commands that change the vault: refused while nothing would be saved.
-bool IsEditingCommand(Command id) {
-    switch (id) {
-        case Command::NewCategory:
-        case Command::NewItem:
-        case Command::Modify:
-        case Command::MoveTo:
-        case Command::CreateCopy:
-        case Command::Delete:
-        case Command::ChangePassword:
-        case Command::FieldDescriptions:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The commands that add a node and select it.
-bool IsAddingCommand(Command id) {
-    return id == Command::NewCategory || id == Command::NewItem || id == Command::CreateCopy;
-}
 
 // Wipes the text's buffer when this string is its only holder.
 void WipeText(QString& text) {
@@ -119,12 +90,10 @@ MainView::MainView(DeviceSettings& settings, platform::MessageBoxPresenter& boxe
     connect(valueHold, &TapAndHold::contextMenuRequested, this, &MainView::OnValueMenu);
     m_clipboard = new platform::SecretClipboard(m_clock, this);
 
-    m_find = new FindBar(this);
-    m_find->hide();
-    m_filter = std::make_unique<TreeFilter>(*m_tree, m_store);
-    connect(m_find, &FindBar::textEdited, this, &MainView::OnFindText);
-    connect(m_find, &FindBar::accepted, this, &MainView::SelectFirstMatch);
-    connect(m_find, &FindBar::dismissed, this, &MainView::EndFind);
+    m_find = std::make_unique<FindController>(
+        *m_tree, m_store, *this,
+        FindController::Screen{[this] { Relayout(); }, [this] { RefreshDetailPane(); },
+                               [this] { m_lockTimer->Reset(); }});
     m_watch = new ActivityWatch(*this, m_tree);
     m_sync = new DiskSync(*this);
     m_tree->OnMergeDone([this] { RestoreView(); });
@@ -135,7 +104,7 @@ MainView::MainView(DeviceSettings& settings, platform::MessageBoxPresenter& boxe
 MainView::~MainView() {
     delete m_watch;
     // The filter leaves with the tree's model still there.
-    m_filter.reset();
+    m_find.reset();
     // No prompts or boxes from a window that is going away.
     m_sync->Stop();
     if (!m_destroyed) {
@@ -157,9 +126,10 @@ void MainView::resizeEvent(QResizeEvent* event) {
         top = m_readOnlyNote->heightForWidth(w);
         m_readOnlyNote->setGeometry(0, 0, w, top);
     }
-    if (m_findOpen) {
-        const int findHeight = m_find->sizeHint().height();
-        m_find->setGeometry(0, top, w, findHeight);
+    if (m_find->IsOpen()) {
+        FindBar* bar = m_find->Bar();
+        const int findHeight = bar->sizeHint().height();
+        bar->setGeometry(0, top, w, findHeight);
         top += findHeight;
     }
     const int treeHeight = (h - top) * kTreeShare / 100;
@@ -174,19 +144,18 @@ void MainView::OpenVault() {
     m_opened = true;
     platform::BringToFront(window());
 
-    if (m_store.OpenDataFile()) {
-        if (!UnlockExisting()) {
-            return;
-        }
-    } else if (m_store.LastError() == ENOENT) {
-        if (!CreateNewVault()) {
-            return;
-        }
-    } else {
-        // A file that is there but cannot be read must not be replaced by a new vault.
-        ShowError(texts::DataFileUnreadable(DataFileName(), FailureCause()));
+    VaultOpener opener(m_store, *m_tree, m_settings, m_boxes, window());
+    VaultOpener::Result opened = opener.Open();
+    if (opened.outcome == VaultOpener::Outcome::Closed) {
         PostClose();
         return;
+    }
+    if (opened.outcome == VaultOpener::Outcome::ReadOnly) {
+        EnterReadOnly();
+    }
+    RefreshDetailPane();
+    if (opened.protectWith) {
+        ProtectVault(std::move(opened.protectWith));
     }
 
     AfterUnlock(window());
@@ -197,81 +166,6 @@ void MainView::OpenVault() {
     m_vaultShown = true;
     m_sync->Start();
     emit vaultOpened();
-}
-
-bool MainView::UnlockExisting() {
-    UnlockDlg prompt;
-    std::unique_ptr<VaultKey> key = AskForKey(
-        prompt, window(), kPasswordAttempts, [this] { return m_store.UnlockRequest(); },
-        [this](const QString& text) { ShowError(text); });
-    if (!key) {
-        PostClose();
-        return false;
-    }
-    if (m_store.TakeKey(std::move(key))) {
-        ShowError(LoadDeviceString(ids::kCryptoUnavailable));
-        PostClose();
-        return false;
-    }
-    // Kept for the offer to protect an old vault, wiped once that is answered.
-    std::u16string typed = prompt.TakePassword();
-    WipeOnExit wipeTyped(typed);
-
-    m_tree->BeginFill();
-    const bool loaded = m_store.Load(*m_tree);
-    m_tree->EndFill();
-    if (!loaded) {
-        // What was read so far stays on screen; the store will not write it back. A protected
-        // file shows nothing of a content that does not authenticate.
-        std::error_code error;
-        const bool backupFollows =
-            !m_backupOffered && std::filesystem::is_regular_file(BackupPath(), error);
-        ShowError(texts::LoadFailed(DataFileName(), FailureCause(), backupFollows));
-        if (!m_backupOffered && OfferBackup()) {
-            if (m_store.OpenDataFile()) {
-                return UnlockExisting();
-            }
-            ShowError(texts::DataFileUnreadable(DataFileName(), FailureCause()));
-            PostClose();
-            return false;
-        }
-        EnterReadOnly();
-    }
-    if (m_tree->topLevelItemCount() > 0) {
-        m_tree->Select(m_tree->topLevelItem(0));
-    }
-    RefreshDetailPane();
-    if (!m_readOnly) {
-        OfferProtection(typed);
-    }
-    return true;
-}
-
-void MainView::OfferProtection(const std::u16string& password) {
-    if (m_protectionOffered || m_store.Version() >= kProtectedVersion) {
-        return;
-    }
-    m_protectionOffered = true;
-    const QString file = QString::fromStdU16String(
-        std::filesystem::absolute(m_store.DataPath()).lexically_normal().u16string());
-    if (m_settings.noProtectOffer.contains(file)) {
-        return;
-    }
-    ProtectOfferDlg offer(password, m_settings.Kdf());
-    offer.exec(window());
-    if (offer.DoNotAskAgain()) {
-        m_settings.noProtectOffer.append(file);
-        m_settings.SaveSettings();
-    }
-    if (!offer.ProtectChosen()) {
-        return;
-    }
-    std::unique_ptr<VaultKey> key = offer.TakeKey();
-    if (!key) {
-        ShowError(KeyFailureText(offer.KeyError()));
-        return;
-    }
-    ProtectVault(std::move(key));
 }
 
 void MainView::ProtectVault(std::unique_ptr<VaultKey> key) {
@@ -293,45 +187,6 @@ void MainView::ProtectVault(std::unique_ptr<VaultKey> key) {
     m_boxes.show(window(), LoadDeviceString(ids::kAppName), said, QMessageBox::Information);
 }
 
-std::filesystem::path MainView::BackupPath() const {
-    return m_store.DataPath().parent_path() / kBackupFileName;
-}
-
-QString MainView::DataFileName() const {
-    return QString::fromStdU16String(m_store.DataPath().filename().u16string());
-}
-
-QString MainView::FailureCause() const {
-    const std::string& reason = m_store.LastFailureText();
-    return reason.empty() ? texts::ErrorNumber(m_store.LastError())
-                          : QString::fromStdString(reason);
-}
-
-bool MainView::OfferBackup() {
-    m_backupOffered = true;
-    const std::filesystem::path data = m_store.DataPath();
-    const std::filesystem::path backup = BackupPath();
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(backup, error)) {
-        return false;
-    }
-    if (m_boxes.show(window(), LoadDeviceString(ids::kAppName),
-                     texts::AskOpenBackup(QString::fromLatin1(kBackupFileName)),
-                     QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-                     QMessageBox::Yes) != QMessageBox::Yes) {
-        return false;
-    }
-    std::filesystem::path kept;
-    if (const std::error_code failed = platform::RestoreBackup(data, backup, kept)) {
-        ShowError(QString::fromStdString(failed.message()));
-        return false;
-    }
-    // What the damaged file gave is dropped; the backup is read from the start.
-    const QSignalBlocker quiet(m_tree);
-    m_tree->clear();
-    return true;
-}
-
 void MainView::EnterReadOnly() {
     m_readOnly = true;
     m_readOnlyNote = new QLabel(texts::ReadOnlyNote(), this);
@@ -347,36 +202,6 @@ void MainView::EnterReadOnly() {
 void MainView::Relayout() {
     QResizeEvent relayout(size(), size());
     resizeEvent(&relayout);
-}
-
-bool MainView::CreateNewVault() {
-    ChgPwdDlg first(m_boxes);
-    first.SetFirstPassword(true);
-    // A new vault is protected from the start.
-    first.SetKeyMaking(KeyRequest{}, m_settings.Kdf());
-    std::unique_ptr<VaultKey> key;
-    while (!key) {
-        if (first.exec(window()) != QDialog::Accepted) {
-            PostClose();
-            return false;
-        }
-        key = first.TakeNewKey();
-        if (!key) {
-            // Not enough memory, say: the same password may be tried again.
-            ShowError(KeyFailureText(first.KeyError()));
-        }
-    }
-    if (m_store.TakeKey(std::move(key))) {
-        ShowError(LoadDeviceString(ids::kCryptoUnavailable));
-        PostClose();
-        return false;
-    }
-    m_store.InitNewFile();
-    QTreeWidgetItem* general =
-        m_tree->InsertNode(nullptr, LoadDeviceString(ids::kDefaultCategory), 0, nullptr);
-    m_tree->Select(general);
-    RefreshDetailPane();
-    return true;
 }
 
 void MainView::RefreshDetailPane() {
@@ -396,9 +221,7 @@ void MainView::RefreshDetailPane() {
 }
 
 void MainView::OnSelectionChanged() {
-    if (m_findOpen && !m_filtering) {
-        m_chosenInFind = true;
-    }
+    m_find->SelectionChanged();
     RefreshDetailPane();
     // A new selection is the one tap that counts as activity.
     m_lockTimer->Reset();
@@ -419,9 +242,7 @@ bool MainView::OnCommand(Command id) {
     const QTreeWidgetItem* selectedBefore = m_tree->Selection();
     const auto done = qScopeGuard([this, id, selectedBefore] {
         --m_commandDepth;
-        if (m_findOpen) {
-            FollowFind(id, selectedBefore);
-        }
+        m_find->FollowCommand(id, selectedBefore);
         m_sync->MergeWhenFree();
     });
     switch (id) {
@@ -466,7 +287,7 @@ bool MainView::OnCommand(Command id) {
             Lock();
             return true;
         case Command::Find:
-            ShowFind();
+            m_find->Show();
             return true;
         default:
             return false;
@@ -515,124 +336,28 @@ void MainView::OnValueMenu(const QPoint& globalPos) {
 }
 
 void MainView::ShowFind() {
-    if (!m_findOpen) {
-        m_findOpen = true;
-        m_chosenInFind = false;
-        m_selectedBeforeFind = m_tree->Keep(m_tree->Selection());
-        m_expandedBeforeFind.clear();
-        for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* category = m_tree->topLevelItem(i);
-            if (category->isExpanded()) {
-                m_expandedBeforeFind.append(m_tree->Keep(category));
-            }
-        }
-        // Read now, so that typing only compares.
-        m_filter->Index();
-        m_find->show();
-        Relayout();
-    }
-    m_find->Box()->setFocus(Qt::ShortcutFocusReason);
-    m_find->Box()->selectAll();
+    m_find->Show();
 }
 
 void MainView::EndFind() {
-    if (!m_findOpen) {
-        return;
-    }
-    m_findOpen = false;
-    QTreeWidgetItem* chosen = m_chosenInFind ? m_tree->Selection() : nullptr;
-    m_filter->Forget();
-    m_find->Box()->clear();
-    const bool hadFocus = m_find->Box()->hasFocus();
-    m_find->hide();
-    Relayout();
-
-    const bool updates = m_tree->updatesEnabled();
-    m_tree->setUpdatesEnabled(false);
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        m_tree->topLevelItem(i)->setExpanded(false);
-    }
-    for (const QPersistentModelIndex& category : std::as_const(m_expandedBeforeFind)) {
-        if (QTreeWidgetItem* node = m_tree->Kept(category)) {
-            node->setExpanded(true);
-        }
-    }
-    m_tree->setUpdatesEnabled(updates);
-    m_expandedBeforeFind.clear();
-
-    QTreeWidgetItem* selected = chosen != nullptr ? chosen : m_tree->Kept(m_selectedBeforeFind);
-    m_selectedBeforeFind = QPersistentModelIndex();
-    if (selected != nullptr) {
-        if (selected->parent() != nullptr) {
-            selected->parent()->setExpanded(true);
-        }
-        m_tree->Select(selected);
-        m_tree->scrollToItem(selected);
-    } else {
-        m_tree->setCurrentItem(nullptr);
-        m_tree->clearSelection();
-    }
-    RefreshDetailPane();
-    if (hadFocus) {
-        m_tree->setFocus(Qt::OtherFocusReason);
-    }
+    m_find->End();
 }
 
-void MainView::OnFindText(const QString& text) {
-    m_filtering = true;
-    m_filter->Apply(text);
-    DropHiddenSelection();
-    // A category still selected counts what it shows now.
-    RefreshDetailPane();
-    m_filtering = false;
-    // Typing is activity, as a tap is.
-    m_lockTimer->Reset();
+bool MainView::IsFinding() const {
+    return m_find->IsOpen();
 }
 
-void MainView::SelectFirstMatch() {
-    if (QTreeWidgetItem* first = m_filter->FirstMatch()) {
-        m_tree->Select(first);
-        m_tree->scrollToItem(first);
-        m_chosenInFind = true;
-    }
+FindBar* MainView::Finder() const {
+    return m_find->Bar();
 }
 
-void MainView::FollowFind(Command id, const QTreeWidgetItem* selectedBefore) {
-    if (IsAddingCommand(id)) {
-        QTreeWidgetItem* selected = m_tree->Selection();
-        if (selected != nullptr && selected != selectedBefore) {
-            m_chosenInFind = true;
-            EndFind();
-        }
-    } else if (IsEditingCommand(id)) {
-        Refilter();
-    }
-}
-
-void MainView::Refilter() {
-    m_filtering = true;
-    m_filter->Apply(m_find->Box()->text());
-    DropHiddenSelection();
-    RefreshDetailPane();
-    m_filtering = false;
-}
-
-void MainView::DropHiddenSelection() {
-    QTreeWidgetItem* selected = m_tree->Selection();
-    if (selected == nullptr) {
-        return;
-    }
-    const bool hidden =
-        selected->isHidden() || (selected->parent() != nullptr && selected->parent()->isHidden());
-    if (hidden) {
-        m_tree->setCurrentItem(nullptr);
-        m_tree->clearSelection();
-    }
+TreeFilter& MainView::Filter() {
+    return m_find->Filter();
 }
 
 void MainView::keyPressEvent(QKeyEvent* event) {
-    if (m_findOpen && event->key() == Qt::Key_Escape) {
-        EndFind();
+    if (m_find->IsOpen() && event->key() == Qt::Key_Escape) {
+        m_find->End();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -652,7 +377,7 @@ void MainView::Lock() {
         return;
     }
     // The search ends with the text it kept, and a copied value leaves the clipboard.
-    EndFind();
+    m_find->End();
     m_clipboard->Clear();
     // The pane decrypts as it paints: it holds no record while the keys may be gone.
     m_pane->ShowNothing();
@@ -705,8 +430,7 @@ bool MainView::SaveVault() {
 }
 
 QString MainView::FailedSaveText() const {
-    const std::string& text = m_store.LastFailureText();
-    return text.empty() ? texts::ErrorNumber(m_store.LastError()) : QString::fromStdString(text);
+    return StoreFailureText(m_store);
 }
 
 void MainView::RefreshFromDisk() {
@@ -724,32 +448,18 @@ SyncResult MainView::MergeOtherFile(const std::filesystem::path& other) {
 }
 
 void MainView::KeepView() {
-    m_keptSelection = m_tree->Keep(m_tree->Selection());
-    m_keptExpanded.clear();
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* category = m_tree->topLevelItem(i);
-        if (category->isExpanded()) {
-            m_keptExpanded.append(m_tree->Keep(category));
-        }
-    }
+    m_keptView.Keep(*m_tree);
 }
 
 void MainView::RestoreView() {
     // Nodes the merge removed are gone; a command must not fall on a neighbour instead.
-    for (const QPersistentModelIndex& category : m_keptExpanded) {
-        if (QTreeWidgetItem* node = m_tree->Kept(category)) {
-            node->setExpanded(true);
-        }
-    }
-    if (QTreeWidgetItem* selected = m_tree->Kept(m_keptSelection)) {
+    if (QTreeWidgetItem* selected = m_keptView.Restore(*m_tree, false)) {
         m_tree->Select(selected);
     } else {
         m_tree->setCurrentItem(nullptr);
         m_tree->clearSelection();
     }
-    if (m_findOpen) {
-        Refilter();
-    }
+    m_find->Refilter();
     // The pane may hold a record the merge replaced.
     RefreshDetailPane();
 }
@@ -760,7 +470,7 @@ void MainView::OnDestroy() {
     }
     m_destroyed = true;
     m_lockTimer->StopLockTimer();
-    m_filter->Forget();
+    m_find->Forget();
     m_clipboard->Clear();
     // The only write besides the one at a lock; a store that did not load writes nothing.
     // Edits that could not be written are not lost silently.

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QFont>
-#include <QList>
-#include <QPersistentModelIndex>
 #include <QWidget>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "device/app/TreeViewState.h"
 #include "device/store/DeviceStore.h"
 
 namespace cofrix::platform {
@@ -19,7 +18,6 @@ class SecretClipboard;
 
 class QKeyEvent;
 class QLabel;
-class QTreeWidgetItem;
 
 namespace cofrix::device {
 
@@ -28,6 +26,7 @@ class CategoryTree;
 class DetailPane;
 class DiskSync;
 class FindBar;
+class FindController;
 class LockTimer;
 class TreeFilter;
 class VaultCommands;
@@ -65,13 +64,10 @@ public:
 
     // Find: the search box at the top of the screen and the filter behind it. Typing in the
     // box narrows the tree (FindBar::Box() is where a person or a benchmark types).
-    [[nodiscard]] FindBar* Finder() const { return m_find; }
-    TreeFilter& Filter() { return *m_filter; }
-    [[nodiscard]] bool IsFinding() const { return m_findOpen; }
-    // Shows the box with the focus, reading the searchable text of every item.
+    [[nodiscard]] FindBar* Finder() const;
+    TreeFilter& Filter();
+    [[nodiscard]] bool IsFinding() const;
     void ShowFind();
-    // Shows the whole tree again and hides the box, with the expansion of before the search
-    // and its selection, unless a match was chosen meanwhile: that one stays selected.
     void EndFind();
 
     // Writes the vault at a save point, merging in what changed elsewhere.
@@ -120,19 +116,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    [[nodiscard]] bool UnlockExisting();
-    // After unlocking a vault in an old format: offers, once a run and unless declined for
-    // good for this file, to protect it with the password typed at the unlock.
-    void OfferProtection(const std::u16string& password);
     void ProtectVault(std::unique_ptr<VaultKey> key);
-    // After a failed load: asks, once, to put the backup in the data file's place.
-    [[nodiscard]] bool OfferBackup();
-    [[nodiscard]] std::filesystem::path BackupPath() const;
-    // For the messages: the data file's name, and why the store could not read it.
-    [[nodiscard]] QString DataFileName() const;
-    [[nodiscard]] QString FailureCause() const;
-    void EnterReadOnly();
-    [[nodiscard]] bool CreateNewVault();
     void OnSelectionChanged();
     void ExpandAll(bool expand);
     void Lock();
@@ -141,14 +125,6 @@ private:
     void KeepView();
     void RestoreView();
     void Relayout();
-    void OnFindText(const QString& text);
-    void SelectFirstMatch();
-    // After a command while searching: an addition ends the search so the new node is seen;
-    // an edit searches the changed tree again.
-    void FollowFind(Command id, const QTreeWidgetItem* selectedBefore);
-    void Refilter();
-    // A node the filter hides is never acted on: the selection leaves it.
-    void DropHiddenSelection();
 
     DeviceSettings& m_settings;
     platform::MessageBoxPresenter& m_boxes;
@@ -162,24 +138,15 @@ private:
     std::unique_ptr<VaultLock> m_lock;
     ActivityWatch* m_watch = nullptr;
     DiskSync* m_sync = nullptr;
-    QPersistentModelIndex m_keptSelection;
-    QList<QPersistentModelIndex> m_keptExpanded;
+    TreeViewState m_keptView;
     int m_commandDepth = 0;
     bool m_opened = false;
     bool m_vaultShown = false;
     bool m_destroyed = false;
     bool m_readOnly = false;
-    bool m_backupOffered = false;
-    bool m_protectionOffered = false;
     QLabel* m_readOnlyNote = nullptr;
     platform::SecretClipboard* m_clipboard = nullptr;
-    FindBar* m_find = nullptr;
-    std::unique_ptr<TreeFilter> m_filter;
-    QPersistentModelIndex m_selectedBeforeFind;
-    QList<QPersistentModelIndex> m_expandedBeforeFind;
-    bool m_findOpen = false;
-    bool m_chosenInFind = false;
-    bool m_filtering = false;
+    std::unique_ptr<FindController> m_find;
 };
 
 }  // namespace cofrix::device

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+#include "device/app/TreeViewState.h"
+
+class QTreeWidgetItem;
+class QWidget;
+
+namespace cofrix::device {
+
+class CategoryTree;
+class DeviceStore;
+class FindBar;
+class TreeFilter;
+enum class Command;
+
+// Find on the main screen: the search box above the tree, the filter behind it, and the tree as
+// it was before the search, given back when the search ends.
+class FindController : public QObject {
+    Q_OBJECT
+
+public:
+    // What the screen does for a search: lay itself out again with the box shown or hidden,
+    // show the selection in the detail pane, and count a keystroke as activity.
+    struct Screen {
+        std::function<void()> relayout;
+        std::function<void()> refreshPane;
+        std::function<void()> activity;
+    };
+
+    FindController(CategoryTree& tree, const DeviceStore& store, QWidget& host, Screen screen);
+    ~FindController() override;
+
+    [[nodiscard]] FindBar* Bar() const { return m_bar; }
+    [[nodiscard]] TreeFilter& Filter() { return *m_filter; }
+    [[nodiscard]] bool IsOpen() const { return m_open; }
+
+    // Shows the box with the focus, reading the searchable text of every item.
+    void Show();
+    // Shows the whole tree again and hides the box, with the expansion of before the search
+    // and its selection, unless a match was chosen meanwhile: that one stays selected.
+    void End();
+
+    // The selection changed; while searching, a choice made by the person counts as a match
+    // chosen.
+    void SelectionChanged();
+    // After a command while searching: an addition ends the search so the new node is seen;
+    // an edit searches the changed tree again.
+    void FollowCommand(Command id, const QTreeWidgetItem* selectedBefore);
+    // The tree changed under the search (a merge): searches it again.
+    void Refilter();
+    // Lets go of the item texts read for the search.
+    void Forget();
+
+private:
+    void OnText(const QString& text);
+    void SelectFirstMatch();
+    void Apply(const QString& text);
+    // A node the filter hides is never acted on: the selection leaves it.
+    void DropHiddenSelection();
+
+    CategoryTree& m_tree;
+    Screen m_screen;
+    FindBar* m_bar;
+    std::unique_ptr<TreeFilter> m_filter;
+    TreeViewState m_before;
+    bool m_open = false;
+    bool m_chosen = false;
+    bool m_filtering = false;
+};
+
+}  // namespace cofrix::device
