@@ -117,6 +117,8 @@ protected:
 
 private:
     void ProtectVault(std::unique_ptr<VaultKey> key);
+    // What could be read is shown with a note that nothing will be written.
+    void EnterReadOnly();
     void OnSelectionChanged();
     void ExpandAll(bool expand);
     void Lock();
