@@ -23,6 +23,8 @@ public:
     static constexpr const char* kHintFormat = "x-kde-passwordManagerHint";
     static constexpr const char* kHintSecret = "secret";
     static constexpr std::int32_t kDefaultDelay = 30000;
+    // The longest delay the options offer, in seconds.
+    static constexpr int kMostDelaySeconds = 3600;
 
     explicit SecretClipboard(Clock& clock, QObject* parent = nullptr);
     ~SecretClipboard() override;

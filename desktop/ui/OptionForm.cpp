@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/app/Configs.h"
+#include "platform/SecretClipboard.h"
 #include "xml/XmlEncoding.h"
 
 namespace cofrix::desktop {
@@ -30,7 +31,7 @@ OptionForm::OptionForm(Configs& configs, QWidget* parent) : QDialog(parent), m_c
         m_lockTime->addItem(QString::number(minutes), minutes * kMinute);
     }
     m_clipTime = new QSpinBox(this);
-    m_clipTime->setRange(0, kMostClipboardSeconds);
+    m_clipTime->setRange(0, platform::SecretClipboard::kMostDelaySeconds);
     m_clipTime->setSpecialValueText(QStringLiteral("Never"));
     auto* clipLabel = new QLabel(QStringLiteral("&Clear Clipboard after"), this);
     clipLabel->setBuddy(m_clipTime);

@@ -25,7 +25,6 @@ public:
     // The lock times offered, in minutes, in list order.
     static constexpr std::array<int, 6> kLockMinutes = {1, 2, 3, 5, 10, 20};
     static constexpr std::int32_t kMinute = 60000;
-    static constexpr int kMostClipboardSeconds = 3600;
 
     explicit OptionForm(Configs& configs, QWidget* parent = nullptr);
 

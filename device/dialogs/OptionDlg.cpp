@@ -9,8 +9,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "device/shell/DeviceSettings.h"
 #include "device/shell/DeviceStrings.h"
+#include "platform/ClampingSpinBox.h"
+#include "platform/SecretClipboard.h"
 
 namespace cofrix::device {
 
@@ -18,6 +22,7 @@ namespace {
 
 constexpr int kMinutesOffered[] = {1, 2, 3, 5, 10, 20};
 constexpr std::int32_t kMillisecondsPerMinute = 60000;
+constexpr std::int32_t kMillisecondsPerSecond = 1000;
 
 // The text of a check box that wraps onto a second line on a narrow screen; a tap on it
 // toggles the box as a tap on the box's own text does.
@@ -67,6 +72,12 @@ OptionDlg::OptionDlg(DeviceSettings& settings)
     for (const int minutes : kMinutesOffered) {
         m_lockTimes->addItem(QString::number(minutes));
     }
+    auto* clipboardLabel = new QLabel(QStringLiteral("Clear Clipboard after"), body);
+    m_clipboardSeconds = new platform::ClampingSpinBox(body);
+    m_clipboardSeconds->setObjectName(QStringLiteral("clipboardSeconds"));
+    m_clipboardSeconds->setRange(0, platform::SecretClipboard::kMostDelaySeconds);
+    m_clipboardSeconds->setSpecialValueText(QStringLiteral("Never"));
+    clipboardLabel->setBuddy(m_clipboardSeconds);
 
     auto* title = new QHBoxLayout;
     title->setSpacing(6);
@@ -88,6 +99,13 @@ OptionDlg::OptionDlg(DeviceSettings& settings)
     lockRow->addWidget(new QLabel(QStringLiteral("Minute(s)"), body));
     lockRow->addStretch(1);
 
+    // The seconds stand under their label, as the minutes do.
+    auto* clipboardRow = new QHBoxLayout;
+    clipboardRow->setSpacing(4);
+    // Wide enough for a finger and for "Never".
+    clipboardRow->addWidget(m_clipboardSeconds, 1);
+    clipboardRow->addWidget(new QLabel(QStringLiteral("Second(s)"), body));
+
     // The picture stands beside the heading rather than below it, so that the settings have
     // the screen's whole width.
     auto* column = new QVBoxLayout(body);
@@ -98,6 +116,8 @@ OptionDlg::OptionDlg(DeviceSettings& settings)
     column->addLayout(switchRow);
     column->addWidget(m_lockIfInactive);
     column->addLayout(lockRow);
+    column->addWidget(clipboardLabel);
+    column->addLayout(clipboardRow);
     column->addStretch(1);
 
     connect(m_lockIfInactive, &QCheckBox::toggled, m_lockTimes, &QWidget::setEnabled);
@@ -119,6 +139,10 @@ void OptionDlg::OnInitDialog() {
         }
     }
     m_lockTimes->setCurrentIndex(selected);
+    // Shown in whole seconds, a part of one counting as one.
+    const std::int64_t delay = std::max<std::int64_t>(m_settings.iClipboardTime, 0);
+    m_clipboardSeconds->setValue(
+        static_cast<int>((delay + kMillisecondsPerSecond - 1) / kMillisecondsPerSecond));
 }
 
 bool OptionDlg::OnOK() {
@@ -127,6 +151,7 @@ bool OptionDlg::OnOK() {
     m_settings.bLockIfInactive = m_lockIfInactive->isChecked() ? 1 : 0;
     // No entry chosen reads as 0 minutes; the lock timer takes care of that value.
     m_settings.iLockTime = m_lockTimes->currentText().toInt() * kMillisecondsPerMinute;
+    m_settings.iClipboardTime = m_clipboardSeconds->TypedValue() * kMillisecondsPerSecond;
     return true;
 }
 

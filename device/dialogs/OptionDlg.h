@@ -8,11 +8,16 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 
+namespace cofrix::platform {
+class ClampingSpinBox;
+}  // namespace cofrix::platform
+
 namespace cofrix::device {
 
 struct DeviceSettings;
 
-// The three security settings and the idle time before the lock. OK, its only way out,
+// The three security settings, the idle time before the lock and the time a copied value
+// stays on the clipboard. OK, its only way out,
 // writes them into the settings record; the caller applies and stores them.
 class OptionDlg : public DeviceDialog {
     Q_OBJECT
@@ -24,6 +29,7 @@ public:
     [[nodiscard]] QCheckBox* LockOnSwitch() const { return m_lockOnSwitch; }
     [[nodiscard]] QCheckBox* LockIfInactive() const { return m_lockIfInactive; }
     [[nodiscard]] QComboBox* LockTimes() const { return m_lockTimes; }
+    [[nodiscard]] platform::ClampingSpinBox* ClipboardSeconds() const { return m_clipboardSeconds; }
 
 protected:
     void OnInitDialog() override;
@@ -37,6 +43,7 @@ private:
     QCheckBox* m_lockOnSwitch;
     QCheckBox* m_lockIfInactive;
     QComboBox* m_lockTimes;
+    platform::ClampingSpinBox* m_clipboardSeconds;
 };
 
 }  // namespace cofrix::device

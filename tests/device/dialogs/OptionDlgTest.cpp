@@ -10,6 +10,7 @@
 #include "device/dialogs/DeviceAboutDlg.h"
 #include "device/dialogs/OptionDlg.h"
 #include "device/shell/DeviceSettings.h"
+#include "platform/ClampingSpinBox.h"
 #include "platform/HelpWindow.h"
 #include "support/ModalDriver.h"
 
@@ -85,6 +86,43 @@ TEST(OptionDlg, ShowsTheSettingsAndWritesThemOnOk) {
         EXPECT_EQ(live.bLockOnSwitch, c.want.bLockOnSwitch);
         EXPECT_EQ(live.bLockIfInactive, c.want.bLockIfInactive);
         EXPECT_EQ(live.iLockTime, c.want.iLockTime);
+    }
+}
+
+TEST(OptionDlg, ShowsTheClipboardDelayInSecondsAndWritesIt) {
+    struct Case {
+        const char* name;
+        std::int32_t stored;
+        QString shown;
+        QString typed;  // nothing typed when empty
+        std::int32_t want;
+    };
+    const Case cases[] = {
+        {"unchanged", 30000, "30", "", 30000},
+        {"a part of a second counts as one", 1500, "2", "", 2000},
+        {"never", 0, "Never", "", 0},
+        {"typed", 0, "Never", "45", 45000},
+        {"typed beyond the most", 30000, "30", "5000", 3600000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceSettings live;
+        live.iClipboardTime = c.stored;
+        OptionDlg dialog(live);
+        ModalDriver driver;
+        QString shown;
+        driver.Then([&](QWidget* d) {
+            platform::ClampingSpinBox* box = dialog.ClipboardSeconds();
+            shown = box->text();
+            if (!c.typed.isEmpty()) {
+                box->selectAll();
+                QTest::keyClicks(box, c.typed);
+            }
+            ClickButton(d, QStringLiteral("ok"));
+        });
+        EXPECT_EQ(dialog.exec(nullptr), QDialog::Accepted);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(live.iClipboardTime, c.want);
     }
 }
 
