@@ -1,9 +1,8 @@
 #include "device/app/CategoryTree.h"
 
-#include <QStyledItemDelegate>
-
 #include <algorithm>
 
+#include "device/controls/IconRowDelegate.h"
 #include "platform/NameOrder.h"
 #include "resources/TreeIcons.h"
 
@@ -21,23 +20,6 @@ public:
 
     int icon_;
     std::unique_ptr<ItemRecord> record_;
-};
-
-// Every row has one height, whatever its icon, tall enough to be tapped.
-class RowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(std::max(option.fontMetrics.height(), kIconSide) + kRowPadding);
-        return size;
-    }
-
-private:
-    static constexpr int kIconSide = 16;
-    static constexpr int kRowPadding = 6;
 };
 
 VaultNode* AsNode(const QTreeWidgetItem* node) {
@@ -61,9 +43,9 @@ CategoryTree::CategoryTree(QWidget* parent)
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setDragEnabled(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setIconSize(QSize(16, 16));
+    setIconSize(ImageList::kSmallIconSize);
     setUniformRowHeights(true);
-    setItemDelegate(new RowDelegate(this));
+    setItemDelegate(new IconRowDelegate(this));
     setExpandsOnDoubleClick(false);
 
     // The selection stays visible while another control has the focus.
@@ -137,8 +119,7 @@ void CategoryTree::SetIcon(QTreeWidgetItem* node, int icon) {
     }
     // An icon the handheld does not have still takes the icon's place, so the label stays at
     // its indent.
-    const QIcon picture = m_images.Icon(icon);
-    node->setIcon(0, picture.isNull() ? m_images.Placeholder() : picture);
+    node->setIcon(0, m_images.IconOrPlaceholder(icon));
 }
 
 QTreeWidgetItem* CategoryTree::Selection() const {

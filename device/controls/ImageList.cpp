@@ -24,6 +24,11 @@ QIcon ImageList::Placeholder() const {
     return QIcon(square);
 }
 
+QIcon ImageList::IconOrPlaceholder(int index) const {
+    const QIcon picture = Icon(index);
+    return picture.isNull() ? Placeholder() : picture;
+}
+
 void ImageList::Draw(QPainter& painter, int index, QPoint topLeft) const {
     if (index < 0 || index >= Count()) {
         return;

@@ -27,6 +27,8 @@ public:
     // What stands for a picture this list does not have (an icon only the desktop shows):
     // a neutral square of the list's size.
     [[nodiscard]] QIcon Placeholder() const;
+    // The picture, or the placeholder where this list has none: rows line up either way.
+    [[nodiscard]] QIcon IconOrPlaceholder(int index) const;
 
     // Draws picture index with its top left corner at topLeft; nothing for an index outside
     // the list.

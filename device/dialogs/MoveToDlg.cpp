@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "device/controls/IconRowDelegate.h"
 #include "device/controls/ImageList.h"
 #include "device/shell/DeviceStrings.h"
 
@@ -22,6 +23,7 @@ MoveToDlg::MoveToDlg(const QTreeWidget& tree, const ImageList& images, IconOf ic
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setIconSize(images.IconSize());
     m_list->setUniformItemSizes(true);
+    m_list->setItemDelegate(new IconRowDelegate(m_list));
     m_list->setTextElideMode(Qt::ElideRight);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The selection stays visible while another control has the focus.
@@ -51,7 +53,8 @@ void MoveToDlg::OnInitDialog() {
         if (category == own) {
             continue;
         }
-        m_list->addItem(new QListWidgetItem(m_images.Icon(m_iconOf(category)), category->text(0)));
+        m_list->addItem(
+            new QListWidgetItem(m_images.IconOrPlaceholder(m_iconOf(category)), category->text(0)));
         m_rows.push_back(category);
     }
     // Rows take the list's width, so a long name ends in "..." rather than widening every

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "device/dialogs/FieldNameDlg.h"
 #include "device/dialogs/MoveToDlg.h"
 #include "device/shell/DeviceStrings.h"
+#include "resources/TreeIcons.h"
 #include "support/ModalDriver.h"
 
 namespace cofrix::device {
@@ -131,6 +133,32 @@ TEST_F(MoveToDlgTest, ListsEveryOtherCategoryInTreeOrderAndReturnsTheChosenOne) 
     EXPECT_TRUE(iconsShown);
     EXPECT_EQ(dialog.Chosen(), web);
     EXPECT_NE(dialog.Chosen(), banking);
+}
+
+TEST_F(MoveToDlgTest, ADesktopOnlyPictureGetsThePlaceholderAndRowsMatchTheTree) {
+    QTreeWidgetItem* home = AddCategory(QStringLiteral("Cards"), 3);
+    AddCategory(QStringLiteral("Desktop only"), TreeIcons::DeviceCount + 4);
+    AddCategory(QStringLiteral("Web"), 7);
+    tree.setCurrentItem(new QTreeWidgetItem(home, QStringList{QStringLiteral("Visa")}));
+    MoveToDlg dialog(tree, images, IconOf());
+    ModalDriver driver;
+    QList<int> heights;
+    bool iconsShown = true;
+    driver.Then([&](QWidget* d) {
+        QListWidget* list = dialog.List();
+        for (int i = 0; i < list->count(); ++i) {
+            heights.append(list->visualItemRect(list->item(i)).height());
+            iconsShown = iconsShown && !list->item(i)->icon().isNull();
+        }
+        ClickButton(d, QStringLiteral("cancel"));
+    });
+    dialog.exec(nullptr);
+    ASSERT_EQ(heights.size(), 2);
+    EXPECT_TRUE(iconsShown);
+    EXPECT_EQ(heights[0], heights[1]);
+    // The tree's rows: the taller of the text and the picture, with room for a fingertip.
+    const int treeRow = std::max(dialog.List()->fontMetrics().height(), 16) + 6;
+    EXPECT_EQ(heights[0], treeRow);
 }
 
 TEST_F(MoveToDlgTest, OkWithoutTappingARowChoosesNothing) {
