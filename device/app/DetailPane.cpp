@@ -1,6 +1,8 @@
 #include "device/app/DetailPane.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "device/dialogs/FieldLabels.h"
 #include "device/dialogs/GradientFill.h"
@@ -13,10 +15,24 @@ namespace cofrix::device {
 namespace {
 
 constexpr int kTextIndent = 2;
+// A long label is cut to this share of the width, so that the value always shows its start.
+constexpr int kLabelPercent = 45;
 
 // Lines start below the top rule, which is this many pixels high.
 int RuleHeight(const QWidget& pane) {
     return std::max(1, pane.logicalDpiY() / 96);
+}
+
+// As rich text that wraps between any two characters: a password has no spaces to wrap at.
+QString BreakableAnywhere(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        out += QString(c).toHtmlEscaped();
+        if (!c.isHighSurrogate()) {
+            out += QChar(0x200B);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -28,30 +44,33 @@ DetailPane::DetailPane(const DeviceStore& store, const QFont& font, QWidget* par
 }
 
 void DetailPane::ShowNothing() {
-    m_record = nullptr;
-    m_count = -1;
-    update();
+    Show(nullptr, -1);
 }
 
 void DetailPane::ShowCount(int count) {
-    m_record = nullptr;
+    Show(nullptr, count);
+}
+
+void DetailPane::ShowRecord(const ItemRecord* record) {
+    Show(record, -1);
+}
+
+void DetailPane::Show(const ItemRecord* record, int count) {
+    // A whole line shown for what was there before goes with it.
+    QToolTip::hideText();
+    m_record = record;
     m_count = count;
     update();
 }
 
-void DetailPane::ShowRecord(const ItemRecord* record) {
-    m_record = record;
-    m_count = -1;
-    update();
-}
-
 void DetailPane::ShowPasswords(bool show) {
+    QToolTip::hideText();
     m_hidePwd = !show;
     update();
 }
 
-QStringList DetailPane::Lines() const {
-    QStringList lines;
+QList<DetailPane::Line> DetailPane::Content() const {
+    QList<Line> lines;
     if (m_record != nullptr) {
         for (int field = 0; field < kNumInfoFields; ++field) {
             QString value;
@@ -61,11 +80,43 @@ QStringList DetailPane::Lines() const {
                 const auto& block = m_record->mInfo[static_cast<std::size_t>(field)];
                 value = DecryptText(m_store, block.data(), block.size());
             }
-            lines.append(FieldLabel(m_store, m_record->wType, field) + u' ' + value);
+            lines.append({FieldLabel(m_store, m_record->wType, field), value});
         }
     } else if (m_count >= 0) {
-        lines.append(LoadDeviceString(ids::kNumberOfItems)
-                         .replace(QStringLiteral("%d"), QString::number(m_count)));
+        lines.append({QString(), LoadDeviceString(ids::kNumberOfItems)
+                                     .replace(QStringLiteral("%d"), QString::number(m_count))});
+    }
+    return lines;
+}
+
+QStringList DetailPane::Lines() const {
+    QStringList lines;
+    for (const Line& line : Content()) {
+        lines.append(line.label.isEmpty() ? line.value : line.label + u' ' + line.value);
+    }
+    return lines;
+}
+
+QString DetailPane::Drawn(const Line& line) const {
+    const QFontMetrics metrics(m_font);
+    const int width = this->width() - kTextIndent;
+    if (line.label.isEmpty()) {
+        return metrics.elidedText(line.value, Qt::ElideRight, width);
+    }
+    const QString whole = line.label + u' ' + line.value;
+    if (metrics.horizontalAdvance(whole) <= width) {
+        return whole;
+    }
+    const QString label =
+        metrics.elidedText(line.label, Qt::ElideRight, width * kLabelPercent / 100) + u' ';
+    return label +
+           metrics.elidedText(line.value, Qt::ElideRight, width - metrics.horizontalAdvance(label));
+}
+
+QStringList DetailPane::DrawnLines() const {
+    QStringList lines;
+    for (const Line& line : Content()) {
+        lines.append(Drawn(line));
     }
     return lines;
 }
@@ -102,10 +153,27 @@ void DetailPane::paintEvent(QPaintEvent*) {
     painter.setPen(kTextColour);
     const int lineHeight = QFontMetrics(m_font).height();
     int top = scaleY;
-    for (const QString& line : Lines()) {
+    for (const Line& line : Content()) {
         const QRect box(kTextIndent, top, width() - kTextIndent, lineHeight);
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Drawn(line));
         top += lineHeight;
+    }
+}
+
+void DetailPane::mouseReleaseEvent(QMouseEvent* event) {
+    const int field = FieldAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || field < 0) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const Line line = Content().at(field);
+    if (Drawn(line) != line.label + u' ' + line.value) {
+        // Taken here: passed on to the screen, the release would close the tip at once.
+        event->accept();
+        QToolTip::showText(event->globalPosition().toPoint(),
+                           QStringLiteral("<p>%1<br>%2</p>")
+                               .arg(BreakableAnywhere(line.label), BreakableAnywhere(line.value)),
+                           this);
     }
 }
 

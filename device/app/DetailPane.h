@@ -11,7 +11,9 @@ struct ItemRecord;
 
 // The lower part of the main screen: the seven fields of the selected item, one "label
 // value" line each with the secret field masked while passwords are hidden, or the number of
-// items of the selected category, over a blue gradient.
+// items of the selected category, over a blue gradient. A line too long for the width is cut
+// with "...": the label first, down to a share of the width, then the value; a tap on a cut
+// line shows it whole.
 class DetailPane : public QWidget {
     Q_OBJECT
 
@@ -32,8 +34,10 @@ public:
     void ShowPasswords(bool show);
     [[nodiscard]] bool HidesPasswords() const { return m_hidePwd; }
 
-    // The text lines the pane draws, top to bottom.
+    // The text lines the pane shows, top to bottom, whole.
     [[nodiscard]] QStringList Lines() const;
+    // The same lines as drawn at the pane's width.
+    [[nodiscard]] QStringList DrawnLines() const;
 
     // The field (0 for Info1) whose line is at a point of the pane, or -1.
     [[nodiscard]] int FieldAt(QPoint point) const;
@@ -42,8 +46,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    struct Line {
+        QString label;  // empty for the count
+        QString value;
+    };
+    void Show(const ItemRecord* record, int count);
+    [[nodiscard]] QList<Line> Content() const;
+    [[nodiscard]] QString Drawn(const Line& line) const;
+
     const DeviceStore& m_store;
     const ItemRecord* m_record = nullptr;
     int m_count = -1;

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 
 #include <QTest>
+#include <QToolTip>
 #include <cerrno>
 
 #include <gtest/gtest.h>
@@ -326,6 +327,52 @@ TEST_F(MainScreenTest, ThePaneShowsTheSelectedNodeAsThePersonClicksThroughTheTre
     EXPECT_EQ(pane.Lines(), QStringList{QStringLiteral("Number of Items: 0")});
     tree.clearSelection();
     EXPECT_TRUE(pane.Lines().isEmpty());
+}
+
+TEST_F(MainScreenTest, ALongLineIsCutToTheWidthKeepingTheValuesStartAndATapShowsItWhole) {
+    const std::u16string label(32, u'L');
+    const std::u16string value = u"start" + std::u16string(27, u'W');
+    FieldDescriptions labels;
+    labels[4] = FieldLabels{label, u"Secret", u"", u"", u"", u"", u""};
+    PlainItem account{.description = u"Bank", .info = {value, u"short"}, .type = 4};
+    WriteVault(u"pw", {{u"Accounts", 0, {account}}}, labels);
+    driver.Then(EnterPassword(QStringLiteral("pw")));
+    ASSERT_TRUE(Open());
+    frame->resize(240, 320);
+    CategoryTree& tree = *frame->View()->Tree();
+    DetailPane& pane = *frame->View()->Pane();
+    tree.expandAll();
+    tree.Select(tree.topLevelItem(0)->child(0));
+
+    const QStringList drawn = pane.DrawnLines();
+    const QFontMetrics metrics(pane.font());
+    ASSERT_EQ(drawn.size(), kNumInfoFields);
+    for (const QString& line : drawn) {
+        EXPECT_LE(metrics.horizontalAdvance(line), pane.width()) << line.toStdString();
+    }
+    const QString cut = drawn[0];
+    EXPECT_NE(cut, pane.Lines()[0]);
+    EXPECT_TRUE(cut.contains(QStringLiteral("start"))) << cut.toStdString();
+    EXPECT_EQ(pane.Lines()[0], QString::fromStdU16String(label + u' ' + value));
+    EXPECT_EQ(drawn[1], pane.Lines()[1]);
+
+    const auto tap = [&pane](int field) {
+        int y = 0;
+        while (y < pane.height() && pane.FieldAt(QPoint(5, y)) != field) {
+            ++y;
+        }
+        QTest::mouseClick(&pane, Qt::LeftButton, {}, QPoint(5, y + 1));
+    };
+    tap(1);
+    EXPECT_FALSE(QToolTip::isVisible());
+    tap(0);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().remove(QChar(0x200B)),
+              QStringLiteral("<p>%1<br>%2</p>")
+                  .arg(QString::fromStdU16String(label), QString::fromStdU16String(value)));
+    // Another selection takes the whole line away.
+    tree.Select(tree.topLevelItem(0));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
 }
 
 TEST_F(MainScreenTest, IconNumbersBeyond33ShowAPlaceholderAtTheItemIndent) {
