@@ -121,7 +121,7 @@ struct DivergedVaults {
         for (std::size_t c = offset; c < content.categories.size() && changed < 50; c += 2) {
             for (std::size_t i = 0; i < 5 && i < content.categories[c].items.size(); ++i) {
                 key.EncryptStringInto(prefix + VaultOnDisk::Number(changed++),
-                                      content.categories[c].items[i].desc);
+                                      content.categories[c].items[i].mDesc);
             }
         }
         return EncodeVault(ContentView(content), content.fieldDescs, key);

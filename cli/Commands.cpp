@@ -100,19 +100,19 @@ Json DescribeLabels(const FieldDescriptions& descriptions) {
 }
 
 template <class Decrypt>
-Json DescribeItem(const RawItemRecord& item, Decrypt decrypt) {
+Json DescribeItem(const ItemRecord& item, Decrypt decrypt) {
     Json info = Json::array();
-    for (const auto& block : item.info) {
+    for (const auto& block : item.mInfo) {
         info.push_back(ToUtf8(decrypt(block)));
     }
     Json out;
-    out["description"] = ToUtf8(decrypt(item.desc));
-    out["type"] = item.type;
-    out["icon"] = item.icon;
+    out["description"] = ToUtf8(decrypt(item.mDesc));
+    out["type"] = item.wType;
+    out["icon"] = item.wIcon;
     out["info"] = info;
-    out["note"] = item.noteLength > 0 ? ToUtf8(decrypt(item.note)) : "";
-    out["noteLength"] = item.noteLength;
-    out["fileTime"] = item.modifyDate;
+    out["note"] = item.iNoteLength > 0 ? ToUtf8(decrypt(item.mInfoNote)) : "";
+    out["noteLength"] = item.iNoteLength;
+    out["fileTime"] = item.ModifyDate;
     return out;
 }
 
@@ -124,12 +124,11 @@ Json DumpDesktop(DesktopVault& vault) {
             BinaryWriter record;
             item->Store(record);
             BinaryReader reader(record.Buffer());
-            RawItemRecord raw;
+            ItemRecord raw;
             ReadItemRecord(reader, ItemReadRuleFor(Engine::Desktop, kCurrentVersion), raw);
             items.push_back(DescribeItem(raw, [&](std::span<const std::uint8_t> b) {
                 return vault.store.DecryptString(b);
             }));
-            raw.Wipe();
         }
         categories.push_back(
             Json{{"name", ToUtf8(category.name)}, {"icon", category.icon}, {"items", items}});
@@ -144,11 +143,9 @@ Json DumpDevice(DeviceVault& vault) {
     for (const auto& category : vault.tree.Categories()) {
         Json items = Json::array();
         for (const auto& item : category->items) {
-            RawItemRecord raw = item.record->ToRaw();
-            items.push_back(DescribeItem(raw, [&](std::span<const std::uint8_t> b) {
+            items.push_back(DescribeItem(*item.record, [&](std::span<const std::uint8_t> b) {
                 return vault.store.DecryptString(b.data(), b.size());
             }));
-            raw.Wipe();
         }
         categories.push_back(
             Json{{"name", ToUtf8(category->name)}, {"icon", category->icon}, {"items", items}});
@@ -162,7 +159,7 @@ Json DumpDevice(DeviceVault& vault) {
 class CountingSink : public VaultBodySink {
 public:
     void OnCategory(std::u16string, std::int32_t) override { ++categories; }
-    void OnItem(RawItemRecord&) override { ++items; }
+    void OnItem(ItemRecord&) override { ++items; }
     int categories = 0;
     long items = 0;
 };

@@ -24,7 +24,7 @@ std::array<std::uint8_t, cofrix::kEnvelopeKeyLen> FixedKey() {
 class CountingSink : public cofrix::VaultBodySink {
 public:
     void OnCategory(std::u16string, std::int32_t) override { ++m_seen; }
-    void OnItem(cofrix::RawItemRecord&) override { ++m_seen; }
+    void OnItem(cofrix::ItemRecord&) override { ++m_seen; }
 
 private:
     std::size_t m_seen = 0;

@@ -99,7 +99,7 @@ std::size_t Deletions(const MergePlan& plan, const VaultView& ours, const FieldC
     using Desc = std::array<std::uint8_t, kDescLen>;
     std::multiset<std::pair<int, Desc>> added;
     for (const auto& item : plan.addedItems) {
-        added.emplace(item.category, item.record.desc);
+        added.emplace(item.category, item.record.mDesc);
     }
     const bool rekey = !HashesEqual(ourKey.Hash(), resultKey.Hash());
     std::size_t deletions = 0;
@@ -131,7 +131,7 @@ bool DescendsFrom(const VaultContent& theirs, const FieldCipher& theirKey, const
     for (const auto& category : base.categories) {
         baseNames.insert(category.name);
         for (const auto& item : category.items) {
-            baseEntries.insert(item.desc);
+            baseEntries.insert(item.mDesc);
         }
     }
     if (baseEntries.empty()) {
@@ -143,7 +143,7 @@ bool DescendsFrom(const VaultContent& theirs, const FieldCipher& theirKey, const
     const bool rekey = !HashesEqual(theirKey.Hash(), baseKey.Hash());
     for (const auto& category : theirs.categories) {
         for (const auto& item : category.items) {
-            std::array<std::uint8_t, kDescLen> desc = item.desc;
+            std::array<std::uint8_t, kDescLen> desc = item.mDesc;
             if (rekey) {
                 theirKey.Crypt(desc);
                 baseKey.Crypt(desc);

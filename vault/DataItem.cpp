@@ -25,31 +25,26 @@ std::span<const std::uint8_t, N> Block(const std::optional<Bytes>& block) {
 
 DataItem::DataItem() : ModifyDate(FileTimeNowUtc()) {}
 
-RawItemRecord DataItem::ReadRaw(BinaryReader& reader, std::int32_t version) {
-    RawItemRecord raw;
-    try {
-        ReadItemRecord(reader, ItemReadRuleFor(Engine::Desktop, version), raw);
-    } catch (...) {
-        raw.Wipe();
-        throw;
-    }
+ItemRecord DataItem::ReadRaw(BinaryReader& reader, std::int32_t version) {
+    ItemRecord raw;
+    ReadItemRecord(reader, ItemReadRuleFor(Engine::Desktop, version), raw);
     return raw;
 }
 
 DataItem::DataItem(BinaryReader& reader, std::int32_t version)
     : DataItem(ReadRaw(reader, version)) {}
 
-DataItem::DataItem(RawItemRecord&& raw)
-    : wType(static_cast<std::int16_t>(raw.type)),
-      wIcon(static_cast<std::int16_t>(raw.icon)),
-      ModifyDate(raw.modifyDate),
-      m_noteLength(static_cast<std::int16_t>(raw.noteLength)) {
-    m_desc = TakeBlock(raw.desc);
+DataItem::DataItem(ItemRecord&& raw)
+    : wType(static_cast<std::int16_t>(raw.wType)),
+      wIcon(static_cast<std::int16_t>(raw.wIcon)),
+      ModifyDate(raw.ModifyDate),
+      m_noteLength(static_cast<std::int16_t>(raw.iNoteLength)) {
+    m_desc = TakeBlock(raw.mDesc);
     for (std::size_t i = 0; i < m_info.size(); ++i) {
-        m_info[i] = TakeBlock(raw.info[i]);
+        m_info[i] = TakeBlock(raw.mInfo[i]);
     }
-    m_infoNote = TakeBlock(raw.note);
-    raw.Wipe();
+    m_infoNote = TakeBlock(raw.mInfoNote);
+    raw.ClearItemRecord();
 }
 
 DataItem::~DataItem() {

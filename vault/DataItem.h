@@ -28,7 +28,7 @@ public:
     // Reads one record of a file of the given version (300 and above). Throws EndOfData.
     DataItem(BinaryReader& reader, std::int32_t version);
     // Takes a record read by the shared reader; the raw record is wiped.
-    explicit DataItem(RawItemRecord&& raw);
+    explicit DataItem(ItemRecord&& raw);
     ~DataItem();
 
     DataItem(const DataItem&) = delete;
@@ -69,7 +69,7 @@ public:
     FileTime ModifyDate = 0;
 
 private:
-    static RawItemRecord ReadRaw(BinaryReader& reader, std::int32_t version);
+    static ItemRecord ReadRaw(BinaryReader& reader, std::int32_t version);
     static const Bytes* Get(const std::optional<Bytes>& block) { return block ? &*block : nullptr; }
     static void Replace(std::optional<Bytes>& field, std::optional<Bytes> block);
 

@@ -22,7 +22,7 @@ public:
         m_store.LoadCategory.Raise(m_store, args);
     }
 
-    void OnItem(RawItemRecord& item) override {
+    void OnItem(ItemRecord& item) override {
         ItemEventArgs args{std::make_shared<DataItem>(std::move(item))};
         m_store.LoadItem.Raise(m_store, args);
     }

@@ -6,16 +6,53 @@
 
 namespace cofrix {
 
-void RawItemRecord::Wipe() noexcept {
-    SecureWipe(desc);
-    for (auto& block : info) {
+ItemRecord::ItemRecord(ItemRecord&& other) noexcept : ItemRecord(other) {
+    other.ClearItemRecord();
+}
+
+ItemRecord& ItemRecord::operator=(ItemRecord&& other) noexcept {
+    if (this != &other) {
+        *this = other;
+        other.ClearItemRecord();
+    }
+    return *this;
+}
+
+void ItemRecord::ClearItemRecord() noexcept {
+    SecureWipe(mDesc);
+    for (auto& block : mInfo) {
         SecureWipe(block);
     }
-    SecureWipe(note);
-    noteLength = 0;
-    type = 0;
-    icon = 0;
-    modifyDate = 0;
+    SecureWipe(mInfoNote);
+    iNoteLength = 0;
+    wType = 0;
+    wIcon = 0;
+    ModifyDate = 0;
+}
+
+bool ItemRecord::ReadItemRecord(BinaryReader& file, std::int32_t version) {
+    ClearItemRecord();
+    try {
+        cofrix::ReadItemRecord(file, ItemReadRuleFor(Engine::Device, version), *this);
+    } catch (const EndOfData&) {
+        return false;
+    }
+    return true;
+}
+
+void ItemRecord::WriteItemRecord(BinaryWriter& file) const {
+    cofrix::WriteItemRecord(file, View());
+}
+
+ItemRecordView ItemRecord::View() const {
+    return {mDesc,     {mInfo[0], mInfo[1], mInfo[2], mInfo[3], mInfo[4], mInfo[5], mInfo[6]},
+            mInfoNote, iNoteLength,
+            wType,     wIcon,
+            ModifyDate};
+}
+
+void CopyItemRecord(ItemRecord& dest, const ItemRecord& src) {
+    dest = src;
 }
 
 ItemReadRule ItemReadRuleFor(Engine engine, std::int32_t version) {
@@ -28,18 +65,18 @@ ItemReadRule ItemReadRuleFor(Engine engine, std::int32_t version) {
     return rule;
 }
 
-void ReadItemRecord(BinaryReader& in, const ItemReadRule& rule, RawItemRecord& out) {
-    in.ReadBytes(out.desc);
-    out.type = in.ReadUInt16();
-    out.icon = in.ReadUInt16();
-    for (auto& block : out.info) {
+void ReadItemRecord(BinaryReader& in, const ItemReadRule& rule, ItemRecord& out) {
+    in.ReadBytes(out.mDesc);
+    out.wType = in.ReadUInt16();
+    out.wIcon = in.ReadUInt16();
+    for (auto& block : out.mInfo) {
         in.ReadBytes(block);
     }
     switch (rule.layout) {
         case ItemReadRule::Layout::EndsAfterInfo:
             return;
         case ItemReadRule::Layout::NoteAlways:
-            in.ReadBytes(out.note);
+            in.ReadBytes(out.mInfoNote);
             return;
         case ItemReadRule::Layout::Current:
             break;
@@ -50,20 +87,13 @@ void ReadItemRecord(BinaryReader& in, const ItemReadRule& rule, RawItemRecord& o
         // crafted file whose writer took it as unsigned and wrote the block (none writes a
         // negative length), so both engines read the block and keep a length every writer
         // stores as positive.
-        out.noteLength = stored < 0x8000 ? stored : static_cast<std::int32_t>(kNoteCharLen);
-        in.ReadBytes(out.note);
+        out.iNoteLength = stored < 0x8000 ? stored : static_cast<std::int32_t>(kNoteCharLen);
+        in.ReadBytes(out.mInfoNote);
     } else {
-        out.noteLength = 0;
-        out.note.fill(0);
+        out.iNoteLength = 0;
+        out.mInfoNote.fill(0);
     }
-    out.modifyDate = in.ReadInt64();
-}
-
-ItemRecordView RawItemRecord::View() const {
-    return {desc,      {info[0], info[1], info[2], info[3], info[4], info[5], info[6]},
-            note,      noteLength,
-            type,      icon,
-            modifyDate};
+    out.ModifyDate = in.ReadInt64();
 }
 
 void WriteItemRecord(BinaryWriter& out, const ItemRecordView& item) {
@@ -92,18 +122,18 @@ void ReencodeOldBlock(std::array<std::uint8_t, N>& block, const FieldCipher& cip
 
 }  // namespace
 
-void ConvertOldItemRecord(RawItemRecord& item, const FieldCipher& cipher) {
-    ReencodeOldBlock(item.desc, cipher);
-    for (auto& block : item.info) {
+void ConvertOldItemRecord(ItemRecord& item, const FieldCipher& cipher) {
+    ReencodeOldBlock(item.mDesc, cipher);
+    for (auto& block : item.mInfo) {
         ReencodeOldBlock(block, cipher);
     }
-    std::u16string note = cipher.DecryptOldString(item.note);
+    std::u16string note = cipher.DecryptOldString(item.mInfoNote);
     if (note.empty()) {
-        item.noteLength = 0;
-        item.note.fill(0);
+        item.iNoteLength = 0;
+        item.mInfoNote.fill(0);
     } else {
-        item.noteLength = static_cast<std::int32_t>(note.size());
-        cipher.EncryptStringInto(note, item.note);
+        item.iNoteLength = static_cast<std::int32_t>(note.size());
+        cipher.EncryptStringInto(note, item.mInfoNote);
     }
     SecureWipe(note);
 }

@@ -24,18 +24,35 @@ struct ItemRecordView {
 };
 
 // One item record as it stands in the file: blocks, numbers and the date, nothing decoded.
-struct RawItemRecord {
-    std::array<std::uint8_t, kDescLen> desc{};
-    std::array<std::array<std::uint8_t, kInfoLen>, kNumInfoFields> info{};
-    std::array<std::uint8_t, kNoteLen> note{};
-    std::int32_t noteLength = 0;
-    std::uint16_t type = 0;
-    std::uint16_t icon = 0;
-    FileTime modifyDate = 0;
+// The blocks stay encrypted in memory. A record is wiped when destroyed and when moved from,
+// so the copies the merge makes leave nothing behind.
+struct ItemRecord {
+    std::array<std::uint8_t, kDescLen> mDesc{};
+    std::array<std::array<std::uint8_t, kInfoLen>, kNumInfoFields> mInfo{};  // Info1 to Info7
+    std::array<std::uint8_t, kNoteLen> mInfoNote{};
+    std::int32_t iNoteLength = 0;
+    std::uint16_t wType = 0;
+    std::uint16_t wIcon = 0;
+    // The handheld stamps its local wall-clock time here, the desktop UTC: both kept as read.
+    FileTime ModifyDate = 0;
 
-    void Wipe() noexcept;
+    ItemRecord() = default;
+    ~ItemRecord() { ClearItemRecord(); }
+    ItemRecord(const ItemRecord&) = default;
+    ItemRecord& operator=(const ItemRecord&) = default;
+    ItemRecord(ItemRecord&& other) noexcept;
+    ItemRecord& operator=(ItemRecord&& other) noexcept;
+
+    void ClearItemRecord() noexcept;
+    // Reads a record of file version `version` as the handheld does. False when the file ends
+    // inside the record; the fields read before the end are kept.
+    [[nodiscard]] bool ReadItemRecord(BinaryReader& file, std::int32_t version);
+    void WriteItemRecord(BinaryWriter& file) const;
     [[nodiscard]] ItemRecordView View() const;
 };
+
+// Every field of `src`, for a copy of the item.
+void CopyItemRecord(ItemRecord& dest, const ItemRecord& src);
 
 // How a record of a given file version is laid out, for the engine reading it.
 struct ItemReadRule {
@@ -50,13 +67,13 @@ struct ItemReadRule {
 
 ItemReadRule ItemReadRuleFor(Engine engine, std::int32_t version);
 
-void ReadItemRecord(BinaryReader& in, const ItemReadRule& rule, RawItemRecord& out);
+void ReadItemRecord(BinaryReader& in, const ItemReadRule& rule, ItemRecord& out);
 
 // Writes the current layout. The note block follows only when noteLength, taken as the 16-bit
 // value stored, is above zero.
 void WriteItemRecord(BinaryWriter& out, const ItemRecordView& item);
 
 // Brings a record read from a file older than 3.50 to the current block encoding.
-void ConvertOldItemRecord(RawItemRecord& item, const FieldCipher& cipher);
+void ConvertOldItemRecord(ItemRecord& item, const FieldCipher& cipher);
 
 }  // namespace cofrix

@@ -53,14 +53,14 @@ FieldDescriptions ReadVaultBody(BinaryReader& in, std::int32_t version, Engine e
     const ItemReadRule rule = ItemReadRuleFor(engine, version);
     const bool old = version < kCurrentVersion;
     const std::int32_t categories = in.ReadInt32();
-    RawItemRecord item;
+    ItemRecord item;
     for (std::int32_t c = 0; c < categories; ++c) {
         std::u16string name = ReadCategoryName(in, version, engine, cipher);
         const std::int32_t icon = in.ReadInt32();
         sink.OnCategory(std::move(name), icon);
         const std::int32_t items = in.ReadInt32();
         for (std::int32_t i = 0; i < items; ++i) {
-            item = RawItemRecord{};
+            item.ClearItemRecord();
             ReadItemRecord(in, rule, item);
             if (old) {
                 ConvertOldItemRecord(item, cipher);
@@ -68,7 +68,7 @@ FieldDescriptions ReadVaultBody(BinaryReader& in, std::int32_t version, Engine e
             sink.OnItem(item);
         }
     }
-    item.Wipe();
+    item.ClearItemRecord();
     if (old) {
         return {};
     }

@@ -16,7 +16,7 @@ public:
     virtual ~VaultBodySink() = default;
     virtual void OnCategory(std::u16string name, std::int32_t icon) = 0;
     // The record is in the current block encoding; the sink may move it away.
-    virtual void OnItem(RawItemRecord& item) = 0;
+    virtual void OnItem(ItemRecord& item) = 0;
 };
 
 // Reads everything after the header: categories, items and, from 3.50, the field

@@ -17,11 +17,11 @@ public:
     void OnCategory(std::u16string name, std::int32_t icon) override {
         m_content.categories.push_back({std::move(name), icon, {}});
     }
-    void OnItem(RawItemRecord& item) override {
+    void OnItem(ItemRecord& item) override {
         if (!m_content.categories.empty()) {
             m_content.categories.back().items.push_back(item);
         }
-        item.Wipe();
+        item.ClearItemRecord();
     }
 
 private:
@@ -29,14 +29,6 @@ private:
 };
 
 }  // namespace
-
-VaultContent::~VaultContent() {
-    for (auto& category : categories) {
-        for (auto& item : category.items) {
-            item.Wipe();
-        }
-    }
-}
 
 FieldDescriptions ReadVaultFile(std::span<const std::uint8_t> file, Engine engine,
                                 const VaultKey& key, VaultBodySink& sink) {

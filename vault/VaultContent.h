@@ -19,19 +19,12 @@ struct VaultContent {
     struct Category {
         std::u16string name;
         std::int32_t icon = 0;
-        std::vector<RawItemRecord> items;
+        std::vector<ItemRecord> items;
     };
 
     std::vector<Category> categories;
     FieldDescriptions fieldDescs;
     PasswordHash hash{};
-
-    VaultContent() = default;
-    ~VaultContent();
-    VaultContent(VaultContent&&) noexcept = default;
-    VaultContent& operator=(VaultContent&&) noexcept = default;
-    VaultContent(const VaultContent&) = default;
-    VaultContent& operator=(const VaultContent&) = default;
 };
 
 // Reads a whole data file with keys already known to open it: the header, the envelope of a

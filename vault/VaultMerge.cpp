@@ -15,8 +15,8 @@ namespace {
 enum Side : std::uint8_t { kBase = 0, kTheirs = 1, kOurs = 2 };
 
 // The note block counts only when the record says there is a note, as the writers do.
-bool HasNote(const RawItemRecord& item) {
-    return static_cast<std::int16_t>(item.noteLength) > 0;
+bool HasNote(const ItemRecord& item) {
+    return static_cast<std::int16_t>(item.iNoteLength) > 0;
 }
 
 std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
@@ -36,28 +36,28 @@ std::uint64_t HashBlock(std::uint64_t h, const std::array<std::uint8_t, N>& bloc
     return h;
 }
 
-std::uint64_t HashItem(const RawItemRecord& item) {
+std::uint64_t HashItem(const ItemRecord& item) {
     std::uint64_t h = 0x243F6A8885A308D3ull;
-    h = HashBlock(h, item.desc);
-    for (const auto& block : item.info) {
+    h = HashBlock(h, item.mDesc);
+    for (const auto& block : item.mInfo) {
         h = HashBlock(h, block);
     }
-    const auto noteLength = static_cast<std::uint16_t>(item.noteLength);
-    h = Mix(h, (std::uint64_t{item.type} << 32) | (std::uint64_t{item.icon} << 16) | noteLength);
+    const auto noteLength = static_cast<std::uint16_t>(item.iNoteLength);
+    h = Mix(h, (std::uint64_t{item.wType} << 32) | (std::uint64_t{item.wIcon} << 16) | noteLength);
     if (HasNote(item)) {
-        h = HashBlock(h, item.note);
+        h = HashBlock(h, item.mInfoNote);
     }
-    return Mix(h, static_cast<std::uint64_t>(item.modifyDate));
+    return Mix(h, static_cast<std::uint64_t>(item.ModifyDate));
 }
 
 // An item is its whole content: every block, type, icon, note and date.
-bool SameItem(const RawItemRecord& a, const RawItemRecord& b) {
-    if (a.type != b.type || a.icon != b.icon || a.modifyDate != b.modifyDate ||
-        static_cast<std::int16_t>(a.noteLength) != static_cast<std::int16_t>(b.noteLength) ||
-        a.desc != b.desc || a.info != b.info) {
+bool SameItem(const ItemRecord& a, const ItemRecord& b) {
+    if (a.wType != b.wType || a.wIcon != b.wIcon || a.ModifyDate != b.ModifyDate ||
+        static_cast<std::int16_t>(a.iNoteLength) != static_cast<std::int16_t>(b.iNoteLength) ||
+        a.mDesc != b.mDesc || a.mInfo != b.mInfo) {
         return false;
     }
-    return !HasNote(a) || a.note == b.note;
+    return !HasNote(a) || a.mInfoNote == b.mInfoNote;
 }
 
 // How many copies of an item the merge keeps, from the copies in base, theirs and ours.
@@ -77,19 +77,19 @@ int MergedCount(int base, int theirs, int ours) {
     return std::max(theirs, ours);
 }
 
-RawItemRecord CopyRecord(const ItemRecordView& view) {
-    RawItemRecord record;
-    std::copy(view.desc.begin(), view.desc.end(), record.desc.begin());
-    for (std::size_t i = 0; i < record.info.size(); ++i) {
-        std::copy(view.info[i].begin(), view.info[i].end(), record.info[i].begin());
+ItemRecord CopyRecord(const ItemRecordView& view) {
+    ItemRecord record;
+    std::copy(view.desc.begin(), view.desc.end(), record.mDesc.begin());
+    for (std::size_t i = 0; i < record.mInfo.size(); ++i) {
+        std::copy(view.info[i].begin(), view.info[i].end(), record.mInfo[i].begin());
     }
-    record.noteLength = view.noteLength;
+    record.iNoteLength = view.noteLength;
     if (static_cast<std::int16_t>(view.noteLength) > 0) {
-        std::copy(view.note.begin(), view.note.end(), record.note.begin());
+        std::copy(view.note.begin(), view.note.end(), record.mInfoNote.begin());
     }
-    record.type = view.type;
-    record.icon = view.icon;
-    record.modifyDate = view.modifyDate;
+    record.wType = view.type;
+    record.wIcon = view.icon;
+    record.ModifyDate = view.modifyDate;
     return record;
 }
 
@@ -493,7 +493,7 @@ private:
             return std::tie(a.hash, a.side, a.index) < std::tie(b.hash, b.side, b.index);
         });
 
-        auto record = [&](const Entry& e) -> const RawItemRecord& {
+        auto record = [&](const Entry& e) -> const ItemRecord& {
             const auto* category = e.side == kBase ? base : e.side == kTheirs ? theirs : ours;
             return category->items[static_cast<std::size_t>(e.index)];
         };
@@ -588,11 +588,11 @@ private:
         std::vector<std::u16string> ourDescriptions;
         for (int i : newOurs) {
             ourDescriptions.push_back(
-                m_key.DecryptString(ours.items[static_cast<std::size_t>(i)].desc));
+                m_key.DecryptString(ours.items[static_cast<std::size_t>(i)].mDesc));
         }
         for (int i : addedTheirs) {
             std::u16string description =
-                m_key.DecryptString(theirs.items[static_cast<std::size_t>(i)].desc);
+                m_key.DecryptString(theirs.items[static_cast<std::size_t>(i)].mDesc);
             const bool both = std::find(ourDescriptions.begin(), ourDescriptions.end(),
                                         description) != ourDescriptions.end();
             const bool listed =
@@ -633,32 +633,23 @@ private:
 
 }  // namespace
 
-MergePlan::~MergePlan() {
-    for (auto& item : addedItems) {
-        item.record.Wipe();
-    }
-    for (auto& item : rekeyedItems) {
-        item.record.Wipe();
-    }
-}
-
 bool MergePlan::ChangesOurs() const {
     return !removedItems.empty() || !removedCategories.empty() || !changedIcons.empty() ||
            !addedCategories.empty() || !addedItems.empty() || !rekeyedItems.empty() ||
            fieldDescsChanged;
 }
 
-void RekeyRecord(RawItemRecord& record, const FieldCipher& from, const FieldCipher& to) {
+void RekeyRecord(ItemRecord& record, const FieldCipher& from, const FieldCipher& to) {
     auto rekey = [&](std::span<std::uint8_t> block) {
         from.Crypt(block);
         to.Crypt(block);
     };
-    rekey(record.desc);
-    for (auto& block : record.info) {
+    rekey(record.mDesc);
+    for (auto& block : record.mInfo) {
         rekey(block);
     }
     if (HasNote(record)) {
-        rekey(record.note);
+        rekey(record.mInfoNote);
     }
 }
 
@@ -694,7 +685,7 @@ MergePlan MergeVaults(const VaultContent& base, const VaultContent& theirs, cons
                 std::binary_search(removed.begin(), removed.end(),
                                    std::pair(rekeyed.item.category, rekeyed.item.index));
             if (gone) {
-                rekeyed.record.Wipe();
+                rekeyed.record.ClearItemRecord();
             }
             return gone;
         });
@@ -713,7 +704,7 @@ void ApplyMergePlan(MergePlan& plan, MergeTarget& target) {
     for (const auto& ref : plan.removedItems) {
         removedItems.push_back(target.ItemNode(ref.category, ref.index));
     }
-    std::vector<std::pair<MergeTarget::Node, RawItemRecord*>> rekeyed;
+    std::vector<std::pair<MergeTarget::Node, ItemRecord*>> rekeyed;
     for (auto& item : plan.rekeyedItems) {
         rekeyed.emplace_back(target.ItemNode(item.item.category, item.item.index), &item.record);
     }

@@ -25,11 +25,11 @@ struct MergePlan {
     };
     struct NewItem {
         int category = 0;
-        RawItemRecord record;
+        ItemRecord record;
     };
     struct RekeyedItem {
         MergeItemRef item;
-        RawItemRecord record;
+        ItemRecord record;
     };
     // An item that two sides changed differently; both versions are kept.
     struct TwoVersions {
@@ -53,7 +53,6 @@ struct MergePlan {
     int oursCategories = 0;
 
     MergePlan() = default;
-    ~MergePlan();
     MergePlan(MergePlan&&) noexcept = default;
     MergePlan& operator=(MergePlan&&) noexcept = default;
 
@@ -90,14 +89,14 @@ public:
     virtual void SetCategoryIcon(Node category, std::int32_t icon) = 0;
     virtual Node AddCategory(const std::u16string& name, std::int32_t icon) = 0;
     // The records are in the merged vault's key; the target may take them.
-    virtual void AddItem(Node category, RawItemRecord& record) = 0;
-    virtual void ReplaceRecord(Node item, RawItemRecord& record) = 0;
+    virtual void AddItem(Node category, ItemRecord& record) = 0;
+    virtual void ReplaceRecord(Node item, ItemRecord& record) = 0;
 };
 
 // Applies the plan's tree changes; the field descriptions are the store's to take.
 void ApplyMergePlan(MergePlan& plan, MergeTarget& target);
 
 // Re-encrypts every block of a record from one key to another, bytes unchanged in the clear.
-void RekeyRecord(RawItemRecord& record, const FieldCipher& from, const FieldCipher& to);
+void RekeyRecord(ItemRecord& record, const FieldCipher& from, const FieldCipher& to);
 
 }  // namespace cofrix

@@ -48,11 +48,11 @@ public:
         m_removed.push_back(false);
         return ToNode(static_cast<int>(m_categories.size()) - 1);
     }
-    void AddItem(Node category, RawItemRecord& record) override {
+    void AddItem(Node category, ItemRecord& record) override {
         m_categories.at(FromNode(category))
             .items.push_back(std::make_shared<DataItem>(std::move(record)));
     }
-    void ReplaceRecord(Node item, RawItemRecord& record) override {
+    void ReplaceRecord(Node item, ItemRecord& record) override {
         for (auto& category : m_categories) {
             for (auto& held : category.items) {
                 if (held.get() == item) {

@@ -46,13 +46,13 @@ MergeTarget::Node TreeMergeTarget::AddCategory(const std::u16string& name, std::
     return m_tree.AddCategory(QString::fromStdU16String(name), icon);
 }
 
-void TreeMergeTarget::AddItem(Node category, RawItemRecord& record) {
+void TreeMergeTarget::AddItem(Node category, ItemRecord& record) {
     auto item = std::make_shared<DataItem>(std::move(record));
     const QString description = m_hooks.describe(*item);
     m_tree.AddItem(FromNode(category), description, std::move(item));
 }
 
-void TreeMergeTarget::ReplaceRecord(Node item, RawItemRecord& record) {
+void TreeMergeTarget::ReplaceRecord(Node item, ItemRecord& record) {
     VaultNode* node = FromNode(item);
     const std::shared_ptr<DataItem> old = node->Record();
     node->SetRecord(std::make_shared<DataItem>(std::move(record)));

@@ -33,8 +33,8 @@ public:
     void RemoveCategory(Node category) override;
     void SetCategoryIcon(Node category, std::int32_t icon) override;
     Node AddCategory(const std::u16string& name, std::int32_t icon) override;
-    void AddItem(Node category, RawItemRecord& record) override;
-    void ReplaceRecord(Node item, RawItemRecord& record) override;
+    void AddItem(Node category, ItemRecord& record) override;
+    void ReplaceRecord(Node item, ItemRecord& record) override;
 
 private:
     static VaultNode* FromNode(Node node) { return static_cast<VaultNode*>(node); }

@@ -4,10 +4,13 @@
 #include <QStringList>
 #include <QWidget>
 
+namespace cofrix {
+struct ItemRecord;
+}  // namespace cofrix
+
 namespace cofrix::device {
 
 class DeviceStore;
-struct ItemRecord;
 
 // The lower part of the main screen: the seven fields of the selected item, one "label
 // value" line each with the secret field masked while passwords are hidden, or the number of

@@ -7,10 +7,13 @@
 
 class QLineEdit;
 
+namespace cofrix {
+struct ItemRecord;
+}  // namespace cofrix
+
 namespace cofrix::device {
 
 class DeviceStore;
-struct ItemRecord;
 
 // One page of the item editor. Its controls are built the first time the page is shown; a
 // page never shown is never built and takes no part in applying.

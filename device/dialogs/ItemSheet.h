@@ -8,6 +8,10 @@
 
 class QTabWidget;
 
+namespace cofrix {
+struct ItemRecord;
+}  // namespace cofrix
+
 namespace cofrix::device {
 
 class DeviceStore;
@@ -16,7 +20,6 @@ class ItemDetailsPage;
 class ItemGeneralPage;
 class ItemMorePage;
 class ItemPage;
-struct ItemRecord;
 
 // The editor of one item: three pages, "Details", "More" and "General", with their tabs at
 // the bottom. Confirming writes every page that was shown straight into the record, each

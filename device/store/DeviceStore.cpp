@@ -12,10 +12,9 @@ namespace cofrix::device {
 namespace {
 
 // Adds an item node for a record read or merged in; its text is the decrypted description.
-void InsertRecord(DeviceTree& tree, DeviceTree::CategoryHandle category, RawItemRecord& raw,
+void InsertRecord(DeviceTree& tree, DeviceTree::CategoryHandle category, ItemRecord& read,
                   const FieldCipher& key) {
-    auto record = std::make_unique<ItemRecord>();
-    record->FromRaw(raw);
+    auto record = std::make_unique<ItemRecord>(std::move(read));
     std::u16string description = key.DecryptString(record->mDesc);
     const std::int32_t icon = record->wIcon;
     tree.InsertItem(category, description, icon, std::move(record));
@@ -31,7 +30,7 @@ public:
         m_category = m_tree.InsertCategory(name, icon);
     }
 
-    void OnItem(RawItemRecord& raw) override { InsertRecord(m_tree, m_category, raw, m_cipher); }
+    void OnItem(ItemRecord& item) override { InsertRecord(m_tree, m_category, item, m_cipher); }
 
 private:
     DeviceTree& m_tree;
@@ -52,15 +51,7 @@ public:
     }
     [[nodiscard]] int ItemCount(int category) const override { return m_tree.ItemCount(category); }
     [[nodiscard]] ItemRecordView Item(int category, int index) const override {
-        const ItemRecord& item = m_tree.Item(category, index);
-        return {item.mDesc,
-                {item.mInfo[0], item.mInfo[1], item.mInfo[2], item.mInfo[3], item.mInfo[4],
-                 item.mInfo[5], item.mInfo[6]},
-                item.mInfoNote,
-                item.iNoteLength,
-                item.wType,
-                item.wIcon,
-                item.ModifyDate};
+        return m_tree.Item(category, index).View();
     }
 
 private:
@@ -82,13 +73,11 @@ public:
     Node AddCategory(const std::u16string& name, std::int32_t icon) override {
         return m_tree.InsertCategory(name, icon);
     }
-    void AddItem(Node category, RawItemRecord& raw) override {
-        InsertRecord(m_tree, category, raw, m_key);
+    void AddItem(Node category, ItemRecord& record) override {
+        InsertRecord(m_tree, category, record, m_key);
     }
-    void ReplaceRecord(Node item, RawItemRecord& raw) override {
-        auto record = std::make_unique<ItemRecord>();
-        record->FromRaw(raw);
-        m_tree.ReplaceRecord(item, std::move(record));
+    void ReplaceRecord(Node item, ItemRecord& record) override {
+        m_tree.ReplaceRecord(item, std::make_unique<ItemRecord>(std::move(record)));
     }
 
 private:

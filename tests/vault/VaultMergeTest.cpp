@@ -30,17 +30,17 @@ struct Vault {
     FieldDescriptions labels = {};
 };
 
-RawItemRecord MakeRecord(const FieldCipher& key, std::u16string_view text) {
+ItemRecord MakeRecord(const FieldCipher& key, std::u16string_view text) {
     const auto colon = text.find(u':');
-    RawItemRecord record;
-    key.EncryptStringInto(text.substr(0, colon), record.desc);
-    for (std::size_t i = 0; i < record.info.size(); ++i) {
+    ItemRecord record;
+    key.EncryptStringInto(text.substr(0, colon), record.mDesc);
+    for (std::size_t i = 0; i < record.mInfo.size(); ++i) {
         key.EncryptStringInto(i == 1 && colon != text.npos ? text.substr(colon + 1) : u"",
-                              record.info[i]);
+                              record.mInfo[i]);
     }
-    record.type = 3;
-    record.icon = 6;
-    record.modifyDate = 133'000'000'000'000'000;
+    record.wType = 3;
+    record.wIcon = 6;
+    record.ModifyDate = 133'000'000'000'000'000;
     return record;
 }
 
@@ -638,11 +638,11 @@ TEST_F(StoreMergeTest, OurNewPasswordStandsWhetherTheirSideChangedItOrNot) {
         const FieldCipher ourKey(u"ours");
         for (auto& category : desktop.model.Categories()) {
             for (auto& item : category.items) {
-                RawItemRecord raw = MakeRecord(key, u"");
+                ItemRecord raw = MakeRecord(key, u"");
                 const ItemRecordView view = item->View();
-                std::copy(view.desc.begin(), view.desc.end(), raw.desc.begin());
-                for (std::size_t i = 0; i < raw.info.size(); ++i) {
-                    std::copy(view.info[i].begin(), view.info[i].end(), raw.info[i].begin());
+                std::copy(view.desc.begin(), view.desc.end(), raw.mDesc.begin());
+                for (std::size_t i = 0; i < raw.mInfo.size(); ++i) {
+                    std::copy(view.info[i].begin(), view.info[i].end(), raw.mInfo[i].begin());
                 }
                 RekeyRecord(raw, key, ourKey);
                 item = std::make_shared<DataItem>(std::move(raw));
