@@ -1,7 +1,6 @@
 #include "cli/VaultOpen.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <iostream>
 
@@ -82,23 +81,20 @@ std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view pass
     return Failure{Describe(file, vault.errors.LastError().value_or("cannot be read")), 1};
 }
 
-namespace {
-
-std::string DeviceFailureText(const device::DeviceStore& store) {
+std::string DeviceFailureText(const device::DeviceStore& store, const std::filesystem::path& file,
+                              std::error_code error) {
     if (!store.LastFailureText().empty()) {
-        return NamingFile(store.DataPath(), store.LastFailureText());
+        return NamingFile(file, store.LastFailureText());
     }
-    return Describe(store.DataPath(), store.LastError() == ENODATA
-                                          ? "the file ends early"
-                                          : std::strerror(static_cast<int>(store.LastError())));
+    return Describe(file, error == std::errc::no_message_available
+                              ? "the file ends early"
+                              : std::strerror(error.default_error_condition().value()));
 }
-
-}  // namespace
 
 std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view password) {
     auto& store = vault.store;
-    if (!store.OpenDataFile()) {
-        return Failure{DeviceFailureText(store)};
+    if (const std::error_code error = store.OpenDataFile()) {
+        return Failure{DeviceFailureText(store, store.DataPath(), error)};
     }
     // A protected file is checked by the derivation that gives its keys: one, not two.
     if (store.Version() != kProtectedVersion && !store.AcceptsPassword(password)) {
@@ -112,8 +108,8 @@ std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view passwo
                                                       ? error.message()
                                                       : "cannot set up the cipher")};
     }
-    if (!store.Load(vault.tree)) {
-        return Failure{DeviceFailureText(store)};
+    if (const std::error_code error = store.Load(vault.tree)) {
+        return Failure{DeviceFailureText(store, store.DataPath(), error)};
     }
     return std::nullopt;
 }

@@ -71,6 +71,9 @@ struct DeviceVault {
 // Tells on standard output what the last save merged.
 void PrintMerges(const DesktopVault& vault);
 
+// Why the handheld store could not read or write `file`: its own text, else the cause.
+std::string DeviceFailureText(const device::DeviceStore& store, const std::filesystem::path& file,
+                              std::error_code error);
 // "FILE: cause"
 std::string Describe(const std::filesystem::path& file, const std::string& cause);
 // The text as it is when it names the file already, else "file: text".

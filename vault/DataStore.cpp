@@ -157,37 +157,30 @@ SyncResult DataStore::RefreshFromDisk(const CategoryNodes& nodes) {
 
 SyncResult DataStore::MergeOtherFile(const CategoryNodes& nodes,
                                      const std::filesystem::path& other) {
-    SyncResult result;
     if (!m_loadSuccess) {
-        result.outcome = SyncResult::Outcome::Failed;
-        result.error = std::make_error_code(std::errc::operation_not_permitted);
-        return result;
+        return FailedSync(std::make_error_code(std::errc::operation_not_permitted));
     }
     try {
-        Party party(*this, nodes);
-        return m_sync.MergeOther(other, party);
+        return CatchSyncFailure(other, [&] {
+            Party party(*this, nodes);
+            return m_sync.MergeOther(other, party);
+        });
     } catch (const MissingRecord&) {
         m_errors.ReportFileCorrupt();
-    } catch (const std::exception&) {
+        return FailedSync(std::make_error_code(std::errc::invalid_argument));
     }
-    result.outcome = SyncResult::Outcome::Failed;
-    result.error = std::make_error_code(std::errc::invalid_argument);
-    return result;
 }
 
 SyncResult DataStore::Sync(const CategoryNodes& nodes, bool write) {
     SyncResult result;
     try {
-        Party party(*this, nodes);
-        result = write ? m_sync.Save(party) : m_sync.Refresh(party);
+        result = CatchSyncFailure(m_dataFile, [&] {
+            Party party(*this, nodes);
+            return write ? m_sync.Save(party) : m_sync.Refresh(party);
+        });
     } catch (const MissingRecord&) {
+        // A damaged vault in memory: reported, and nothing is written.
         m_errors.ReportFileCorrupt();
-        result.outcome = SyncResult::Outcome::Unchanged;
-        return result;
-    } catch (const std::exception& error) {
-        // A text too long for its block or a record without its blocks: nothing is written.
-        m_errors.ShowStoreError(error.what(), StoreErrorSink::Severity::Error);
-        result.outcome = SyncResult::Outcome::Failed;
         return result;
     }
     if (result.backupError) {

@@ -135,11 +135,11 @@ void DiskSync::OfferConflictCopies() {
             continue;
         }
         // The copy goes only once what it held is safely in the data file.
-        if (m_view.SaveVault()) {
+        if (const std::error_code error = m_view.SaveVault()) {
+            m_view.ShowError(m_view.FailureCause(error));
+        } else {
             std::error_code ignored;
             std::filesystem::remove(copy, ignored);
-        } else {
-            m_view.ShowError(m_view.FailedSaveText());
         }
         Synced(merged);
     }

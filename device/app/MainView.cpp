@@ -10,7 +10,6 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -141,7 +140,8 @@ MainView::~MainView() {
     if (!m_destroyed) {
         m_destroyed = true;
         m_lockTimer->StopLockTimer();
-        SaveVault();
+        // Nobody is left to tell: OnDestroy, which shows a failure, ran first when it could.
+        (void)SaveVault();
     }
 }
 
@@ -174,17 +174,17 @@ void MainView::OpenVault() {
     m_opened = true;
     platform::BringToFront(window());
 
-    if (m_store.OpenDataFile()) {
+    if (const std::error_code error = m_store.OpenDataFile(); !error) {
         if (!UnlockExisting()) {
             return;
         }
-    } else if (m_store.LastError() == ENOENT) {
+    } else if (error == std::errc::no_such_file_or_directory) {
         if (!CreateNewVault()) {
             return;
         }
     } else {
         // A file that is there but cannot be read must not be replaced by a new vault.
-        ShowError(texts::DataFileUnreadable(DataFileName(), FailureCause()));
+        ShowError(texts::DataFileUnreadable(DataFileName(), FailureCause(error)));
         PostClose();
         return;
     }
@@ -218,20 +218,21 @@ bool MainView::UnlockExisting() {
     WipeOnExit wipeTyped(typed);
 
     m_tree->BeginFill();
-    const bool loaded = m_store.Load(*m_tree);
+    const std::error_code loadError = m_store.Load(*m_tree);
     m_tree->EndFill();
-    if (!loaded) {
+    if (loadError) {
         // What was read so far stays on screen; the store will not write it back. A protected
         // file shows nothing of a content that does not authenticate.
         std::error_code error;
         const bool backupFollows =
             !m_backupOffered && std::filesystem::is_regular_file(BackupPath(), error);
-        ShowError(texts::LoadFailed(DataFileName(), FailureCause(), backupFollows));
+        ShowError(texts::LoadFailed(DataFileName(), FailureCause(loadError), backupFollows));
         if (!m_backupOffered && OfferBackup()) {
-            if (m_store.OpenDataFile()) {
+            const std::error_code openError = m_store.OpenDataFile();
+            if (!openError) {
                 return UnlockExisting();
             }
-            ShowError(texts::DataFileUnreadable(DataFileName(), FailureCause()));
+            ShowError(texts::DataFileUnreadable(DataFileName(), FailureCause(openError)));
             PostClose();
             return false;
         }
@@ -276,14 +277,14 @@ void MainView::OfferProtection(const std::u16string& password) {
 
 void MainView::ProtectVault(std::unique_ptr<VaultKey> key) {
     KeepView();
-    bool protectedNow = false;
+    std::error_code error;
     {
         const QSignalBlocker quiet(m_tree);
-        protectedNow = m_store.Protect(*m_tree, std::move(key));
+        error = m_store.Protect(*m_tree, std::move(key));
     }
     RefreshDetailPane();
-    if (!protectedNow) {
-        ShowError(FailedSaveText());
+    if (error) {
+        ShowError(FailureCause(error));
         return;
     }
     QString said = texts::VaultProtected();
@@ -301,10 +302,9 @@ QString MainView::DataFileName() const {
     return QString::fromStdU16String(m_store.DataPath().filename().u16string());
 }
 
-QString MainView::FailureCause() const {
+QString MainView::FailureCause(std::error_code error) const {
     const std::string& reason = m_store.LastFailureText();
-    return reason.empty() ? texts::ErrorNumber(m_store.LastError())
-                          : QString::fromStdString(reason);
+    return reason.empty() ? texts::ErrorNumber(error) : QString::fromStdString(reason);
 }
 
 bool MainView::OfferBackup() {
@@ -687,26 +687,21 @@ void MainView::ResumeLockTimer() {
     m_lockTimer->SetLockTimerActive(true);
 }
 
-bool MainView::SaveVault() {
+std::error_code MainView::SaveVault() {
     // Locked with its keys let go: everything was written at the lock, and nothing that needs
     // the keys runs until the unlock.
     if (m_store.IsLoaded() && !m_store.IsKeyed()) {
-        return true;
+        return {};
     }
     KeepView();
     const QSignalBlocker quiet(m_tree);
-    const bool saved = m_store.SaveData(*m_tree);
+    const std::error_code error = m_store.SaveData(*m_tree);
     // A backup not refreshed is told, as on the desktop; the save went on.
     if (!m_store.LastWarningText().empty()) {
         m_boxes.show(window(), LoadDeviceString(ids::kAppName),
                      QString::fromStdString(m_store.LastWarningText()), QMessageBox::Warning);
     }
-    return saved;
-}
-
-QString MainView::FailedSaveText() const {
-    const std::string& text = m_store.LastFailureText();
-    return text.empty() ? texts::ErrorNumber(m_store.LastError()) : QString::fromStdString(text);
+    return error;
 }
 
 void MainView::RefreshFromDisk() {
@@ -764,8 +759,8 @@ void MainView::OnDestroy() {
     m_clipboard->Clear();
     // The only write besides the one at a lock; a store that did not load writes nothing.
     // Edits that could not be written are not lost silently.
-    if (!SaveVault()) {
-        ShowError(FailedSaveText());
+    if (const std::error_code error = SaveVault()) {
+        ShowError(FailureCause(error));
     }
 }
 

@@ -74,10 +74,12 @@ public:
     // and its selection, unless a match was chosen meanwhile: that one stays selected.
     void EndFind();
 
-    // Writes the vault at a save point, merging in what changed elsewhere.
-    bool SaveVault();
-    // Why the last save failed: the file and what was not written.
-    [[nodiscard]] QString FailedSaveText() const;
+    // Writes the vault at a save point, merging in what changed elsewhere; the cause when
+    // nothing was written.
+    [[nodiscard]] std::error_code SaveVault();
+    // Why the store could not read or write, given the cause it returned: the file and what
+    // was not read or written.
+    [[nodiscard]] QString FailureCause(std::error_code error) const;
     // Merges in what changed elsewhere, writing nothing.
     void RefreshFromDisk();
     // Merges a sync service's conflict copy into the tree, keeping the view; writes nothing.
@@ -130,7 +132,6 @@ private:
     [[nodiscard]] std::filesystem::path BackupPath() const;
     // For the messages: the data file's name, and why the store could not read it.
     [[nodiscard]] QString DataFileName() const;
-    [[nodiscard]] QString FailureCause() const;
     void EnterReadOnly();
     [[nodiscard]] bool CreateNewVault();
     void OnSelectionChanged();

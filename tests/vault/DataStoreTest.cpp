@@ -489,16 +489,16 @@ TEST_F(DataStoreTest, ANoteLengthOf0x8000OrMoreReadsAlikeInBothEnginesAndResaves
         }
         device::DeviceStore store(dir.path());
         device::ListDeviceTree tree;
-        EXPECT_TRUE(store.OpenDataFile());
+        EXPECT_FALSE(store.OpenDataFile());
         EXPECT_FALSE(store.InitCrypto(u"pw"));
-        EXPECT_TRUE(store.Load(tree));
+        EXPECT_FALSE(store.Load(tree));
         for (int i = 0; i < tree.ItemCount(0); ++i) {
             const auto& item = tree.Item(0, i);
             items.push_back({store.DecryptString(item.mDesc.data(), item.mDesc.size()),
                              store.DecryptString(item.mInfoNote.data(), item.mInfoNote.size()),
                              item.iNoteLength});
         }
-        EXPECT_TRUE(!save || store.SaveData(tree));
+        EXPECT_TRUE(!save || !store.SaveData(tree));
         return items;
     };
     const std::vector<Read> expected = {{u"first", u"abc", std::int32_t{kNoteCharLen}},

@@ -384,13 +384,13 @@ TEST_F(SafeSaveTest, TheHandheldSaysWhyASaveWasRefused) {
     const Bytes delivery = test::ReadFile(delivered);
     device::DeviceStore store(dir.path());
     device::ListDeviceTree tree;
-    ASSERT_TRUE(store.OpenDataFile());
+    ASSERT_FALSE(store.OpenDataFile());
     ASSERT_FALSE(store.InitCrypto(u"pw"));
-    ASSERT_TRUE(store.Load(tree));
+    ASSERT_FALSE(store.Load(tree));
     const Bytes before = test::ReadFile(File());
 
     const std::uintmax_t previous = SetSaveLimitForTests(64);
-    EXPECT_FALSE(store.SaveData(tree));
+    EXPECT_TRUE(store.SaveData(tree));
     SetSaveLimitForTests(previous);
     EXPECT_EQ(store.LastFailureText(), NotSavedText(File(), FileError::TooLarge));
     EXPECT_EQ(test::ReadFile(File()), before);
@@ -399,7 +399,7 @@ TEST_F(SafeSaveTest, TheHandheldSaysWhyASaveWasRefused) {
     deliveriesWanted = 100;
     {
         const Seam<BeforeReplaceCall> seam(&SetBeforeReplaceForTests, &Deliver);
-        EXPECT_FALSE(store.SaveData(tree));
+        EXPECT_TRUE(store.SaveData(tree));
     }
     EXPECT_EQ(store.LastFailureText(), NotSavedText(File(), FileError::Changed));
     EXPECT_EQ(test::ReadFile(File()), delivery);
