@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "cli/VaultOpen.h"
 #include "vault/FieldCipher.h"
@@ -362,8 +363,13 @@ int RunProtect(const Arguments& given) {
         if (const std::error_code error = store.Protect(device->tree, std::move(key))) {
             return Fail({DeviceFailureText(store, file, error)});
         }
-        if (!store.LastWarningText().empty()) {
-            std::cerr << "cofrix-cli: " << store.LastWarningText() << '\n';
+        if (!store.LastWarnings().empty()) {
+            std::cerr << "cofrix-cli: ";
+            const char* between = "";
+            for (const FileProblem& warning : store.LastWarnings()) {
+                std::cerr << std::exchange(between, "\n") << ProblemText(warning);
+            }
+            std::cerr << '\n';
         }
     }
     std::cout << file.string() << ": protected; " << BackupPathFor(file).string()

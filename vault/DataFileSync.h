@@ -11,6 +11,7 @@
 
 #include "vault/Bytes.h"
 #include "vault/FieldCipher.h"
+#include "vault/SafeSave.h"
 #include "vault/VaultContent.h"
 #include "vault/VaultKey.h"
 #include "vault/VaultMerge.h"
@@ -88,6 +89,13 @@ struct [[nodiscard]] SyncResult {
     std::size_t heldItems = 0;
     bool removalsKept = false;
 };
+
+// What a save (`write`) or a refresh has to tell besides its outcome, in the order it is told:
+// a backup not refreshed, a folder not synced, then the failure. Where the result names no
+// file, the data file's.
+[[nodiscard]] std::vector<FileProblem> SyncProblems(const SyncResult& result, bool write,
+                                                    const std::filesystem::path& dataFile,
+                                                    const std::filesystem::path& backupFile);
 
 // A failed save, refresh or merge, for `error` about `file`.
 [[nodiscard]] inline SyncResult FailedSync(std::error_code error, std::filesystem::path file = {}) {

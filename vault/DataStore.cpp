@@ -183,20 +183,9 @@ SyncResult DataStore::Sync(const CategoryNodes& nodes, bool write) {
         m_errors.ReportFileCorrupt();
         return result;
     }
-    if (result.backupError) {
-        m_errors.ShowStoreError(
-            BackupNotRefreshedText(BackupPathFor(m_dataFile), result.backupError),
-            StoreErrorSink::Severity::Warning);
-    }
-    if (result.notSyncedError) {
-        const auto& file = result.notSyncedFile.empty() ? m_dataFile : result.notSyncedFile;
-        m_errors.ShowStoreError(FileErrorText(file, result.notSyncedError),
-                                StoreErrorSink::Severity::Warning);
-    }
-    if (result.outcome == SyncResult::Outcome::Failed) {
-        const std::string text = write ? NotSavedText(result.errorFile, result.error)
-                                       : FileErrorText(result.errorFile, result.error);
-        m_errors.ShowStoreError(text, StoreErrorSink::Severity::Error);
+    for (const FileProblem& problem :
+         SyncProblems(result, write, m_dataFile, BackupPathFor(m_dataFile))) {
+        m_errors.ReportFileProblem(problem);
     }
     if (result.outcome == SyncResult::Outcome::Merged ||
         result.outcome == SyncResult::Outcome::NotMerged) {
@@ -282,8 +271,8 @@ bool DataStore::Protect(const CategoryNodes& nodes, std::unique_ptr<VaultKey> ke
         return false;
     }
     if (const std::error_code error = m_sync.ReplaceBackupWithBase()) {
-        m_errors.ShowStoreError(BackupNotRefreshedText(BackupPathFor(m_dataFile), error),
-                                StoreErrorSink::Severity::Warning);
+        m_errors.ReportFileProblem(
+            {FileProblem::Step::BackupRefresh, BackupPathFor(m_dataFile), error});
     }
     return true;
 }

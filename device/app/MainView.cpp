@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QStringList>
 
 #include <filesystem>
 #include <optional>
@@ -39,6 +40,7 @@
 #include "platform/BackupRestore.h"
 #include "platform/BringToFront.h"
 #include "platform/Clock.h"
+#include "platform/FileProblemText.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SecretClipboard.h"
 #include "vault/Bytes.h"
@@ -288,8 +290,8 @@ void MainView::ProtectVault(std::unique_ptr<VaultKey> key) {
         return;
     }
     QString said = texts::VaultProtected();
-    if (!m_store.LastWarningText().empty()) {
-        said += QStringLiteral("\n\n") + QString::fromStdString(m_store.LastWarningText());
+    if (const QString warnings = SaveWarnings(); !warnings.isEmpty()) {
+        said += QStringLiteral("\n\n") + warnings;
     }
     m_boxes.show(window(), LoadDeviceString(ids::kAppName), said, QMessageBox::Information);
 }
@@ -303,8 +305,16 @@ QString MainView::DataFileName() const {
 }
 
 QString MainView::FailureCause(std::error_code error) const {
-    const std::string& reason = m_store.LastFailureText();
-    return reason.empty() ? texts::ErrorNumber(error) : QString::fromStdString(reason);
+    const std::optional<FileProblem>& failure = m_store.LastFailure();
+    return failure ? platform::FileProblemText(*failure) : texts::ErrorNumber(error);
+}
+
+QString MainView::SaveWarnings() const {
+    QStringList lines;
+    for (const FileProblem& warning : m_store.LastWarnings()) {
+        lines.append(platform::FileProblemText(warning));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool MainView::OfferBackup() {
@@ -697,9 +707,8 @@ std::error_code MainView::SaveVault() {
     const QSignalBlocker quiet(m_tree);
     const std::error_code error = m_store.SaveData(*m_tree);
     // A backup not refreshed is told, as on the desktop; the save went on.
-    if (!m_store.LastWarningText().empty()) {
-        m_boxes.show(window(), LoadDeviceString(ids::kAppName),
-                     QString::fromStdString(m_store.LastWarningText()), QMessageBox::Warning);
+    if (const QString warnings = SaveWarnings(); !warnings.isEmpty()) {
+        m_boxes.show(window(), LoadDeviceString(ids::kAppName), warnings, QMessageBox::Warning);
     }
     return error;
 }

@@ -132,6 +132,8 @@ private:
     [[nodiscard]] std::filesystem::path BackupPath() const;
     // For the messages: the data file's name, and why the store could not read it.
     [[nodiscard]] QString DataFileName() const;
+    // The store's warnings beside a save that went on, one a line; empty when there were none.
+    [[nodiscard]] QString SaveWarnings() const;
     void EnterReadOnly();
     [[nodiscard]] bool CreateNewVault();
     void OnSelectionChanged();

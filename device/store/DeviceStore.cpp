@@ -307,7 +307,7 @@ std::error_code DeviceStore::Protect(DeviceTree& tree, std::unique_ptr<VaultKey>
         return NotWrittenCause(result);
     }
     if (const std::error_code error = m_sync.ReplaceBackupWithBase()) {
-        m_warningText = BackupNotRefreshedText(m_backupFile, error);
+        m_warnings = {{FileProblem::Step::BackupRefresh, m_backupFile, error}};
     }
     return {};
 }
@@ -330,7 +330,7 @@ bool DeviceStore::AcceptsPassword(std::u16string_view typed) const {
 std::error_code DeviceStore::ReadFailed(const FileFormatError& error) {
     m_file.Close();
     if (const auto* refused = dynamic_cast<const RefusedFile*>(&error)) {
-        m_failureText = FileErrorText(m_dataFile, refused->Error());
+        m_failure = FileProblem{FileProblem::Step::Read, m_dataFile, refused->Error()};
         return refused->Error();
     }
     return SystemError(ENODATA);
@@ -406,24 +406,14 @@ SyncResult DeviceStore::Sync(DeviceTree& tree, bool write) {
 }
 
 void DeviceStore::Describe(const SyncResult& result, bool write) {
-    m_failureText.clear();
-    m_warningText.clear();
-    if (result.outcome == SyncResult::Outcome::Failed) {
-        const auto& file = result.errorFile.empty() ? m_dataFile : result.errorFile;
-        m_failureText =
-            write ? NotSavedText(file, result.error) : FileErrorText(file, result.error);
-    }
-    if (result.backupError) {
-        m_warningText = BackupNotRefreshedText(m_backupFile, result.backupError);
-    }
-    if (result.notSyncedError) {
-        // Appended in two steps: GCC 12 at -O3 warns falsely about "" + a string.
-        if (!m_warningText.empty()) {
-            m_warningText += '\n';
+    m_failure.reset();
+    m_warnings.clear();
+    for (FileProblem& problem : SyncProblems(result, write, m_dataFile, m_backupFile)) {
+        if (problem.IsWarning()) {
+            m_warnings.push_back(std::move(problem));
+        } else {
+            m_failure = std::move(problem);
         }
-        m_warningText +=
-            FileErrorText(result.notSyncedFile.empty() ? m_dataFile : result.notSyncedFile,
-                          result.notSyncedError);
     }
 }
 

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "device/store/DeviceCipher.h"
 #include "device/store/DeviceTree.h"
@@ -83,7 +85,7 @@ public:
     void ReleaseKeys();
     // Protects a vault in an old format: takes the keys (same password, with an envelope),
     // saves, and replaces the backup with the protected file. The cause when it was not saved
-    // (LastFailureText names the file); the old keys then stay.
+    // (LastFailure names the file); the old keys then stay.
     [[nodiscard]] std::error_code Protect(DeviceTree& tree, std::unique_ptr<VaultKey> key);
     [[nodiscard]] bool IsProtected() const { return Keys() && Keys()->IsProtected(); }
     [[nodiscard]] bool IsKeyed() const { return Keys() != nullptr; }
@@ -117,11 +119,11 @@ public:
     std::u16string DecryptString(const std::uint8_t* block, std::size_t size) const;
     std::u16string DecryptOldString(const std::uint8_t* block, std::size_t size) const;
 
-    // What the last save or refresh could not do, naming the file, for the user: a failure
-    // (nothing written), and a warning beside a save that went on (a backup not refreshed, a
-    // folder not synced). Empty when there was none.
-    [[nodiscard]] const std::string& LastFailureText() const { return m_failureText; }
-    [[nodiscard]] const std::string& LastWarningText() const { return m_warningText; }
+    // What the last save or refresh could not do, with which file, for the window to tell: a
+    // failure (nothing written; also a protected file refused at reading), and warnings beside
+    // a save that went on (a backup not refreshed, a folder not synced).
+    [[nodiscard]] const std::optional<FileProblem>& LastFailure() const { return m_failure; }
+    [[nodiscard]] const std::vector<FileProblem>& LastWarnings() const { return m_warnings; }
     [[nodiscard]] std::int32_t Version() const { return m_version; }
     [[nodiscard]] const PasswordHash& PwdHash() const { return m_pwdHash; }
     [[nodiscard]] bool IsLoaded() const { return m_loadSuccess; }
@@ -133,7 +135,7 @@ public:
 private:
     class Party;
     // Closes the file and gives why it could not be read (a refused protected file says why
-    // in LastFailureText too).
+    // in LastFailure too).
     [[nodiscard]] std::error_code ReadFailed(const FileFormatError& error);
     [[nodiscard]] const FieldCipher* Key() const;
     [[nodiscard]] SyncResult Sync(DeviceTree& tree, bool write);
@@ -145,8 +147,8 @@ private:
     std::unique_ptr<DeviceCipher> m_cipher;
     std::filesystem::path m_dataPath;
     std::int32_t m_version = 0;
-    std::string m_failureText;
-    std::string m_warningText;
+    std::optional<FileProblem> m_failure;
+    std::vector<FileProblem> m_warnings;
     std::array<std::uint8_t, kCheckBlockLen> m_checkBlock{};
     VaultHeader m_header;
     PasswordHash m_pwdHash{};

@@ -247,7 +247,7 @@ TEST_F(SyncthingTest, EditsOnBothOpenSidesEndInOneMergedVault) {
     handheld.tree.InsertCategory(u"Home", 3);
     handheld.Add(2, door);
     ASSERT_FALSE(handheld.store.SaveData(handheld.tree));
-    EXPECT_EQ(handheld.store.LastFailureText(), "");
+    EXPECT_FALSE(handheld.store.LastFailure());
     ASSERT_TRUE(pair_->ScanBoth());
     ASSERT_NO_FATAL_FAILURE(ArriveAt(a_, b_));
     EXPECT_EQ(desktop->store.RefreshFromDisk(desktop->model).outcome, SyncResult::Outcome::Merged);
@@ -307,7 +307,7 @@ TEST_F(SyncthingTest, EditsWhileTheLinkIsCutMergeFromTheConflictCopy) {
                SameFile(a_ / "CXData3.pnd", b_ / "CXData3.pnd");
     })) << pair_->LogTails();
     EXPECT_EQ(handheld.store.RefreshFromDisk(handheld.tree).outcome, SyncResult::Outcome::Merged);
-    EXPECT_EQ(handheld.store.LastFailureText(), "");
+    EXPECT_FALSE(handheld.store.LastFailure());
 
     const Lines merged =
         Expected({{u"Bank", 1, {kVisa, amex}}, {u"Web", 2, {kMail}}, {u"Home", 3, {door}}});

@@ -346,7 +346,8 @@ TEST_F(ProtectedStoreTest, ADamagedBodyFailsTheLoadShowingNothingOfIt) {
     DeviceSide device(dir.path(), kPassword);
     EXPECT_FALSE(device.loaded);
     EXPECT_EQ(device.tree.CategoryCount(), 0);
-    EXPECT_NE(device.store.LastFailureText().find("damaged"), std::string::npos);
+    EXPECT_EQ(device.store.LastFailure(),
+              (FileProblem{FileProblem::Step::Read, File(), EnvelopeError::Damaged}));
     EXPECT_EQ(test::ReadFile(File()), damaged);
 }
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "device/store/DeviceStore.h"
 #include "device/store/ListDeviceTree.h"
@@ -276,23 +277,25 @@ TEST_F(DeviceStoreTest, SaveFailuresAndABackupNotRefreshedNameTheirFile) {
     ListDeviceTree tree;
     tree.InsertCategory(u"General", 0);
     ASSERT_FALSE(store.SaveData(tree));
-    EXPECT_TRUE(store.LastWarningText().empty());
+    EXPECT_TRUE(store.LastWarnings().empty());
 
     // Something else holds the backup's name: the save goes on, and says so.
     const auto backup = dir / "CXData3.bak";
     std::filesystem::create_directory(backup);
     tree.InsertCategory(u"Second", 1);
     ASSERT_FALSE(store.SaveData(tree));
-    EXPECT_TRUE(store.LastFailureText().empty());
-    EXPECT_EQ(store.LastWarningText(), "The backup was not refreshed; the changes were saved.\n" +
-                                           backup.string() + ": Is a directory");
+    EXPECT_FALSE(store.LastFailure());
+    ASSERT_EQ(store.LastWarnings().size(), 1u);
+    EXPECT_EQ(
+        store.LastWarnings()[0],
+        (FileProblem{FileProblem::Step::BackupRefresh, backup, {EISDIR, std::system_category()}}));
     EXPECT_EQ(test::ReadFile(File()).size(), 165u + 136u);
 
     ASSERT_EQ(::chmod(File().c_str(), 0444), 0);
     tree.InsertCategory(u"Third", 2);
     EXPECT_EQ(store.SaveData(tree), FileError::ReadOnly);
-    EXPECT_EQ(store.LastFailureText(), "The changes were not saved.\n" + File().string() + ": " +
-                                           make_error_code(FileError::ReadOnly).message());
+    EXPECT_EQ(store.LastFailure(),
+              (FileProblem{FileProblem::Step::Save, File(), FileError::ReadOnly}));
     EXPECT_EQ(test::ReadFile(File()).size(), 165u + 136u);
 }
 
