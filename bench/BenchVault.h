@@ -121,8 +121,8 @@ struct DeviceVault {
 inline std::unique_ptr<DeviceVault> LoadDevice(const std::filesystem::path& folder) {
     auto vault = std::make_unique<DeviceVault>(folder);
     const auto typed = device::DeviceCipher::HashPassword(kPassword);
-    if (!vault->store.OpenDataFile() || vault->store.InitCrypto(kPassword) ||
-        !HashesEqual(*typed, vault->store.PwdHash()) || !vault->store.Load(vault->tree)) {
+    if (vault->store.OpenDataFile() || vault->store.InitCrypto(kPassword) ||
+        !HashesEqual(*typed, vault->store.PwdHash()) || vault->store.Load(vault->tree)) {
         return nullptr;
     }
     return vault;
@@ -141,7 +141,7 @@ inline void BM_DeviceSave(benchmark::State& state) {
     VaultOnDisk vault(static_cast<int>(state.range(0)));
     auto loaded = LoadDevice(vault.dir.path());
     for (auto _ : state) {
-        if (!loaded || !loaded->store.SaveData(loaded->tree)) {
+        if (!loaded || loaded->store.SaveData(loaded->tree)) {
             state.SkipWithError("save failed");
         }
     }

@@ -1,9 +1,9 @@
 #include "cli/Commands.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "cli/VaultOpen.h"
 #include "vault/FieldCipher.h"
@@ -294,11 +294,8 @@ int RunResave(const Arguments& given) {
         }
         target.InitNewFile();
         target.FieldDescs() = source.store.FieldDescs();
-        if (!target.SaveData(source.tree)) {
-            const std::string& text = target.LastFailureText();
-            return Fail({text.empty()
-                             ? Describe(out, std::strerror(static_cast<int>(target.LastError())))
-                             : NamingFile(out, text)});
+        if (const std::error_code error = target.SaveData(source.tree)) {
+            return Fail({DeviceFailureText(target, out, error)});
         }
     }
     if (format == Format::Old) {
@@ -360,14 +357,16 @@ int RunProtect(const Arguments& given) {
         PrintMerges(*desktop);
     } else {
         auto& store = device->store;
-        if (!store.Protect(device->tree, std::move(key))) {
-            const std::string& text = store.LastFailureText();
-            return Fail({text.empty()
-                             ? Describe(file, std::strerror(static_cast<int>(store.LastError())))
-                             : NamingFile(file, text)});
+        if (const std::error_code error = store.Protect(device->tree, std::move(key))) {
+            return Fail({DeviceFailureText(store, file, error)});
         }
-        if (!store.LastWarningText().empty()) {
-            std::cerr << "cofrix-cli: " << store.LastWarningText() << '\n';
+        if (!store.LastWarnings().empty()) {
+            std::cerr << "cofrix-cli: ";
+            const char* between = "";
+            for (const FileProblem& warning : store.LastWarnings()) {
+                std::cerr << std::exchange(between, "\n") << ProblemText(warning);
+            }
+            std::cerr << '\n';
         }
     }
     std::cout << file.string() << ": protected; " << BackupPathFor(file).string()

@@ -1,7 +1,6 @@
 #include "cli/VaultOpen.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <iostream>
 
@@ -11,11 +10,22 @@
 
 namespace cofrix::cli {
 
-void RecordingErrorSink::ShowStoreError(const std::string& text, Severity severity) {
-    // One line on the terminal.
-    std::string line = text;
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    (severity == Severity::Error ? m_errors : m_warnings).push_back(std::move(line));
+namespace {
+
+// One line on the terminal.
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+}  // namespace
+
+void RecordingErrorSink::ReportFileProblem(const FileProblem& problem) {
+    (problem.IsWarning() ? m_warnings : m_errors).push_back(OneLine(ProblemText(problem)));
+}
+
+void RecordingErrorSink::ReportLoadFailure(const std::string& cause) {
+    m_errors.push_back(OneLine(cause));
 }
 
 void RecordingErrorSink::ReportFileCorrupt() {
@@ -28,6 +38,23 @@ std::string Describe(const std::filesystem::path& file, const std::string& cause
 
 std::string NamingFile(const std::filesystem::path& file, const std::string& text) {
     return text.find(file.string()) == std::string::npos ? Describe(file, text) : text;
+}
+
+std::string ProblemText(const FileProblem& problem) {
+    using Step = FileProblem::Step;
+    const std::string named = Describe(problem.file, problem.error.message());
+    if (problem.step == Step::Save && problem.error == FileError::TooLarge) {
+        return "The changes were not saved: the vault would be larger than 256 MB and could not "
+               "be opened again. Remove some items and save again.\n" +
+               problem.file.string();
+    }
+    if (problem.step == Step::Save) {
+        return "The changes were not saved.\n" + named;
+    }
+    if (problem.step == Step::BackupRefresh && problem.error != FileError::FolderNotSynced) {
+        return "The backup was not refreshed; the changes were saved.\n" + named;
+    }
+    return named;
 }
 
 int Fail(const Failure& failure) {
@@ -82,23 +109,20 @@ std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view pass
     return Failure{Describe(file, vault.errors.LastError().value_or("cannot be read")), 1};
 }
 
-namespace {
-
-std::string DeviceFailureText(const device::DeviceStore& store) {
-    if (!store.LastFailureText().empty()) {
-        return NamingFile(store.DataPath(), store.LastFailureText());
+std::string DeviceFailureText(const device::DeviceStore& store, const std::filesystem::path& file,
+                              std::error_code error) {
+    if (const auto& failure = store.LastFailure()) {
+        return NamingFile(file, ProblemText(*failure));
     }
-    return Describe(store.DataPath(), store.LastError() == ENODATA
-                                          ? "the file ends early"
-                                          : std::strerror(static_cast<int>(store.LastError())));
+    return Describe(file, error == std::errc::no_message_available
+                              ? "the file ends early"
+                              : std::strerror(error.default_error_condition().value()));
 }
-
-}  // namespace
 
 std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view password) {
     auto& store = vault.store;
-    if (!store.OpenDataFile()) {
-        return Failure{DeviceFailureText(store)};
+    if (const std::error_code error = store.OpenDataFile()) {
+        return Failure{DeviceFailureText(store, store.DataPath(), error)};
     }
     // A protected file is checked by the derivation that gives its keys: one, not two.
     if (store.Version() != kProtectedVersion && !store.AcceptsPassword(password)) {
@@ -112,8 +136,8 @@ std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view passwo
                                                       ? error.message()
                                                       : "cannot set up the cipher")};
     }
-    if (!store.Load(vault.tree)) {
-        return Failure{DeviceFailureText(store)};
+    if (const std::error_code error = store.Load(vault.tree)) {
+        return Failure{DeviceFailureText(store, store.DataPath(), error)};
     }
     return std::nullopt;
 }

@@ -24,8 +24,9 @@ struct Failure {
 // Remembers what the store would have shown in a message box.
 class RecordingErrorSink : public StoreErrorSink {
 public:
-    void ShowStoreError(const std::string& text, Severity severity) override;
+    void ReportFileProblem(const FileProblem& problem) override;
     void ReportFileCorrupt() override;
+    void ReportLoadFailure(const std::string& cause) override;
     [[nodiscard]] std::optional<std::string> LastError() const {
         return m_errors.empty() ? std::nullopt : std::optional(m_errors.back());
     }
@@ -71,6 +72,11 @@ struct DeviceVault {
 // Tells on standard output what the last save merged.
 void PrintMerges(const DesktopVault& vault);
 
+// Why the handheld store could not read or write `file`: its own text, else the cause.
+std::string DeviceFailureText(const device::DeviceStore& store, const std::filesystem::path& file,
+                              std::error_code error);
+// What a store could not do with a file, in the words the windows use too.
+std::string ProblemText(const FileProblem& problem);
 // "FILE: cause"
 std::string Describe(const std::filesystem::path& file, const std::string& cause);
 // The text as it is when it names the file already, else "file: text".

@@ -1,7 +1,9 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <new>
 #include <ostream>
+#include <stdexcept>
 #include <string_view>
 
 #include "cli/Commands.h"
@@ -60,7 +62,11 @@ int main(int argc, char** argv) {
     }
     try {
         return command->second(Arguments(argv + 2, argv + argc));
-    } catch (const std::exception& error) {
+    } catch (const std::runtime_error& error) {
+        // What the system or a file refused, told as it is; a logic error is a bug and aborts.
+        std::cerr << "cofrix-cli: " << error.what() << '\n';
+        return 1;
+    } catch (const std::bad_alloc& error) {
         std::cerr << "cofrix-cli: " << error.what() << '\n';
         return 1;
     }

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& folder = cofrix::fuzz::ScratchFolder();
     cofrix::fuzz::WriteScratch(folder / kDataFileName, {data, size});
     DeviceStore store(folder);
-    if (!store.OpenDataFile() || store.InitCrypto(cofrix::fuzz::kPassword)) {
+    if (store.OpenDataFile() || store.InitCrypto(cofrix::fuzz::kPassword)) {
         return 0;
     }
     // The check's answer is skipped on purpose, so that a body behind any header is read.

@@ -76,8 +76,9 @@ inline bool AnyProtected(const std::vector<std::span<const std::uint8_t>>& files
 
 class QuietSink : public StoreErrorSink {
 public:
-    void ShowStoreError(const std::string&, Severity) override {}
+    void ReportFileProblem(const FileProblem&) override {}
     void ReportFileCorrupt() override {}
+    void ReportLoadFailure(const std::string&) override {}
 };
 
 // A merged vault, written as the stores write it and read back, holds what `vault` holds.

@@ -482,6 +482,24 @@ std::error_code make_error_code(CopyError error) {
     return {static_cast<int>(error), CopyErrorCategory()};
 }
 
+std::vector<FileProblem> SyncProblems(const SyncResult& result, bool write,
+                                      const fs::path& dataFile, const fs::path& backupFile) {
+    const auto named = [&dataFile](const fs::path& file) { return file.empty() ? dataFile : file; };
+    std::vector<FileProblem> problems;
+    if (result.backupError) {
+        problems.push_back({FileProblem::Step::BackupRefresh, backupFile, result.backupError});
+    }
+    if (result.notSyncedError) {
+        problems.push_back(
+            {FileProblem::Step::FolderSync, named(result.notSyncedFile), result.notSyncedError});
+    }
+    if (result.outcome == SyncResult::Outcome::Failed) {
+        problems.push_back({write ? FileProblem::Step::Save : FileProblem::Step::Read,
+                            named(result.errorFile), result.error});
+    }
+    return problems;
+}
+
 std::string CopyNotMergedText(const fs::path& copy, std::error_code error) {
     const std::string name = copy.filename().string();
     if (error.category() == CopyErrorCategory()) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -10,6 +11,7 @@
 
 #include "vault/Bytes.h"
 #include "vault/FieldCipher.h"
+#include "vault/SafeSave.h"
 #include "vault/VaultContent.h"
 #include "vault/VaultKey.h"
 #include "vault/VaultMerge.h"
@@ -87,6 +89,35 @@ struct [[nodiscard]] SyncResult {
     std::size_t heldItems = 0;
     bool removalsKept = false;
 };
+
+// What a save (`write`) or a refresh has to tell besides its outcome, in the order it is told:
+// a backup not refreshed, a folder not synced, then the failure. Where the result names no
+// file, the data file's.
+[[nodiscard]] std::vector<FileProblem> SyncProblems(const SyncResult& result, bool write,
+                                                    const std::filesystem::path& dataFile,
+                                                    const std::filesystem::path& backupFile);
+
+// A failed save, refresh or merge, for `error` about `file`.
+[[nodiscard]] inline SyncResult FailedSync(std::error_code error, std::filesystem::path file = {}) {
+    SyncResult result;
+    result.outcome = SyncResult::Outcome::Failed;
+    result.error = error;
+    result.errorFile = std::move(file);
+    return result;
+}
+
+// Runs a save, refresh or merge about `file`: the failures expected there (the system's,
+// memory) become a failed result with their own cause; anything else is a bug and goes on up.
+template <class Step>
+[[nodiscard]] SyncResult CatchSyncFailure(const std::filesystem::path& file, Step&& step) {
+    try {
+        return step();
+    } catch (const std::system_error& error) {
+        return FailedSync(error.code(), file);
+    } catch (const std::bad_alloc&) {
+        return FailedSync(std::make_error_code(std::errc::not_enough_memory), file);
+    }
+}
 
 // One data file shared with other programs and devices: remembers the bytes last read or
 // written (the base), and never overwrites what another writer put there since, merging it

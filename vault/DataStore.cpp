@@ -157,53 +157,35 @@ SyncResult DataStore::RefreshFromDisk(const CategoryNodes& nodes) {
 
 SyncResult DataStore::MergeOtherFile(const CategoryNodes& nodes,
                                      const std::filesystem::path& other) {
-    SyncResult result;
     if (!m_loadSuccess) {
-        result.outcome = SyncResult::Outcome::Failed;
-        result.error = std::make_error_code(std::errc::operation_not_permitted);
-        return result;
+        return FailedSync(std::make_error_code(std::errc::operation_not_permitted));
     }
     try {
-        Party party(*this, nodes);
-        return m_sync.MergeOther(other, party);
+        return CatchSyncFailure(other, [&] {
+            Party party(*this, nodes);
+            return m_sync.MergeOther(other, party);
+        });
     } catch (const MissingRecord&) {
         m_errors.ReportFileCorrupt();
-    } catch (const std::exception&) {
+        return FailedSync(std::make_error_code(std::errc::invalid_argument));
     }
-    result.outcome = SyncResult::Outcome::Failed;
-    result.error = std::make_error_code(std::errc::invalid_argument);
-    return result;
 }
 
 SyncResult DataStore::Sync(const CategoryNodes& nodes, bool write) {
     SyncResult result;
     try {
-        Party party(*this, nodes);
-        result = write ? m_sync.Save(party) : m_sync.Refresh(party);
+        result = CatchSyncFailure(m_dataFile, [&] {
+            Party party(*this, nodes);
+            return write ? m_sync.Save(party) : m_sync.Refresh(party);
+        });
     } catch (const MissingRecord&) {
+        // A damaged vault in memory: reported, and nothing is written.
         m_errors.ReportFileCorrupt();
-        result.outcome = SyncResult::Outcome::Unchanged;
-        return result;
-    } catch (const std::exception& error) {
-        // A text too long for its block or a record without its blocks: nothing is written.
-        m_errors.ShowStoreError(error.what(), StoreErrorSink::Severity::Error);
-        result.outcome = SyncResult::Outcome::Failed;
         return result;
     }
-    if (result.backupError) {
-        m_errors.ShowStoreError(
-            BackupNotRefreshedText(BackupPathFor(m_dataFile), result.backupError),
-            StoreErrorSink::Severity::Warning);
-    }
-    if (result.notSyncedError) {
-        const auto& file = result.notSyncedFile.empty() ? m_dataFile : result.notSyncedFile;
-        m_errors.ShowStoreError(FileErrorText(file, result.notSyncedError),
-                                StoreErrorSink::Severity::Warning);
-    }
-    if (result.outcome == SyncResult::Outcome::Failed) {
-        const std::string text = write ? NotSavedText(result.errorFile, result.error)
-                                       : FileErrorText(result.errorFile, result.error);
-        m_errors.ShowStoreError(text, StoreErrorSink::Severity::Error);
+    for (const FileProblem& problem :
+         SyncProblems(result, write, m_dataFile, BackupPathFor(m_dataFile))) {
+        m_errors.ReportFileProblem(problem);
     }
     if (result.outcome == SyncResult::Outcome::Merged ||
         result.outcome == SyncResult::Outcome::NotMerged) {
@@ -289,8 +271,8 @@ bool DataStore::Protect(const CategoryNodes& nodes, std::unique_ptr<VaultKey> ke
         return false;
     }
     if (const std::error_code error = m_sync.ReplaceBackupWithBase()) {
-        m_errors.ShowStoreError(BackupNotRefreshedText(BackupPathFor(m_dataFile), error),
-                                StoreErrorSink::Severity::Warning);
+        m_errors.ReportFileProblem(
+            {FileProblem::Step::BackupRefresh, BackupPathFor(m_dataFile), error});
     }
     return true;
 }

@@ -20,17 +20,15 @@ namespace cofrix {
 // Where the store's failures go: the window shows a message box, a test records them.
 class StoreErrorSink {
 public:
-    enum class Severity { Error, Warning };
     virtual ~StoreErrorSink() = default;
-    // `text` is the platform's own description of the failure; it never holds a secret.
-    virtual void ShowStoreError(const std::string& text, Severity severity) = 0;
+    // What a save or a refresh could not do with which file, and why; the program puts it in
+    // its own words (a warning when the save went on). It never holds a secret.
+    virtual void ReportFileProblem(const FileProblem& problem) = 0;
     // The vault in memory is damaged: tell the user ("FileCorrupt") and end the program.
     virtual void ReportFileCorrupt() = 0;
-    // Load could not read the data file, for `cause` (no secret either). Shown as an error
-    // unless the sink knows better: a window says which file, and what it does next.
-    virtual void ReportLoadFailure(const std::string& cause) {
-        ShowStoreError(cause, Severity::Error);
-    }
+    // Load could not read the data file, for `cause` (no secret either): a window says which
+    // file, and what it does next.
+    virtual void ReportLoadFailure(const std::string& cause) = 0;
 };
 
 enum class [[nodiscard]] LoadResult : std::int32_t{

@@ -453,26 +453,6 @@ std::uintmax_t SetSaveLimitForTests(std::uintmax_t limit) {
     return previous;
 }
 
-std::string FileErrorText(const fs::path& file, std::error_code error) {
-    return file.string() + ": " + error.message();
-}
-
-std::string NotSavedText(const fs::path& file, std::error_code error) {
-    if (error == FileError::TooLarge) {
-        return "The changes were not saved: the vault would be larger than 256 MB and could not "
-               "be opened again. Remove some items and save again.\n" +
-               file.string();
-    }
-    return "The changes were not saved.\n" + FileErrorText(file, error);
-}
-
-std::string BackupNotRefreshedText(const fs::path& backup, std::error_code error) {
-    if (error == FileError::FolderNotSynced) {
-        return FileErrorText(backup, error);
-    }
-    return "The backup was not refreshed; the changes were saved.\n" + FileErrorText(backup, error);
-}
-
 fs::path BackupPathFor(const fs::path& dataFile) {
     fs::path backup = dataFile;
     backup.replace_extension(".bak");

@@ -128,13 +128,23 @@ struct DataFileReplacement {
 void RemoveStaleTemporaries(const std::filesystem::path& dataFile,
                             std::chrono::seconds age = std::chrono::minutes(10));
 
-// "path: reason", for messages that name the file a step failed on.
-std::string FileErrorText(const std::filesystem::path& file, std::error_code error);
-// What a save that failed on `file` did not write, then the file and the reason.
-std::string NotSavedText(const std::filesystem::path& file, std::error_code error);
-// The same for a backup that was not refreshed (the save went on); a backup that was written
-// but not synced says so instead.
-std::string BackupNotRefreshedText(const std::filesystem::path& backup, std::error_code error);
+// What a store could not do with a file, for each program to tell in its own words.
+struct FileProblem {
+    enum class Step {
+        Read,           // reading or merging it failed; nothing changed
+        Save,           // the changes were not written
+        BackupRefresh,  // the backup was not refreshed; the changes were saved
+        FolderSync,     // written, but its folder could not be synced
+    };
+    Step step = Step::Read;
+    std::filesystem::path file;
+    std::error_code error;
+    // The save went on: told as a warning.
+    [[nodiscard]] bool IsWarning() const {
+        return step == Step::BackupRefresh || step == Step::FolderSync;
+    }
+    friend bool operator==(const FileProblem&, const FileProblem&) = default;
+};
 
 // Tests stand in for the folder's fsync to make it fail; returns the one in place before.
 using FolderSyncCall = int (*)(int fd);

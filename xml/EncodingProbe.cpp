@@ -62,7 +62,7 @@ EncodingProbe::EncodingProbe(const std::string& name) {
     }
     m_handler = xmlFindCharEncodingHandler(name.c_str());
     if (m_handler == nullptr) {
-        throw std::invalid_argument("'" + name + "' is not a supported encoding name.");
+        throw UnsupportedEncoding("'" + name + "' is not a supported encoding name.");
     }
 }
 

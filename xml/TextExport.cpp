@@ -3,6 +3,7 @@
 #include <libxml/xmlwriter.h>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "vault/SafeSave.h"
@@ -281,7 +282,9 @@ ExportResult TextExport::ToBytes(const CategoryNodes& nodes, const DataStore& st
         return {};
     } catch (const WriteFailure& failure) {
         return {failure.text};
-    } catch (const std::exception& error) {
+    } catch (const xml::UnsupportedEncoding& refused) {
+        return {refused.what()};
+    } catch (const std::bad_alloc& error) {
         return {error.what()};
     }
 }

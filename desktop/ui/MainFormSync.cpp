@@ -17,6 +17,7 @@
 #include "desktop/ui/VaultTree.h"
 #include "platform/Clock.h"
 #include "platform/DataFileWatcher.h"
+#include "platform/FileProblemText.h"
 #include "platform/MessageBoxes.h"
 #include "vault/SafeSave.h"
 
@@ -31,7 +32,8 @@ constexpr std::chrono::seconds kMergeRetry{1};
 // full disk).
 QString WhyNotWritten(const SyncResult& result) {
     return result.error ? QStringLiteral("\n\n") +
-                              QString::fromStdString(NotSavedText(result.errorFile, result.error))
+                              platform::FileProblemText(
+                                  {FileProblem::Step::Save, result.errorFile, result.error})
                         : QString();
 }
 

@@ -14,8 +14,9 @@ namespace {
 // The second store only holds a key; it never reads or writes a file.
 class NoFileErrors final : public StoreErrorSink {
 public:
-    void ShowStoreError(const std::string&, Severity) override {}
+    void ReportFileProblem(const FileProblem&) override {}
     void ReportFileCorrupt() override {}
+    void ReportLoadFailure(const std::string&) override {}
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "desktop/app/AppRes.h"
 
+#include "platform/FileProblemText.h"
 #include "platform/MessageBoxes.h"
 
 namespace cofrix::desktop {
@@ -23,9 +24,9 @@ StoreMessages::StoreMessages(platform::MessageBoxPresenter& boxes, QWidget* owne
                              std::function<void()> onCorrupt)
     : m_boxes(boxes), m_owner(owner), m_onCorrupt(std::move(onCorrupt)) {}
 
-void StoreMessages::ShowStoreError(const std::string& text, Severity severity) {
-    m_boxes.show(Owner(m_owner), AppRes::Caption(), QString::fromStdString(text),
-                 severity == Severity::Warning ? QMessageBox::Warning : QMessageBox::Critical);
+void StoreMessages::ReportFileProblem(const FileProblem& problem) {
+    m_boxes.show(Owner(m_owner), AppRes::Caption(), platform::FileProblemText(problem),
+                 problem.IsWarning() ? QMessageBox::Warning : QMessageBox::Critical);
 }
 
 void StoreMessages::ReportLoadFailure(const std::string& cause) {

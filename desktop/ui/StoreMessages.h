@@ -22,7 +22,7 @@ public:
     StoreMessages(platform::MessageBoxPresenter& boxes, QWidget* owner,
                   std::function<void()> onCorrupt);
 
-    void ShowStoreError(const std::string& text, Severity severity) override;
+    void ReportFileProblem(const FileProblem& problem) override;
     void ReportFileCorrupt() override;
     // Kept, not shown: the window knows what follows a failed load and says it with the cause.
     void ReportLoadFailure(const std::string& cause) override;

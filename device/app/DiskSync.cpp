@@ -14,6 +14,7 @@
 #include "device/dialogs/UnlockDlg.h"
 #include "device/shell/DeviceStrings.h"
 #include "platform/Clock.h"
+#include "platform/FileProblemText.h"
 #include "platform/MessageBoxes.h"
 #include "vault/Bytes.h"
 #include "vault/SafeSave.h"
@@ -135,11 +136,11 @@ void DiskSync::OfferConflictCopies() {
             continue;
         }
         // The copy goes only once what it held is safely in the data file.
-        if (m_view.SaveVault()) {
+        if (const std::error_code error = m_view.SaveVault()) {
+            m_view.ShowError(m_view.FailureCause(error));
+        } else {
             std::error_code ignored;
             std::filesystem::remove(copy, ignored);
-        } else {
-            m_view.ShowError(m_view.FailedSaveText());
         }
         Synced(merged);
     }
@@ -240,7 +241,8 @@ void DiskSync::Synced(const SyncResult& result) {
             texts::NotMerged(QString::fromStdU16String(result.notMergedCopy.u16string()));
         if (result.notMergedCopy.empty() && result.error) {
             text += QStringLiteral("\n\n") +
-                    QString::fromStdString(NotSavedText(result.errorFile, result.error));
+                    platform::FileProblemText(
+                        {FileProblem::Step::Save, result.errorFile, result.error});
         }
         boxes.show(m_view.window(), caption, text, QMessageBox::Warning);
         return;

@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QStringList>
 
 #include <filesystem>
 #include <optional>
@@ -35,6 +36,7 @@
 #include "device/shell/ShellCalls.h"
 #include "platform/BringToFront.h"
 #include "platform/Clock.h"
+#include "platform/FileProblemText.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SecretClipboard.h"
 
@@ -110,7 +112,8 @@ MainView::~MainView() {
     if (!m_destroyed) {
         m_destroyed = true;
         m_lockTimer->StopLockTimer();
-        SaveVault();
+        // Nobody is left to tell: OnDestroy, which shows a failure, ran first when it could.
+        (void)SaveVault();
     }
 }
 
@@ -170,19 +173,19 @@ void MainView::OpenVault() {
 
 void MainView::ProtectVault(std::unique_ptr<VaultKey> key) {
     KeepView();
-    bool protectedNow = false;
+    std::error_code error;
     {
         const QSignalBlocker quiet(m_tree);
-        protectedNow = m_store.Protect(*m_tree, std::move(key));
+        error = m_store.Protect(*m_tree, std::move(key));
     }
     RefreshDetailPane();
-    if (!protectedNow) {
-        ShowError(FailedSaveText());
+    if (error) {
+        ShowError(FailureCause(error));
         return;
     }
     QString said = texts::VaultProtected();
-    if (!m_store.LastWarningText().empty()) {
-        said += QStringLiteral("\n\n") + QString::fromStdString(m_store.LastWarningText());
+    if (const QString warnings = SaveWarnings(); !warnings.isEmpty()) {
+        said += QStringLiteral("\n\n") + warnings;
     }
     m_boxes.show(window(), LoadDeviceString(ids::kAppName), said, QMessageBox::Information);
 }
@@ -412,25 +415,32 @@ void MainView::ResumeLockTimer() {
     m_lockTimer->SetLockTimerActive(true);
 }
 
-bool MainView::SaveVault() {
+std::error_code MainView::SaveVault() {
     // Locked with its keys let go: everything was written at the lock, and nothing that needs
     // the keys runs until the unlock.
     if (m_store.IsLoaded() && !m_store.IsKeyed()) {
-        return true;
+        return {};
     }
     KeepView();
     const QSignalBlocker quiet(m_tree);
-    const bool saved = m_store.SaveData(*m_tree);
+    const std::error_code error = m_store.SaveData(*m_tree);
     // A backup not refreshed is told, as on the desktop; the save went on.
-    if (!m_store.LastWarningText().empty()) {
-        m_boxes.show(window(), LoadDeviceString(ids::kAppName),
-                     QString::fromStdString(m_store.LastWarningText()), QMessageBox::Warning);
+    if (const QString warnings = SaveWarnings(); !warnings.isEmpty()) {
+        m_boxes.show(window(), LoadDeviceString(ids::kAppName), warnings, QMessageBox::Warning);
     }
-    return saved;
+    return error;
 }
 
-QString MainView::FailedSaveText() const {
-    return StoreFailureText(m_store);
+QString MainView::FailureCause(std::error_code error) const {
+    return StoreFailureText(m_store, error);
+}
+
+QString MainView::SaveWarnings() const {
+    QStringList lines;
+    for (const FileProblem& warning : m_store.LastWarnings()) {
+        lines.append(platform::FileProblemText(warning));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void MainView::RefreshFromDisk() {
@@ -474,8 +484,8 @@ void MainView::OnDestroy() {
     m_clipboard->Clear();
     // The only write besides the one at a lock; a store that did not load writes nothing.
     // Edits that could not be written are not lost silently.
-    if (!SaveVault()) {
-        ShowError(FailedSaveText());
+    if (const std::error_code error = SaveVault()) {
+        ShowError(FailureCause(error));
     }
 }
 

@@ -70,10 +70,12 @@ public:
     void ShowFind();
     void EndFind();
 
-    // Writes the vault at a save point, merging in what changed elsewhere.
-    bool SaveVault();
-    // Why the last save failed: the file and what was not written.
-    [[nodiscard]] QString FailedSaveText() const;
+    // Writes the vault at a save point, merging in what changed elsewhere; the cause when
+    // nothing was written.
+    [[nodiscard]] std::error_code SaveVault();
+    // Why the store could not read or write, given the cause it returned: the file and what
+    // was not read or written.
+    [[nodiscard]] QString FailureCause(std::error_code error) const;
     // Merges in what changed elsewhere, writing nothing.
     void RefreshFromDisk();
     // Merges a sync service's conflict copy into the tree, keeping the view; writes nothing.
@@ -117,6 +119,8 @@ protected:
 
 private:
     void ProtectVault(std::unique_ptr<VaultKey> key);
+    // The store's warnings beside a save that went on, one a line; empty when there were none.
+    [[nodiscard]] QString SaveWarnings() const;
     // What could be read is shown with a note that nothing will be written.
     void EnterReadOnly();
     void OnSelectionChanged();

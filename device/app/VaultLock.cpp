@@ -66,10 +66,10 @@ bool VaultLock::Run() {
     // The data file is current while the handheld is locked; once it is, a protected vault
     // lets go of its keys. A failed save keeps them, so that nothing is lost.
     DeviceStore& store = m_view.Store();
-    if (m_view.SaveVault()) {
-        store.ReleaseKeys();
+    if (const std::error_code error = m_view.SaveVault()) {
+        m_view.ShowError(m_view.FailureCause(error));
     } else {
-        m_view.ShowError(m_view.FailedSaveText());
+        store.ReleaseKeys();
     }
 
     UnlockDlg prompt;

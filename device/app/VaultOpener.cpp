@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QSignalBlocker>
 
-#include <cerrno>
+#include <optional>
 #include <system_error>
 
 #include "device/app/CategoryTree.h"
@@ -15,6 +15,7 @@
 #include "device/shell/DeviceStrings.h"
 #include "device/store/DeviceStore.h"
 #include "platform/BackupRestore.h"
+#include "platform/FileProblemText.h"
 #include "platform/MessageBoxes.h"
 #include "vault/Bytes.h"
 
@@ -33,14 +34,15 @@ VaultOpener::VaultOpener(DeviceStore& store, CategoryTree& tree, DeviceSettings&
 VaultOpener::~VaultOpener() = default;
 
 VaultOpener::Result VaultOpener::Open() {
-    if (m_store.OpenDataFile()) {
+    const std::error_code error = m_store.OpenDataFile();
+    if (!error) {
         return UnlockExisting();
     }
-    if (m_store.LastError() == ENOENT) {
+    if (error == std::errc::no_such_file_or_directory) {
         return {CreateNewVault() ? Outcome::Opened : Outcome::Closed, nullptr};
     }
     // A file that is there but cannot be read must not be replaced by a new vault.
-    ShowError(texts::DataFileUnreadable(DataFileName(), StoreFailureText(m_store)));
+    ShowError(texts::DataFileUnreadable(DataFileName(), StoreFailureText(m_store, error)));
     return {};
 }
 
@@ -61,21 +63,24 @@ VaultOpener::Result VaultOpener::UnlockExisting() {
     WipeOnExit wipeTyped(typed);
 
     m_tree.BeginFill();
-    const bool loaded = m_store.Load(m_tree);
+    const std::error_code loadError = m_store.Load(m_tree);
     m_tree.EndFill();
     Result result{Outcome::Opened, nullptr};
-    if (!loaded) {
+    if (loadError) {
         // What was read so far stays on screen; the store will not write it back. A protected
         // file shows nothing of a content that does not authenticate.
         std::error_code error;
         const bool backupFollows =
             !m_backupOffered && std::filesystem::is_regular_file(BackupPath(), error);
-        ShowError(texts::LoadFailed(DataFileName(), StoreFailureText(m_store), backupFollows));
+        ShowError(
+            texts::LoadFailed(DataFileName(), StoreFailureText(m_store, loadError), backupFollows));
         if (!m_backupOffered && OfferBackup()) {
-            if (m_store.OpenDataFile()) {
+            const std::error_code openError = m_store.OpenDataFile();
+            if (!openError) {
                 return UnlockExisting();
             }
-            ShowError(texts::DataFileUnreadable(DataFileName(), StoreFailureText(m_store)));
+            ShowError(
+                texts::DataFileUnreadable(DataFileName(), StoreFailureText(m_store, openError)));
             return {};
         }
         result.outcome = Outcome::ReadOnly;
@@ -122,9 +127,9 @@ QString VaultOpener::DataFileName() const {
     return QString::fromStdU16String(m_store.DataPath().filename().u16string());
 }
 
-QString StoreFailureText(const DeviceStore& store) {
-    const std::string& reason = store.LastFailureText();
-    return reason.empty() ? texts::ErrorNumber(store.LastError()) : QString::fromStdString(reason);
+QString StoreFailureText(const DeviceStore& store, std::error_code error) {
+    const std::optional<FileProblem>& failure = store.LastFailure();
+    return failure ? platform::FileProblemText(*failure) : texts::ErrorNumber(error);
 }
 
 bool VaultOpener::OfferBackup() {

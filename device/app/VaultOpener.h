@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace cofrix {
 class VaultKey;
@@ -22,8 +23,9 @@ class CategoryTree;
 class DeviceStore;
 struct DeviceSettings;
 
-// Why the store's last operation failed, for a message.
-[[nodiscard]] QString StoreFailureText(const DeviceStore& store);
+// Why the store could not read or write, given the cause it returned: the file and what was
+// not read or written.
+[[nodiscard]] QString StoreFailureText(const DeviceStore& store, std::error_code error);
 
 // Opens the vault when the program starts: asks for the password and loads the data file into
 // the tree, or starts a new vault when there is none. After a load that stopped it offers the

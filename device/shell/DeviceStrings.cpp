@@ -144,8 +144,8 @@ QString PasswordMismatch() {
         "password.");
 }
 
-QString ErrorNumber(quint32 error) {
-    return QStringLiteral("Error: %1").arg(error);
+QString ErrorNumber(std::error_code error) {
+    return QStringLiteral("Error: %1").arg(error.default_error_condition().value());
 }
 
 QString DataFileUnreadable(const QString& file, const QString& cause) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <system_error>
 
 namespace cofrix::device {
 
@@ -56,8 +57,8 @@ namespace texts {
 QString UnlockPrompt();
 QString BlankPassword();
 QString PasswordMismatch();
-// "Error: %d" with the store's error number.
-QString ErrorNumber(quint32 error);
+// "Error: %d" with the number of the store's error (its errno).
+QString ErrorNumber(std::error_code error);
 // The data file `file` (a name: paths are wider than the screen) is there but cannot be
 // opened, for `cause`; the program then closes.
 QString DataFileUnreadable(const QString& file, const QString& cause);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <stdexcept>
+#include <system_error>
 
 #include "vault/SafeSave.h"
 #include "vault/VaultBody.h"
@@ -85,6 +85,15 @@ private:
     const FieldCipher& m_key;
 };
 
+std::error_code SystemError(int number) {
+    return {number, std::system_category()};
+}
+
+// Why a save wrote nothing: a failure always has a cause.
+std::error_code NotWrittenCause(const SyncResult& result) {
+    return result.error ? result.error : std::make_error_code(std::errc::io_error);
+}
+
 }  // namespace
 
 std::unique_ptr<VaultKey> DeviceSyncHost::AskFileKey(const KeyRequest& request) {
@@ -108,8 +117,8 @@ public:
         return m_store.m_host ? m_store.m_host->AskFileKey(request) : nullptr;
     }
     void TakeKey(std::unique_ptr<VaultKey> key) override {
-        if (m_store.ChangeKey(std::move(key))) {
-            throw std::runtime_error("the cipher could not be set up");
+        if (const std::error_code error = m_store.ChangeKey(std::move(key))) {
+            throw std::system_error(error);
         }
     }
     void ApplyMerge(MergePlan& plan) override {
@@ -147,13 +156,12 @@ DeviceStore::~DeviceStore() {
     SecureWipe(m_checkBlock);
 }
 
-bool DeviceStore::OpenDataFile() {
+std::error_code DeviceStore::OpenDataFile() {
     m_dataPath = m_dataFile;
     // A file read anew is checked against its own header until its key is set up.
     m_cipher.reset();
-    if (!m_file.OpenExisting(m_dataPath)) {
-        m_lastError = m_file.LastError();
-        return false;
+    if (const std::error_code error = m_file.OpenExisting(m_dataPath)) {
+        return error;
     }
     try {
         m_header = VaultHeader::Read(m_file.Content());
@@ -166,7 +174,7 @@ bool DeviceStore::OpenDataFile() {
     } catch (const FileFormatError& error) {
         return ReadFailed(error);
     }
-    return true;
+    return {};
 }
 
 std::error_code DeviceStore::InitCrypto(std::u16string_view pwd) {
@@ -269,15 +277,15 @@ void DeviceStore::ReleaseKeys() {
     }
 }
 
-bool DeviceStore::Protect(DeviceTree& tree, std::unique_ptr<VaultKey> key) {
+std::error_code DeviceStore::Protect(DeviceTree& tree, std::unique_ptr<VaultKey> key) {
     if (!IsKeyed() || !key || !key->IsProtected() ||
         !HashesEqual(m_pwdHash, key->Blocks().Hash())) {
-        return false;
+        return std::make_error_code(std::errc::invalid_argument);
     }
     std::unique_ptr<VaultKey> old = Keys()->Clone();
     const std::int32_t oldVersion = m_version;
-    if (ChangeKey(std::move(key))) {
-        return false;
+    if (const std::error_code error = ChangeKey(std::move(key))) {
+        return error;
     }
     const SyncResult result = m_loadSuccess ? Sync(tree, true) : SyncResult{};
     if (result.outcome != SyncResult::Outcome::Written &&
@@ -285,12 +293,12 @@ bool DeviceStore::Protect(DeviceTree& tree, std::unique_ptr<VaultKey> key) {
         if (!TakeKey(std::move(old))) {
             m_version = oldVersion;
         }
-        return false;
+        return NotWrittenCause(result);
     }
     if (const std::error_code error = m_sync.ReplaceBackupWithBase()) {
-        m_warningText = BackupNotRefreshedText(m_backupFile, error);
+        m_warnings = {{FileProblem::Step::BackupRefresh, m_backupFile, error}};
     }
-    return true;
+    return {};
 }
 
 bool DeviceStore::CheckOldPassword() const {
@@ -308,23 +316,20 @@ bool DeviceStore::AcceptsPassword(std::u16string_view typed) const {
     return UnlockRequest().Unlock(typed) != nullptr;
 }
 
-bool DeviceStore::ReadFailed(const FileFormatError& error) {
-    if (const auto* refused = dynamic_cast<const RefusedFile*>(&error)) {
-        m_lastError = EPROTO;
-        m_failureText = FileErrorText(m_dataFile, refused->Error());
-    } else {
-        m_lastError = ENODATA;
-    }
+std::error_code DeviceStore::ReadFailed(const FileFormatError& error) {
     m_file.Close();
-    return false;
+    if (const auto* refused = dynamic_cast<const RefusedFile*>(&error)) {
+        m_failure = FileProblem{FileProblem::Step::Read, m_dataFile, refused->Error()};
+        return refused->Error();
+    }
+    return SystemError(ENODATA);
 }
 
-bool DeviceStore::Load(DeviceTree& tree) {
+std::error_code DeviceStore::Load(DeviceTree& tree) {
     const VaultKey* key = Keys();
     if (key == nullptr || !m_file.IsOpen()) {
-        m_lastError = EBADF;
         m_file.Close();
-        return false;
+        return SystemError(EBADF);
     }
     try {
         TreeSink sink(tree, key->Blocks());
@@ -335,19 +340,22 @@ bool DeviceStore::Load(DeviceTree& tree) {
     m_sync.SetBase(m_file.TakeContent(), *key);
     m_file.Close();
     m_loadSuccess = true;
-    return true;
+    return {};
 }
 
-bool DeviceStore::SaveData(DeviceTree& tree) {
+std::error_code DeviceStore::SaveData(DeviceTree& tree) {
     // Locked without keys, nothing can have changed since the lock's save.
     if (!m_loadSuccess || (!IsKeyed() && m_sync.HasBase())) {
-        return true;
+        return {};
     }
     const SyncResult result = Sync(tree, true);
-    if (result.outcome == SyncResult::Outcome::NotMerged) {
-        return !result.notMergedCopy.empty();
+    const bool written = result.outcome == SyncResult::Outcome::NotMerged
+                             ? !result.notMergedCopy.empty()
+                             : result.outcome != SyncResult::Outcome::Failed;
+    if (written) {
+        return {};
     }
-    return result.outcome != SyncResult::Outcome::Failed;
+    return NotWrittenCause(result);
 }
 
 SyncResult DeviceStore::RefreshFromDisk(DeviceTree& tree) {
@@ -359,44 +367,25 @@ SyncResult DeviceStore::RefreshFromDisk(DeviceTree& tree) {
 }
 
 SyncResult DeviceStore::MergeOtherFile(DeviceTree& tree, const std::filesystem::path& other) {
-    SyncResult result;
     if (!m_loadSuccess || Key() == nullptr) {
-        result.outcome = SyncResult::Outcome::Failed;
-        result.error = std::make_error_code(std::errc::operation_not_permitted);
-        return result;
+        return FailedSync(std::make_error_code(std::errc::operation_not_permitted));
     }
-    try {
+    return CatchSyncFailure(other, [&] {
         Party party(*this, tree);
         return m_sync.MergeOther(other, party);
-    } catch (const std::exception&) {
-        result.outcome = SyncResult::Outcome::Failed;
-        result.error = std::make_error_code(std::errc::invalid_argument);
-    }
-    return result;
+    });
 }
 
 SyncResult DeviceStore::Sync(DeviceTree& tree, bool write) {
-    SyncResult result;
     if (Key() == nullptr) {
-        m_lastError = EBADF;
-        result.outcome = SyncResult::Outcome::Failed;
-        result.error = {EBADF, std::system_category()};
+        const SyncResult result = FailedSync(SystemError(EBADF));
         Describe(result, write);
         return result;
     }
-    try {
+    const SyncResult result = CatchSyncFailure(m_dataFile, [&] {
         Party party(*this, tree);
-        result = write ? m_sync.Save(party) : m_sync.Refresh(party);
-    } catch (const std::invalid_argument&) {
-        result.outcome = SyncResult::Outcome::Failed;
-        result.error = std::make_error_code(std::errc::invalid_argument);
-    } catch (const std::runtime_error&) {
-        result.outcome = SyncResult::Outcome::Failed;
-        result.error = std::make_error_code(std::errc::operation_not_supported);
-    }
-    if (result.error) {
-        m_lastError = static_cast<std::uint32_t>(result.error.default_error_condition().value());
-    }
+        return write ? m_sync.Save(party) : m_sync.Refresh(party);
+    });
     Describe(result, write);
     if (m_host && (result.outcome == SyncResult::Outcome::Merged ||
                    result.outcome == SyncResult::Outcome::NotMerged)) {
@@ -406,24 +395,14 @@ SyncResult DeviceStore::Sync(DeviceTree& tree, bool write) {
 }
 
 void DeviceStore::Describe(const SyncResult& result, bool write) {
-    m_failureText.clear();
-    m_warningText.clear();
-    if (result.outcome == SyncResult::Outcome::Failed) {
-        const auto& file = result.errorFile.empty() ? m_dataFile : result.errorFile;
-        m_failureText =
-            write ? NotSavedText(file, result.error) : FileErrorText(file, result.error);
-    }
-    if (result.backupError) {
-        m_warningText = BackupNotRefreshedText(m_backupFile, result.backupError);
-    }
-    if (result.notSyncedError) {
-        // Appended in two steps: GCC 12 at -O3 warns falsely about "" + a string.
-        if (!m_warningText.empty()) {
-            m_warningText += '\n';
+    m_failure.reset();
+    m_warnings.clear();
+    for (FileProblem& problem : SyncProblems(result, write, m_dataFile, m_backupFile)) {
+        if (problem.IsWarning()) {
+            m_warnings.push_back(std::move(problem));
+        } else {
+            m_failure = std::move(problem);
         }
-        m_warningText +=
-            FileErrorText(result.notSyncedFile.empty() ? m_dataFile : result.notSyncedFile,
-                          result.notSyncedError);
     }
 }
 

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "device/store/DeviceCipher.h"
 #include "device/store/DeviceTree.h"
@@ -61,7 +64,8 @@ public:
     // Tests swap in a cipher whose provider cannot be acquired.
     void SetCipherFactory(CipherFactory factory) { m_cipherFactory = std::move(factory); }
 
-    [[nodiscard]] bool OpenDataFile();
+    // Opens and reads the data file; the cause when it cannot (ENOENT: there is none yet).
+    [[nodiscard]] std::error_code OpenDataFile();
     // Sets up the keys for a typed password: for a protected file opened, those its header
     // gives (a derivation: slow); otherwise the block key of the password.
     [[nodiscard]] std::error_code InitCrypto(std::u16string_view pwd);
@@ -80,9 +84,9 @@ public:
     // At a lock, after a successful save: a protected vault lets go of its keys.
     void ReleaseKeys();
     // Protects a vault in an old format: takes the keys (same password, with an envelope),
-    // saves, and replaces the backup with the protected file. False when it was not saved
-    // (LastFailureText says why); the old keys then stay.
-    [[nodiscard]] bool Protect(DeviceTree& tree, std::unique_ptr<VaultKey> key);
+    // saves, and replaces the backup with the protected file. The cause when it was not saved
+    // (LastFailure names the file); the old keys then stay.
+    [[nodiscard]] std::error_code Protect(DeviceTree& tree, std::unique_ptr<VaultKey> key);
     [[nodiscard]] bool IsProtected() const { return Keys() && Keys()->IsProtected(); }
     [[nodiscard]] bool IsKeyed() const { return Keys() != nullptr; }
     [[nodiscard]] const VaultKey* Keys() const { return m_cipher ? m_cipher->Keys() : nullptr; }
@@ -92,11 +96,14 @@ public:
     // protected file whose keys are not held), so the key in memory stays as it is. Hashes
     // are compared in constant time and the typed password's is wiped.
     [[nodiscard]] bool AcceptsPassword(std::u16string_view typed) const;
-    [[nodiscard]] bool Load(DeviceTree& tree);
+    // Reads the opened file into the tree; the cause when it stops (ENODATA: cut short), what
+    // was read so far staying in the tree.
+    [[nodiscard]] std::error_code Load(DeviceTree& tree);
     // Writes the vault, merging into the tree first what another program or device changed in
     // the file since it was last read or written. A file that could not be merged is left
-    // alone and the vault written beside it (told to the host).
-    [[nodiscard]] bool SaveData(DeviceTree& tree);
+    // alone and the vault written beside it (told to the host). The cause when nothing was
+    // written, not even beside it.
+    [[nodiscard]] std::error_code SaveData(DeviceTree& tree);
     // Merges into the tree what changed in the file on disk, writing nothing.
     [[nodiscard]] SyncResult RefreshFromDisk(DeviceTree& tree);
     // Merges into the tree another file of this vault (a sync service's conflict copy), writing
@@ -112,12 +119,11 @@ public:
     std::u16string DecryptString(const std::uint8_t* block, std::size_t size) const;
     std::u16string DecryptOldString(const std::uint8_t* block, std::size_t size) const;
 
-    [[nodiscard]] std::uint32_t LastError() const { return m_lastError; }
-    // What the last save or refresh could not do, naming the file, for the user: a failure
-    // (nothing written), and a warning beside a save that went on (a backup not refreshed, a
-    // folder not synced). Empty when there was none.
-    [[nodiscard]] const std::string& LastFailureText() const { return m_failureText; }
-    [[nodiscard]] const std::string& LastWarningText() const { return m_warningText; }
+    // What the last save or refresh could not do, with which file, for the window to tell: a
+    // failure (nothing written; also a protected file refused at reading), and warnings beside
+    // a save that went on (a backup not refreshed, a folder not synced).
+    [[nodiscard]] const std::optional<FileProblem>& LastFailure() const { return m_failure; }
+    [[nodiscard]] const std::vector<FileProblem>& LastWarnings() const { return m_warnings; }
     [[nodiscard]] std::int32_t Version() const { return m_version; }
     [[nodiscard]] const PasswordHash& PwdHash() const { return m_pwdHash; }
     [[nodiscard]] bool IsLoaded() const { return m_loadSuccess; }
@@ -128,9 +134,9 @@ public:
 
 private:
     class Party;
-    // Closes the file and keeps why it could not be read (a refused protected file says why
-    // in LastFailureText). Always false.
-    [[nodiscard]] bool ReadFailed(const FileFormatError& error);
+    // Closes the file and gives why it could not be read (a refused protected file says why
+    // in LastFailure too).
+    [[nodiscard]] std::error_code ReadFailed(const FileFormatError& error);
     [[nodiscard]] const FieldCipher* Key() const;
     [[nodiscard]] SyncResult Sync(DeviceTree& tree, bool write);
     void Describe(const SyncResult& result, bool write);
@@ -141,9 +147,8 @@ private:
     std::unique_ptr<DeviceCipher> m_cipher;
     std::filesystem::path m_dataPath;
     std::int32_t m_version = 0;
-    std::uint32_t m_lastError = 0;
-    std::string m_failureText;
-    std::string m_warningText;
+    std::optional<FileProblem> m_failure;
+    std::vector<FileProblem> m_warnings;
     std::array<std::uint8_t, kCheckBlockLen> m_checkBlock{};
     VaultHeader m_header;
     PasswordHash m_pwdHash{};

@@ -10,27 +10,25 @@
 
 namespace cofrix::device {
 
-bool StoreFile::OpenExisting(const std::filesystem::path& path) {
+std::error_code StoreFile::OpenExisting(const std::filesystem::path& path) {
     Close();
     m_name = path;
     m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (m_fd < 0) {
-        m_lastError = static_cast<std::uint32_t>(errno);
-        return false;
+        return {errno, std::system_category()};
     }
     // No sharing while the vault is being read.
     if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-        m_lastError = static_cast<std::uint32_t>(errno);
+        const std::error_code error(errno, std::system_category());
         Close();
-        return false;
+        return error;
     }
-    if (auto error = ReadWholeFile(path, m_content)) {
-        m_lastError = static_cast<std::uint32_t>(error.default_error_condition().value());
+    if (std::error_code error = ReadWholeFile(path, m_content)) {
         Close();
-        return false;
+        return error;
     }
     m_reader.emplace(m_content);
-    return true;
+    return {};
 }
 
 void StoreFile::Close() {
@@ -44,25 +42,23 @@ void StoreFile::Close() {
 }
 
 template <class F>
-bool StoreFile::Try(F&& read) {
+std::error_code StoreFile::Try(F&& read) {
     if (!m_reader) {
-        m_lastError = EBADF;
-        return false;
+        return {EBADF, std::system_category()};
     }
     try {
         read(*m_reader);
-        return true;
+        return {};
     } catch (const EndOfData&) {
-        m_lastError = ENODATA;
-        return false;
+        return {ENODATA, std::system_category()};
     }
 }
 
-bool StoreFile::ReadBytes(std::span<std::uint8_t> out) {
+std::error_code StoreFile::ReadBytes(std::span<std::uint8_t> out) {
     return Try([&](BinaryReader& in) { in.ReadBytes(out); });
 }
 
-bool StoreFile::ReadInt32(std::int32_t& value) {
+std::error_code StoreFile::ReadInt32(std::int32_t& value) {
     return Try([&](BinaryReader& in) { value = in.ReadInt32(); });
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "vault/BinaryIo.h"
 #include "vault/Bytes.h"
@@ -18,14 +19,14 @@ public:
     StoreFile(const StoreFile&) = delete;
     StoreFile& operator=(const StoreFile&) = delete;
 
-    // Opens an existing file; false with errno in LastError on failure.
-    [[nodiscard]] bool OpenExisting(const std::filesystem::path& path);
+    // Opens an existing file; on failure the cause, the system's errno kept.
+    [[nodiscard]] std::error_code OpenExisting(const std::filesystem::path& path);
     void Close();
     [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
 
-    // Each read is successful only when all requested bytes arrived.
-    [[nodiscard]] bool ReadBytes(std::span<std::uint8_t> out);
-    bool ReadInt32(std::int32_t& value);
+    // Each read is successful only when all requested bytes arrived (else ENODATA).
+    [[nodiscard]] std::error_code ReadBytes(std::span<std::uint8_t> out);
+    [[nodiscard]] std::error_code ReadInt32(std::int32_t& value);
 
     // The rest of the file, for reading a whole vault body; throws EndOfData.
     BinaryReader& Reader() { return *m_reader; }
@@ -36,20 +37,16 @@ public:
         m_reader.reset();
         return std::move(m_content);
     }
-    void SetLastError(std::uint32_t error) { m_lastError = error; }
-
-    [[nodiscard]] std::uint32_t LastError() const { return m_lastError; }
     [[nodiscard]] const std::filesystem::path& Name() const { return m_name; }
 
 private:
     template <class F>
-    [[nodiscard]] bool Try(F&& read);
+    [[nodiscard]] std::error_code Try(F&& read);
 
     int m_fd = -1;
     std::filesystem::path m_name;
     Bytes m_content;
     std::optional<BinaryReader> m_reader;
-    std::uint32_t m_lastError = 0;
 };
 
 }  // namespace cofrix::device

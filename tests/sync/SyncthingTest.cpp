@@ -73,8 +73,8 @@ Lines Plain(const LoadedDesktopVault& desktop) {
 // The handheld's vault opened as its unlock flow does.
 struct Handheld {
     explicit Handheld(const fs::path& folder) : store(folder) {
-        loaded = store.OpenDataFile() && store.AcceptsPassword(kPassword) &&
-                 !store.InitCrypto(kPassword) && store.Load(tree);
+        loaded = !store.OpenDataFile() && store.AcceptsPassword(kPassword) &&
+                 !store.InitCrypto(kPassword) && !store.Load(tree);
     }
 
     void Add(int category, const PlainItem& plain) {
@@ -219,7 +219,7 @@ TEST_F(SyncthingTest, AnEditOnOneSideArrivesAndLoadsOnTheOther) {
 
     const PlainItem pin{.description = u"PIN", .info = {u"", u"0000"}};
     handheld.Add(0, pin);
-    ASSERT_TRUE(handheld.store.SaveData(handheld.tree));
+    ASSERT_FALSE(handheld.store.SaveData(handheld.tree));
     ASSERT_TRUE(pair_->ScanBoth());
     ASSERT_NO_FATAL_FAILURE(ArriveAt(a_, b_));
 
@@ -246,8 +246,8 @@ TEST_F(SyncthingTest, EditsOnBothOpenSidesEndInOneMergedVault) {
     const PlainItem door{.description = u"Door", .info = {u"", u"7"}};
     handheld.tree.InsertCategory(u"Home", 3);
     handheld.Add(2, door);
-    ASSERT_TRUE(handheld.store.SaveData(handheld.tree));
-    EXPECT_EQ(handheld.store.LastFailureText(), "");
+    ASSERT_FALSE(handheld.store.SaveData(handheld.tree));
+    EXPECT_FALSE(handheld.store.LastFailure());
     ASSERT_TRUE(pair_->ScanBoth());
     ASSERT_NO_FATAL_FAILURE(ArriveAt(a_, b_));
     EXPECT_EQ(desktop->store.RefreshFromDisk(desktop->model).outcome, SyncResult::Outcome::Merged);
@@ -282,7 +282,7 @@ TEST_F(SyncthingTest, EditsWhileTheLinkIsCutMergeFromTheConflictCopy) {
     const PlainItem door{.description = u"Door", .info = {u"", u"7"}};
     handheld.tree.InsertCategory(u"Home", 3);
     handheld.Add(2, door);
-    ASSERT_TRUE(handheld.store.SaveData(handheld.tree));
+    ASSERT_FALSE(handheld.store.SaveData(handheld.tree));
     ASSERT_TRUE(pair_->ScanBoth());
     ASSERT_TRUE(pair_->Resume());
 
@@ -307,7 +307,7 @@ TEST_F(SyncthingTest, EditsWhileTheLinkIsCutMergeFromTheConflictCopy) {
                SameFile(a_ / "CXData3.pnd", b_ / "CXData3.pnd");
     })) << pair_->LogTails();
     EXPECT_EQ(handheld.store.RefreshFromDisk(handheld.tree).outcome, SyncResult::Outcome::Merged);
-    EXPECT_EQ(handheld.store.LastFailureText(), "");
+    EXPECT_FALSE(handheld.store.LastFailure());
 
     const Lines merged =
         Expected({{u"Bank", 1, {kVisa, amex}}, {u"Web", 2, {kMail}}, {u"Home", 3, {door}}});

@@ -298,9 +298,8 @@ TEST_F(DataStoreTest, AFailedSaveLeavesTheDataFileAsItWas) {
 
     EXPECT_FALSE(saved_ok);
     ASSERT_FALSE(vault->sink.shown.empty());
-    EXPECT_EQ(vault->sink.shown.back().severity, StoreErrorSink::Severity::Error);
-    EXPECT_EQ(vault->sink.shown.back().text,
-              "The changes were not saved.\n" + File().string() + ": File too large");
+    EXPECT_EQ(vault->sink.shown.back().problem,
+              (FileProblem{FileProblem::Step::Save, File(), {EFBIG, std::system_category()}}));
     EXPECT_EQ(test::ReadFile(File()), before);
     // The backup is named only once the data file is replaced: the fixture's save made none.
     EXPECT_FALSE(std::filesystem::exists(BackupPathFor(File())));
@@ -351,9 +350,8 @@ TEST_F(DataStoreTest, ASaveKeepsTheDataFilesModeAndNeverReplacesAReadOnlyOne) {
         }
         EXPECT_EQ(test::ReadFile(File()), before);
         ASSERT_EQ(vault->sink.shown.size(), 1u);
-        EXPECT_EQ(vault->sink.shown[0].text,
-                  "The changes were not saved.\n" + File().string() +
-                      ": The file is read-only; allow its owner to write it and save again");
+        EXPECT_EQ(vault->sink.shown[0].problem,
+                  (FileProblem{FileProblem::Step::Save, File(), FileError::ReadOnly}));
         // The change waits in memory for the next save point.
         ASSERT_EQ(::chmod(File().c_str(), mode | S_IWUSR), 0);
         ASSERT_TRUE(vault->store.SaveData(vault->model));
@@ -375,9 +373,8 @@ TEST_F(DataStoreTest, AFolderThatCannotBeSyncedIsReportedButTheSaveStands) {
     EXPECT_TRUE(saved);
     // The linked backup shares the data file's folder, whose one sync is reported once.
     ASSERT_EQ(vault->sink.shown.size(), 1u);
-    EXPECT_EQ(vault->sink.shown[0].severity, StoreErrorSink::Severity::Warning);
-    EXPECT_EQ(vault->sink.shown[0].text,
-              File().string() + ": " + make_error_code(FileError::FolderNotSynced).message());
+    EXPECT_EQ(vault->sink.shown[0].problem,
+              (FileProblem{FileProblem::Step::FolderSync, File(), FileError::FolderNotSynced}));
     EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Categories().size(), 2u);
 }
 
@@ -489,16 +486,16 @@ TEST_F(DataStoreTest, ANoteLengthOf0x8000OrMoreReadsAlikeInBothEnginesAndResaves
         }
         device::DeviceStore store(dir.path());
         device::ListDeviceTree tree;
-        EXPECT_TRUE(store.OpenDataFile());
+        EXPECT_FALSE(store.OpenDataFile());
         EXPECT_FALSE(store.InitCrypto(u"pw"));
-        EXPECT_TRUE(store.Load(tree));
+        EXPECT_FALSE(store.Load(tree));
         for (int i = 0; i < tree.ItemCount(0); ++i) {
             const auto& item = tree.Item(0, i);
             items.push_back({store.DecryptString(item.mDesc.data(), item.mDesc.size()),
                              store.DecryptString(item.mInfoNote.data(), item.mInfoNote.size()),
                              item.iNoteLength});
         }
-        EXPECT_TRUE(!save || store.SaveData(tree));
+        EXPECT_TRUE(!save || !store.SaveData(tree));
         return items;
     };
     const std::vector<Read> expected = {{u"first", u"abc", std::int32_t{kNoteCharLen}},

@@ -50,13 +50,13 @@ TEST(IndependentFiles, DeviceEngineLoadsEveryVersion) {
         test::TempDir dir;
         std::filesystem::copy_file(kFixtures / name, dir / "CXData3.pnd");
         device::DeviceStore store(dir.path());
-        ASSERT_TRUE(store.OpenDataFile()) << name;
+        ASSERT_FALSE(store.OpenDataFile()) << name;
         ASSERT_FALSE(store.InitCrypto(u"fuzz"));
         if (store.Version() < kCurrentVersion) {
             EXPECT_TRUE(store.CheckOldPassword()) << name;
         }
         device::ListDeviceTree tree;
-        ASSERT_TRUE(store.Load(tree)) << name;
+        ASSERT_FALSE(store.Load(tree)) << name;
         ASSERT_EQ(tree.CategoryCount(), 2) << name;
         EXPECT_EQ(tree.CategoryName(0), u"General") << name;
         EXPECT_EQ(tree.Categories()[0]->items.size(), 2u) << name;

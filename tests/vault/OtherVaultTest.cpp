@@ -250,14 +250,14 @@ TEST(OtherVault, TheHandheldStoreAsksItsHost) {
     Scene scene;
     device::DeviceStore store(scene.dir.path());
     device::ListDeviceTree tree;
-    ASSERT_TRUE(store.OpenDataFile());
+    ASSERT_FALSE(store.OpenDataFile());
     ASSERT_FALSE(store.InitCrypto(u"pw"));
-    ASSERT_TRUE(store.Load(tree));
+    ASSERT_FALSE(store.Load(tree));
     RemovalHost host;
     store.SetSyncHost(&host);
     scene.Deliver(u"pw", {{u"Bank", 1, {Entry(u"Visa")}}});
 
-    ASSERT_TRUE(store.SaveData(tree));
+    ASSERT_FALSE(store.SaveData(tree));
 
     EXPECT_EQ(host.asked, (std::vector<std::pair<std::size_t, std::size_t>>{{3, 4}}));
     ASSERT_EQ(host.synced.size(), 1u);

@@ -83,8 +83,8 @@ struct DeviceSide : device::DeviceSyncHost {
                std::u16string_view filePassword = u"")
         : store(folder), typed(filePassword) {
         store.SetSyncHost(this);
-        loaded = store.OpenDataFile() && store.AcceptsPassword(password) &&
-                 !store.InitCrypto(password) && store.Load(tree);
+        loaded = !store.OpenDataFile() && store.AcceptsPassword(password) &&
+                 !store.InitCrypto(password) && !store.Load(tree);
     }
     std::optional<std::u16string> AskFilePassword(
         const std::function<bool(std::u16string_view)>& accepts) override {
@@ -130,7 +130,7 @@ TEST_F(ProtectedStoreTest, EachEngineLoadsWhatTheOtherWrote) {
     EXPECT_TRUE(device.store.IsProtected());
     EXPECT_EQ(device.store.Version(), kProtectedVersion);
     AddItem(device, u"Amex");
-    ASSERT_TRUE(device.store.SaveData(device.tree));
+    ASSERT_FALSE(device.store.SaveData(device.tree));
     EXPECT_TRUE(SealedUnder(test::ReadFile(File()), *key));
 
     auto desktop = test::LoadDesktopVault(File(), kPassword);
@@ -145,7 +145,7 @@ TEST_F(ProtectedStoreTest, EachEngineLoadsWhatTheOtherWrote) {
     fresh.InitNewFile();
     device::ListDeviceTree tree;
     tree.InsertCategory(u"Bank", 1);
-    ASSERT_TRUE(fresh.SaveData(tree));
+    ASSERT_FALSE(fresh.SaveData(tree));
     EXPECT_TRUE(IsProtectedFile(test::ReadFile(other / "CXData3.pnd")));
     EXPECT_EQ(test::LoadDesktopVault(other / "CXData3.pnd", kPassword)->result,
               LoadResult::Success);
@@ -160,7 +160,7 @@ TEST_F(ProtectedStoreTest, SavingSealsUnderTheKeyHeldWithANewNonce) {
     ASSERT_TRUE(device.loaded);
 
     const std::function<bool()> saves[] = {[&] { return desktop->store.SaveData(desktop->model); },
-                                           [&] { return device.store.SaveData(device.tree); }};
+                                           [&] { return !device.store.SaveData(device.tree); }};
     for (const auto& save : saves) {
         const Bytes before = test::ReadFile(File());
         ASSERT_TRUE(save());
@@ -189,7 +189,7 @@ TEST_F(ProtectedStoreTest, AnOldFileOnDiskMergesIntoAProtectedVaultWhichStaysPro
     ASSERT_TRUE(device.loaded);
     AddItem(device, u"Mine");
     Deliver(File(), *OldKey(kPassword), With(u"Yours"));
-    ASSERT_TRUE(device.store.SaveData(device.tree));
+    ASSERT_FALSE(device.store.SaveData(device.tree));
     EXPECT_EQ(device.prompts, 0);
     EXPECT_TRUE(SealedUnder(test::ReadFile(File()), *key));
     EXPECT_EQ(Contents(File()), Listed({u"Visa", u"PIN", u"Mine", u"Yours"}));
@@ -229,7 +229,7 @@ TEST_F(ProtectedStoreTest, AFileProtectedElsewhereIsAskedForAndTheMergeIsWritten
     AddItem(device, u"Mine");
     const auto resalted = test::ProtectedKey(kPassword);
     Deliver(File(), *resalted, With(u"Yours"));
-    ASSERT_TRUE(device.store.SaveData(device.tree));
+    ASSERT_FALSE(device.store.SaveData(device.tree));
     EXPECT_EQ(device.prompts, 1);
     EXPECT_TRUE(SealedUnder(test::ReadFile(File()), *resalted));
     EXPECT_EQ(Contents(File()), Listed({u"Visa", u"PIN", u"Mine", u"Yours"}));
@@ -245,7 +245,7 @@ TEST_F(ProtectedStoreTest, ALockedVaultHoldsNoKeysAndOnlyItsPasswordUnlocksIt) {
     ASSERT_TRUE(desktop->store.SaveData(desktop->model));
     desktop->store.ReleaseKeys();
     EXPECT_FALSE(desktop->store.IsKeyed());
-    ASSERT_TRUE(device.store.SaveData(device.tree));
+    ASSERT_FALSE(device.store.SaveData(device.tree));
     device.store.ReleaseKeys();
     EXPECT_FALSE(device.store.IsKeyed());
 
@@ -261,7 +261,7 @@ TEST_F(ProtectedStoreTest, ALockedVaultHoldsNoKeysAndOnlyItsPasswordUnlocksIt) {
          [&] { return desktop->store.SaveData(desktop->model); }},
         {"device", [&] { return device.store.UnlockRequest(); },
          [&](std::unique_ptr<VaultKey> k) { return device.store.Unlock(std::move(k)); },
-         [&] { return device.store.SaveData(device.tree); }}};
+         [&] { return !device.store.SaveData(device.tree); }}};
     // Another device writes while both are locked: merged at the save after the unlock.
     Deliver(File(), *key, With(u"Meanwhile"));
     for (const Side& engine : sides) {
@@ -309,8 +309,8 @@ TEST_F(ProtectedStoreTest, ProtectingKeepsTheContentAndLeavesNoReadableBackup) {
         if (handheld) {
             DeviceSide device(folder.path(), u"fuzz");
             ASSERT_TRUE(device.loaded);
-            EXPECT_FALSE(device.store.Protect(device.tree, test::ProtectedKey(u"other")));
-            ASSERT_TRUE(device.store.Protect(device.tree, newKey->Clone()));
+            EXPECT_TRUE(device.store.Protect(device.tree, test::ProtectedKey(u"other")));
+            ASSERT_FALSE(device.store.Protect(device.tree, newKey->Clone()));
             EXPECT_TRUE(device.store.IsProtected());
         } else {
             auto desktop = test::LoadDesktopVault(file, u"fuzz");
@@ -346,7 +346,8 @@ TEST_F(ProtectedStoreTest, ADamagedBodyFailsTheLoadShowingNothingOfIt) {
     DeviceSide device(dir.path(), kPassword);
     EXPECT_FALSE(device.loaded);
     EXPECT_EQ(device.tree.CategoryCount(), 0);
-    EXPECT_NE(device.store.LastFailureText().find("damaged"), std::string::npos);
+    EXPECT_EQ(device.store.LastFailure(),
+              (FileProblem{FileProblem::Step::Read, File(), EnvelopeError::Damaged}));
     EXPECT_EQ(test::ReadFile(File()), damaged);
 }
 

@@ -165,8 +165,8 @@ TEST_F(SafeSaveTest, ASaveThatKeepsMeetingDeliveriesGivesUpWithoutOverwriting) {
     EXPECT_EQ(deliveries, 4);
     EXPECT_EQ(test::ReadFile(File()), test::ReadFile(delivered));
     ASSERT_EQ(vault->sink.shown.size(), 1u);
-    EXPECT_EQ(vault->sink.shown[0].severity, StoreErrorSink::Severity::Error);
-    EXPECT_EQ(vault->sink.shown[0].text, NotSavedText(File(), FileError::Changed));
+    EXPECT_EQ(vault->sink.shown[0].problem,
+              (FileProblem{FileProblem::Step::Save, File(), FileError::Changed}));
 
     // Once the deliveries stop, the next save point writes all.
     ASSERT_TRUE(vault->store.SaveData(vault->model));
@@ -255,8 +255,8 @@ TEST_F(SafeSaveTest, AFailedReplacementLeavesTheOldBackupAndNoExtraLink) {
         }
         EXPECT_FALSE(saved);
         ASSERT_EQ(vault->sink.shown.size(), 1u);
-        EXPECT_EQ(vault->sink.shown[0].text,
-                  NotSavedText(File(), std::error_code(EIO, std::system_category())));
+        EXPECT_EQ(vault->sink.shown[0].problem,
+                  (FileProblem{FileProblem::Step::Save, File(), {EIO, std::system_category()}}));
         EXPECT_EQ(test::ReadFile(real), before);
         EXPECT_EQ(test::ReadFile(Backup()), oldBackup);
         EXPECT_EQ(InodeOf(Backup()), oldBackupInode);
@@ -347,11 +347,8 @@ TEST_F(SafeSaveTest, AVaultTooLargeToOpenAgainIsNeverWritten) {
     }
     EXPECT_FALSE(saved);
     ASSERT_EQ(vault->sink.shown.size(), 1u);
-    EXPECT_EQ(vault->sink.shown[0].severity, StoreErrorSink::Severity::Error);
-    EXPECT_EQ(vault->sink.shown[0].text,
-              "The changes were not saved: the vault would be larger than 256 MB and could not be "
-              "opened again. Remove some items and save again.\n" +
-                  File().string());
+    EXPECT_EQ(vault->sink.shown[0].problem,
+              (FileProblem{FileProblem::Step::Save, File(), FileError::TooLarge}));
     EXPECT_EQ(test::ReadFile(File()), before);
     EXPECT_EQ(test::ReadFile(Backup()), oldBackup);
     EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"CXData3.pnd", "CXData3.bak"}));
@@ -384,24 +381,26 @@ TEST_F(SafeSaveTest, TheHandheldSaysWhyASaveWasRefused) {
     const Bytes delivery = test::ReadFile(delivered);
     device::DeviceStore store(dir.path());
     device::ListDeviceTree tree;
-    ASSERT_TRUE(store.OpenDataFile());
+    ASSERT_FALSE(store.OpenDataFile());
     ASSERT_FALSE(store.InitCrypto(u"pw"));
-    ASSERT_TRUE(store.Load(tree));
+    ASSERT_FALSE(store.Load(tree));
     const Bytes before = test::ReadFile(File());
 
     const std::uintmax_t previous = SetSaveLimitForTests(64);
-    EXPECT_FALSE(store.SaveData(tree));
+    EXPECT_TRUE(store.SaveData(tree));
     SetSaveLimitForTests(previous);
-    EXPECT_EQ(store.LastFailureText(), NotSavedText(File(), FileError::TooLarge));
+    EXPECT_EQ(store.LastFailure(),
+              (FileProblem{FileProblem::Step::Save, File(), FileError::TooLarge}));
     EXPECT_EQ(test::ReadFile(File()), before);
 
     deliveries = 0;
     deliveriesWanted = 100;
     {
         const Seam<BeforeReplaceCall> seam(&SetBeforeReplaceForTests, &Deliver);
-        EXPECT_FALSE(store.SaveData(tree));
+        EXPECT_TRUE(store.SaveData(tree));
     }
-    EXPECT_EQ(store.LastFailureText(), NotSavedText(File(), FileError::Changed));
+    EXPECT_EQ(store.LastFailure(),
+              (FileProblem{FileProblem::Step::Save, File(), FileError::Changed}));
     EXPECT_EQ(test::ReadFile(File()), delivery);
 }
 
@@ -457,9 +456,9 @@ TEST_F(SafeSaveTest, AFolderNotSyncedIsReportedUnderTheFileItHolds) {
         EXPECT_TRUE(saved);
         EXPECT_EQ(syncs, c.folderSyncs);
         ASSERT_EQ(vault->sink.shown.size(), 1u);
-        EXPECT_EQ(vault->sink.shown[0].severity, StoreErrorSink::Severity::Warning);
-        EXPECT_EQ(vault->sink.shown[0].text,
-                  FileErrorText(c.underBackup ? Backup() : File(), FileError::FolderNotSynced));
+        EXPECT_EQ(vault->sink.shown[0].problem,
+                  (FileProblem{FileProblem::Step::FolderSync, c.underBackup ? Backup() : File(),
+                               FileError::FolderNotSynced}));
         EXPECT_EQ(CategoriesOf(File()).size(), 2u);
         EXPECT_EQ(test::ReadFile(Backup()).empty(), false);
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,14 +35,13 @@ struct PlainCategory {
 // Records what a store would have shown.
 class RecordingSink : public StoreErrorSink {
 public:
-    void ShowStoreError(const std::string& text, Severity severity) override {
-        shown.push_back({text, severity});
-    }
+    void ReportFileProblem(const FileProblem& problem) override { shown.push_back({{}, problem}); }
     void ReportFileCorrupt() override { ++corruptReports; }
+    void ReportLoadFailure(const std::string& cause) override { shown.push_back({cause, {}}); }
 
     struct Shown {
-        std::string text;
-        Severity severity;
+        std::string text;                    // why a load failed
+        std::optional<FileProblem> problem;  // or what a save or refresh could not do
     };
     std::vector<Shown> shown;
     int corruptReports = 0;

@@ -670,15 +670,15 @@ TEST_F(StoreMergeTest, TheHandheldEngineMergesAtItsSaveAndLeavesAnotherPasswordA
     Deliver(file, kShared, key);
     device::DeviceStore store(dir.path());
     device::ListDeviceTree tree;
-    ASSERT_TRUE(store.OpenDataFile());
+    ASSERT_FALSE(store.OpenDataFile());
     ASSERT_FALSE(store.InitCrypto(u"pw"));
-    ASSERT_TRUE(store.Load(tree));
+    ASSERT_FALSE(store.Load(tree));
     tree.Categories()[1]->items.clear();
     Deliver(file,
             {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}}, {u"Web", 2, {u"Mail:pw"}}}},
             key);
 
-    ASSERT_TRUE(store.SaveData(tree));
+    ASSERT_FALSE(store.SaveData(tree));
 
     DesktopSide reread(file, u"pw");
     EXPECT_EQ(
@@ -687,7 +687,7 @@ TEST_F(StoreMergeTest, TheHandheldEngineMergesAtItsSaveAndLeavesAnotherPasswordA
 
     // With nobody to ask, a file with another password is never overwritten.
     const Bytes theirBytes = Deliver(file, kShared, FieldCipher(u"other"));
-    ASSERT_TRUE(store.SaveData(tree));
+    ASSERT_FALSE(store.SaveData(tree));
     EXPECT_EQ(test::ReadFile(file), theirBytes);
 }
 

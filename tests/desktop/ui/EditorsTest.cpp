@@ -74,8 +74,11 @@ void PickIcon(IconPicker* picker, int number) {
 
 class NoStoreErrors final : public StoreErrorSink {
 public:
-    void ShowStoreError(const std::string& text, Severity) override { ADD_FAILURE() << text; }
+    void ReportFileProblem(const FileProblem& problem) override {
+        ADD_FAILURE() << problem.file << ": " << problem.error.message();
+    }
     void ReportFileCorrupt() override { ADD_FAILURE() << "corrupt"; }
+    void ReportLoadFailure(const std::string& cause) override { ADD_FAILURE() << cause; }
 };
 
 // A keyed store for the item editor, and a record filled through it.

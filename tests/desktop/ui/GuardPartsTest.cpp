@@ -195,8 +195,9 @@ TEST(WindowVeil, HidesTheContentsOfOtherWindowsUntilLiftedAndCanCloseThem) {
 
 class NoErrors final : public StoreErrorSink {
 public:
-    void ShowStoreError(const std::string&, Severity) override {}
+    void ReportFileProblem(const FileProblem&) override {}
     void ReportFileCorrupt() override {}
+    void ReportLoadFailure(const std::string&) override {}
 };
 
 TEST(ReKeyedItems, EveryFieldAndTheNoteMoveToTheNewKey) {

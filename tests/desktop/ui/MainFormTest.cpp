@@ -50,8 +50,11 @@ const QString kMask = QString(16, QChar(0x25CF));
 
 class NoErrors final : public StoreErrorSink {
 public:
-    void ShowStoreError(const std::string& text, Severity) override { errors.push_back(text); }
+    void ReportFileProblem(const FileProblem& problem) override {
+        errors.push_back(platform::FileProblemText(problem).toStdString());
+    }
     void ReportFileCorrupt() override { errors.push_back("corrupt"); }
+    void ReportLoadFailure(const std::string& cause) override { errors.push_back(cause); }
     std::vector<std::string> errors;
 };
 

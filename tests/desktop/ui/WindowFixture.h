@@ -25,6 +25,7 @@
 #include "desktop/ui/VaultTree.h"
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
+#include "platform/FileProblemText.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Registry.h"
 #include "support/ModalDriver.h"
@@ -40,8 +41,11 @@ inline const std::u16string kPassword = u"Open sesame";
 
 class RecordedStoreErrors final : public StoreErrorSink {
 public:
-    void ShowStoreError(const std::string& text, Severity) override { errors.push_back(text); }
+    void ReportFileProblem(const FileProblem& problem) override {
+        errors.push_back(platform::FileProblemText(problem).toStdString());
+    }
     void ReportFileCorrupt() override { errors.push_back("corrupt"); }
+    void ReportLoadFailure(const std::string& cause) override { errors.push_back(cause); }
     std::vector<std::string> errors;
 };
 

@@ -381,11 +381,11 @@ TEST_F(CommandsTest, ChangePasswordAsksUntilTheCurrentOneIsRightAndReEncryptsEve
     QCoreApplication::processEvents();
     frame.reset();
     DeviceStore reopened(documents.path());
-    ASSERT_TRUE(reopened.OpenDataFile());
+    ASSERT_FALSE(reopened.OpenDataFile());
     EXPECT_TRUE(HashesEqual(*DeviceCipher::HashPassword(u"n3w"), reopened.PwdHash()));
     ASSERT_FALSE(reopened.InitCrypto(u"n3w"));
     ListDeviceTree loaded;
-    ASSERT_TRUE(reopened.Load(loaded));
+    ASSERT_FALSE(reopened.Load(loaded));
     ASSERT_EQ(loaded.CategoryCount(), 3);
     const ItemRecord& saved = loaded.Item(1, 1);
     EXPECT_EQ(reopened.DecryptString(saved.mInfo[1].data(), kInfoLen), u"1234");

@@ -73,11 +73,11 @@ TEST_F(MainScreenTest, AFirstStartCreatesGeneralAndWritesTheFileOnlyAtTheClose) 
     EXPECT_TRUE(Closed());
     ASSERT_TRUE(std::filesystem::exists(DataFile()));
     DeviceStore store(documents.path());
-    ASSERT_TRUE(store.OpenDataFile());
+    ASSERT_FALSE(store.OpenDataFile());
     ASSERT_FALSE(store.InitCrypto(u"2580"));
     EXPECT_TRUE(HashesEqual(*DeviceCipher::HashPassword(u"2580"), store.PwdHash()));
     ListDeviceTree saved;
-    ASSERT_TRUE(store.Load(saved));
+    ASSERT_FALSE(store.Load(saved));
     ASSERT_EQ(saved.CategoryCount(), 1);
     EXPECT_EQ(saved.CategoryName(0), u"General");
 }

@@ -42,7 +42,7 @@ PlainItem Item(std::u16string description, std::u16string user) {
 std::optional<Contents> ReadBack(const fs::path& file, std::u16string_view password) {
     DeviceStore store(file, file.parent_path() / "readback.bak");
     ListDeviceTree tree;
-    if (!store.OpenDataFile() || store.InitCrypto(password) || !store.Load(tree)) {
+    if (store.OpenDataFile() || store.InitCrypto(password) || store.Load(tree)) {
         return std::nullopt;
     }
     Contents contents;
@@ -79,9 +79,9 @@ protected:
         {
             DeviceStore other(target, documents.path() / ".incoming.bak");
             ListDeviceTree tree;
-            EXPECT_TRUE(other.OpenDataFile());
+            EXPECT_FALSE(other.OpenDataFile());
             EXPECT_FALSE(other.InitCrypto(u"pw"));
-            EXPECT_TRUE(other.Load(tree));
+            EXPECT_FALSE(other.Load(tree));
             auto record = std::make_unique<ItemRecord>();
             EXPECT_TRUE(other.EncryptString(description, kDescLen, record->mDesc.data()));
             for (int c = 0; c < tree.CategoryCount(); ++c) {
@@ -90,7 +90,7 @@ protected:
                     break;
                 }
             }
-            EXPECT_TRUE(other.SaveData(tree));
+            EXPECT_FALSE(other.SaveData(tree));
         }
         fs::remove(documents.path() / ".incoming.bak");
     }
@@ -366,12 +366,12 @@ TEST_F(MergeTest, AMergeThatWouldDeleteMostOfTheVaultAsksAndNoKeepsEverything) {
     {
         DeviceStore other(incoming, documents.path() / ".incoming.bak");
         ListDeviceTree tree;
-        ASSERT_TRUE(other.OpenDataFile());
+        ASSERT_FALSE(other.OpenDataFile());
         ASSERT_FALSE(other.InitCrypto(u"pw"));
-        ASSERT_TRUE(other.Load(tree));
+        ASSERT_FALSE(other.Load(tree));
         auto& web = tree.Categories()[0]->items;
         web.erase(web.begin(), web.begin() + 2);  // Mail and Forum deleted there
-        ASSERT_TRUE(other.SaveData(tree));
+        ASSERT_FALSE(other.SaveData(tree));
     }
     RenameOver(incoming);
     Settle();

@@ -53,11 +53,11 @@ Bytes SaltOf(const fs::path& file) {
 std::optional<Contents> ReadBack(const fs::path& file, std::u16string_view password) {
     DeviceStore store(file, file.parent_path() / "readback.bak");
     ListDeviceTree tree;
-    if (!store.OpenDataFile()) {
+    if (store.OpenDataFile()) {
         return std::nullopt;
     }
     std::unique_ptr<VaultKey> key = store.UnlockRequest().Unlock(password);
-    if (!key || store.TakeKey(std::move(key)) || !store.Load(tree)) {
+    if (!key || store.TakeKey(std::move(key)) || store.Load(tree)) {
         return std::nullopt;
     }
     Contents contents;
@@ -84,11 +84,11 @@ const Contents kContents{{u"Web", {u"Mail"}}};
 void ProtectVaultFile(const DeviceAppFixture& run) {
     DeviceStore store(run.documents.path());
     ListDeviceTree tree;
-    ASSERT_TRUE(store.OpenDataFile());
+    ASSERT_FALSE(store.OpenDataFile());
     ASSERT_FALSE(store.InitCrypto(u"pw"));
-    ASSERT_TRUE(store.Load(tree));
+    ASSERT_FALSE(store.Load(tree));
     std::error_code error;
-    ASSERT_TRUE(store.Protect(tree, VaultKey::Create(u"pw", kFastKdf, error)));
+    ASSERT_FALSE(store.Protect(tree, VaultKey::Create(u"pw", kFastKdf, error)));
     ASSERT_EQ(VersionOf(run.DataFile()), kProtectedVersion);
 }
 
@@ -262,11 +262,11 @@ TEST(Protection, TheLockLetsGoOfTheKeysOnceSavedAndTheUnlockDerivesThemAgain) {
                 // Another device adds a category meanwhile, under the same keys.
                 DeviceStore other(run.documents.path());
                 ListDeviceTree tree;
-                ASSERT_TRUE(other.OpenDataFile());
+                ASSERT_FALSE(other.OpenDataFile());
                 ASSERT_FALSE(other.InitCrypto(u"pw"));
-                ASSERT_TRUE(other.Load(tree));
+                ASSERT_FALSE(other.Load(tree));
                 tree.InsertCategory(u"Bank", 0);
-                ASSERT_TRUE(other.SaveData(tree));
+                ASSERT_FALSE(other.SaveData(tree));
                 // The watcher's settle time passes while locked.
                 ASSERT_TRUE(QTest::qWaitFor(
                     [&run] {

@@ -31,17 +31,19 @@ struct OpenedVault {
     bool opened = false;
     bool passwordRight = false;
     bool loaded = false;
+    std::error_code loadError;
 };
 
 std::unique_ptr<OpenedVault> Open(const std::filesystem::path& folder, std::u16string_view pwd) {
     auto vault = std::make_unique<OpenedVault>(folder);
-    vault->opened = vault->store.OpenDataFile();
+    vault->opened = !vault->store.OpenDataFile();
     if (!vault->opened) {
         return vault;
     }
     vault->passwordRight = vault->store.AcceptsPassword(pwd);
     if (vault->passwordRight && !vault->store.InitCrypto(pwd)) {
-        vault->loaded = vault->store.Load(vault->tree);
+        vault->loadError = vault->store.Load(vault->tree);
+        vault->loaded = !vault->loadError;
     }
     return vault;
 }
@@ -58,15 +60,14 @@ protected:
 
 TEST_F(DeviceStoreTest, ANewVaultIsWrittenOnlyAtTheFirstSaveWithoutABackup) {
     DeviceStore store(dir.path());
-    EXPECT_FALSE(store.OpenDataFile());
-    EXPECT_EQ(store.LastError(), std::uint32_t{ENOENT});
+    EXPECT_EQ(store.OpenDataFile(), std::errc::no_such_file_or_directory);
     ASSERT_FALSE(store.InitCrypto(u"first"));
     store.InitNewFile();
     ListDeviceTree tree;
     tree.InsertCategory(u"General", 0);
     EXPECT_FALSE(std::filesystem::exists(File()));
 
-    ASSERT_TRUE(store.SaveData(tree));
+    ASSERT_FALSE(store.SaveData(tree));
     EXPECT_EQ(test::ReadFile(File()).size(), 165u);
     EXPECT_FALSE(std::filesystem::exists(dir / "CXData3.bak"));
 
@@ -95,7 +96,7 @@ TEST_F(DeviceStoreTest, BothEnginesWriteTheSameBytesApartFromDates) {
     EXPECT_EQ(vault->tree.Item(0, 0).iNoteLength, 1);
     ASSERT_TRUE(vault->store.FieldDescs()[3]);
     EXPECT_EQ((*vault->store.FieldDescs()[3])[6], u"\u00fcber");
-    ASSERT_TRUE(vault->store.SaveData(vault->tree));
+    ASSERT_FALSE(vault->store.SaveData(vault->tree));
 
     // Unchanged items keep their stored date, so the files are equal byte for byte.
     EXPECT_EQ(test::ReadFile(File()), desktopBytes);
@@ -129,7 +130,7 @@ TEST_F(DeviceStoreTest, Version2FilesLoadWithClearCategoryNamesAndSaveAs350) {
     EXPECT_TRUE(vault->store.AcceptsPassword(u"v2"));
     EXPECT_FALSE(vault->store.AcceptsPassword(u"V2"));
 
-    ASSERT_TRUE(vault->store.SaveData(vault->tree));
+    ASSERT_FALSE(vault->store.SaveData(vault->tree));
     EXPECT_EQ(test::ReadFile(File()).size(), 24u + 136u + 1102u + 590u + 5u);
     auto desktop = test::LoadDesktopVault(File(), u"v2");
     ASSERT_EQ(desktop->result, LoadResult::Success);
@@ -163,9 +164,9 @@ TEST_F(DeviceStoreTest, TruncatedFilesFailKeepThePartialTreeAndAreNeverOverwritt
         auto vault = Open(dir.path(), u"pw");
         ASSERT_FALSE(vault->loaded) << cut;
         if (vault->passwordRight) {
-            EXPECT_EQ(vault->store.LastError(), std::uint32_t{ENODATA});
+            EXPECT_EQ(vault->loadError, std::errc::no_message_available);
         }
-        EXPECT_TRUE(vault->store.SaveData(vault->tree));
+        EXPECT_FALSE(vault->store.SaveData(vault->tree));
         ASSERT_EQ(test::ReadFile(File()), part) << cut;
     }
 }
@@ -218,7 +219,7 @@ TEST_F(DeviceStoreTest, ChangedPasswordIsTheOnlyOneAcceptedAfterwards) {
     EXPECT_EQ(vault->store.PwdHash(), HashPassword(u"new"));
     EXPECT_TRUE(vault->store.AcceptsPassword(u"new"));
     EXPECT_FALSE(vault->store.AcceptsPassword(u"old"));
-    ASSERT_TRUE(vault->store.SaveData(vault->tree));
+    ASSERT_FALSE(vault->store.SaveData(vault->tree));
 
     EXPECT_FALSE(Open(dir.path(), u"old")->passwordRight);
     auto reopened = Open(dir.path(), u"new");
@@ -243,7 +244,7 @@ TEST_F(DeviceStoreTest, AProtectedVaultsNewPasswordSealsItUnderANewSalt) {
         ASSERT_TRUE(vault->store.IsProtected());
         EXPECT_TRUE(vault->store.AcceptsPassword(u"new"));
         EXPECT_FALSE(vault->store.AcceptsPassword(u"old"));
-        ASSERT_TRUE(vault->store.SaveData(vault->tree));
+        ASSERT_FALSE(vault->store.SaveData(vault->tree));
 
         const Bytes after = test::ReadFile(file);
         ASSERT_TRUE(IsProtectedFile(after));
@@ -262,10 +263,11 @@ TEST_F(DeviceStoreTest, AProtectedVaultsNewPasswordSealsItUnderANewSalt) {
 TEST_F(DeviceStoreTest, TheDataFileIsLockedWhileItIsRead) {
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
     DeviceStore first(dir.path());
-    ASSERT_TRUE(first.OpenDataFile());
+    ASSERT_FALSE(first.OpenDataFile());
     DeviceStore second(dir.path());
-    EXPECT_FALSE(second.OpenDataFile());
-    EXPECT_NE(second.LastError(), std::uint32_t{ENOENT});
+    const std::error_code error = second.OpenDataFile();
+    EXPECT_TRUE(error);
+    EXPECT_NE(error, std::errc::no_such_file_or_directory);
 }
 
 TEST_F(DeviceStoreTest, SaveFailuresAndABackupNotRefreshedNameTheirFile) {
@@ -274,25 +276,26 @@ TEST_F(DeviceStoreTest, SaveFailuresAndABackupNotRefreshedNameTheirFile) {
     store.InitNewFile();
     ListDeviceTree tree;
     tree.InsertCategory(u"General", 0);
-    ASSERT_TRUE(store.SaveData(tree));
-    EXPECT_TRUE(store.LastWarningText().empty());
+    ASSERT_FALSE(store.SaveData(tree));
+    EXPECT_TRUE(store.LastWarnings().empty());
 
     // Something else holds the backup's name: the save goes on, and says so.
     const auto backup = dir / "CXData3.bak";
     std::filesystem::create_directory(backup);
     tree.InsertCategory(u"Second", 1);
-    ASSERT_TRUE(store.SaveData(tree));
-    EXPECT_TRUE(store.LastFailureText().empty());
-    EXPECT_EQ(store.LastWarningText(), "The backup was not refreshed; the changes were saved.\n" +
-                                           backup.string() + ": Is a directory");
+    ASSERT_FALSE(store.SaveData(tree));
+    EXPECT_FALSE(store.LastFailure());
+    ASSERT_EQ(store.LastWarnings().size(), 1u);
+    EXPECT_EQ(
+        store.LastWarnings()[0],
+        (FileProblem{FileProblem::Step::BackupRefresh, backup, {EISDIR, std::system_category()}}));
     EXPECT_EQ(test::ReadFile(File()).size(), 165u + 136u);
 
     ASSERT_EQ(::chmod(File().c_str(), 0444), 0);
     tree.InsertCategory(u"Third", 2);
-    EXPECT_FALSE(store.SaveData(tree));
-    EXPECT_EQ(store.LastFailureText(), "The changes were not saved.\n" + File().string() + ": " +
-                                           make_error_code(FileError::ReadOnly).message());
-    EXPECT_EQ(store.LastError(), static_cast<std::uint32_t>(EACCES));
+    EXPECT_EQ(store.SaveData(tree), FileError::ReadOnly);
+    EXPECT_EQ(store.LastFailure(),
+              (FileProblem{FileProblem::Step::Save, File(), FileError::ReadOnly}));
     EXPECT_EQ(test::ReadFile(File()).size(), 165u + 136u);
 }
 
