@@ -42,6 +42,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SecretClipboard.h"
+#include "platform/WipeText.h"
 #include "vault/Bytes.h"
 
 namespace cofrix::device {
@@ -71,14 +72,6 @@ bool IsEditingCommand(Command id) {
 // The commands that add a node and select it.
 bool IsAddingCommand(Command id) {
     return id == Command::NewCategory || id == Command::NewItem || id == Command::CreateCopy;
-}
-
-// Wipes the text's buffer when this string is its only holder.
-void WipeText(QString& text) {
-    if (text.isDetached()) {
-        SecureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
-    }
-    text.clear();
 }
 
 }  // namespace
@@ -511,7 +504,7 @@ void MainView::OnValueMenu(const QPoint& globalPos) {
     if (copy && !IsLocked()) {
         m_clipboard->Put(value);
     }
-    WipeText(value);
+    platform::WipeText(value);
 }
 
 void MainView::ShowFind() {
