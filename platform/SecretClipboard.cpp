@@ -5,21 +5,9 @@
 #include <QMimeData>
 
 #include "platform/Clock.h"
-#include "vault/Bytes.h"
+#include "platform/WipeText.h"
 
 namespace cofrix::platform {
-
-namespace {
-
-// data() on a buffer the clipboard still shares would copy it rather than wipe it.
-void Wipe(QString& text) {
-    if (text.isDetached()) {
-        SecureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
-    }
-    text.clear();
-}
-
-}  // namespace
 
 SecretClipboard::SecretClipboard(Clock& clock, QObject* parent)
     : QObject(parent), m_timer(clock.createTimer()) {
@@ -39,7 +27,7 @@ void SecretClipboard::Put(const QString& text) {
     data->setText(text);
     data->setData(QString::fromLatin1(kHintFormat), QByteArray(kHintSecret));
     QGuiApplication::clipboard()->setMimeData(data);
-    Wipe(m_put);
+    WipeText(m_put);
     m_put = text;
     m_timer->stop();
     if (m_delay > 0) {
@@ -52,7 +40,7 @@ void SecretClipboard::Clear() {
     if (Holds()) {
         QGuiApplication::clipboard()->clear();
     }
-    Wipe(m_put);
+    WipeText(m_put);
 }
 
 void SecretClipboard::ClearSelection() {

@@ -8,16 +8,13 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "vault/Rekey.h"
+
 namespace cofrix {
 
 namespace {
 
 enum Side : std::uint8_t { kBase = 0, kTheirs = 1, kOurs = 2 };
-
-// The note block counts only when the record says there is a note, as the writers do.
-bool HasNote(const ItemRecord& item) {
-    return static_cast<std::int16_t>(item.iNoteLength) > 0;
-}
 
 std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
     h ^= word;
@@ -637,20 +634,6 @@ bool MergePlan::ChangesOurs() const {
     return !removedItems.empty() || !removedCategories.empty() || !changedIcons.empty() ||
            !addedCategories.empty() || !addedItems.empty() || !rekeyedItems.empty() ||
            fieldDescsChanged;
-}
-
-void RekeyRecord(ItemRecord& record, const FieldCipher& from, const FieldCipher& to) {
-    auto rekey = [&](std::span<std::uint8_t> block) {
-        from.Crypt(block);
-        to.Crypt(block);
-    };
-    rekey(record.mDesc);
-    for (auto& block : record.mInfo) {
-        rekey(block);
-    }
-    if (HasNote(record)) {
-        rekey(record.mInfoNote);
-    }
 }
 
 MergePlan MergeVaults(const VaultContent& base, const VaultContent& theirs, const VaultView& ours,

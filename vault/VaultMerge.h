@@ -96,7 +96,4 @@ public:
 // Applies the plan's tree changes; the field descriptions are the store's to take.
 void ApplyMergePlan(MergePlan& plan, MergeTarget& target);
 
-// Re-encrypts every block of a record from one key to another, bytes unchanged in the clear.
-void RekeyRecord(ItemRecord& record, const FieldCipher& from, const FieldCipher& to);
-
 }  // namespace cofrix

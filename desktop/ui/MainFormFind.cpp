@@ -9,6 +9,7 @@
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/TreeFinder.h"
 #include "desktop/ui/VaultTree.h"
+#include "platform/FindFolding.h"
 
 namespace cofrix::desktop {
 
@@ -58,7 +59,7 @@ void MainForm::FilterTree(const QString& text) {
     if (m_mainData == nullptr || !m_mainData->IsKeyed()) {
         return;
     }
-    if (TreeFinder::Fold(text).isEmpty()) {
+    if (platform::FoldForFind(text).isEmpty()) {
         // An emptied box shows the tree as it was before the search; the selection stays.
         m_finder->ShowAll();
         for (int c = 0; c < m_mainTree->CategoryCount(); ++c) {

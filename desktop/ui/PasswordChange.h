@@ -1,11 +1,9 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "vault/DataStore.h"
+#include "vault/Rekey.h"
 
 class QWidget;
 
@@ -18,12 +16,11 @@ namespace cofrix::desktop {
 class VaultNode;
 class VaultTree;
 
-// The items of the vault re-encrypted from one store's key to another's. The new blocks are
-// gathered first and put into the records together, so a failure part-way leaves every record
-// as it was.
+// The items of the vault re-encrypted from one key to another. The new blocks are gathered
+// first and put into the records together, so a failure part-way leaves every record as it was.
 class ReKeyedItems {
 public:
-    ReKeyedItems(const DataStore& from, const DataStore& to) : m_from(from), m_to(to) {}
+    ReKeyedItems(const FieldCipher& from, const FieldCipher& to) : m_from(from), m_to(to) {}
 
     // Re-encrypts the items of one category node, in order.
     void ProcessItems(const VaultNode& category);
@@ -33,19 +30,9 @@ public:
     [[nodiscard]] std::size_t Count() const { return m_staged.size(); }
 
 private:
-    struct Staged {
-        DataItem* item;
-        std::optional<Bytes> desc;
-        std::array<std::optional<Bytes>, DataStore::NumFields> info;
-        std::optional<Bytes> note;
-        std::int16_t noteLength = 0;
-    };
-
-    [[nodiscard]] std::optional<Bytes> ReEncrypt(const Bytes* block, std::size_t width) const;
-
-    const DataStore& m_from;
-    const DataStore& m_to;
-    std::vector<Staged> m_staged;
+    const FieldCipher& m_from;
+    const FieldCipher& m_to;
+    std::vector<StagedRekey> m_staged;
 };
 
 // Changes the master password of the open vault: asks for the current and the new one and

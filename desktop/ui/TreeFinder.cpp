@@ -6,98 +6,15 @@
 
 #include "desktop/ui/DecryptedText.h"
 #include "desktop/ui/VaultTree.h"
+#include "platform/FindFolding.h"
+#include "platform/WipeText.h"
 
 namespace cofrix::desktop {
-
-namespace {
-
-// Leaves no copy of a decrypted text behind; a buffer still shared is its other holder's to wipe.
-void Wipe(QString& text) {
-    if (text.isDetached()) {
-        SecureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
-    }
-    text.clear();
-}
-
-bool IsMark(QChar c) {
-    switch (c.category()) {
-        case QChar::Mark_NonSpacing:
-        case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The folded form of one character: decomposed, its marks dropped, case folded.
-QString FoldSlowly(QChar c) {
-    const QString decomposed = QString(c).normalized(QString::NormalizationForm_D);
-    QString bare;
-    for (const QChar part : decomposed) {
-        if (!IsMark(part)) {
-            bare.append(part);
-        }
-    }
-    return bare.toCaseFolded();
-}
-
-// What each UTF-16 unit folds to, worked out the first time the unit is met: normalising whole
-// texts is far too slow for a vault of thousands of items.
-constexpr char16_t kUnknown = 0;
-constexpr char16_t kDropped = 1;  // a mark
-constexpr char16_t kSeveral = 2;  // folds to more than one unit
-char16_t FoldedUnit(char16_t unit) {
-    static std::array<char16_t, 0x10000> table{};
-    char16_t& folded = table[unit];
-    if (folded == kUnknown) {
-        if (QChar::isSurrogate(unit)) {
-            folded = unit;
-        } else {
-            const QString once = FoldSlowly(QChar(unit));
-            folded = once.isEmpty() ? kDropped : once.size() == 1 ? once[0].unicode() : kSeveral;
-        }
-    }
-    return folded;
-}
-
-}  // namespace
 
 TreeFinder::TreeFinder(VaultTree& tree) : m_tree(tree) {}
 
 TreeFinder::~TreeFinder() {
     Forget();
-}
-
-QString TreeFinder::Fold(QStringView text) {
-    QString folded(text.size(), Qt::Uninitialized);
-    QChar* out = folded.data();
-    qsizetype length = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        const char16_t one = unit < 0x80
-                                 ? (unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit)
-                                 : FoldedUnit(unit);
-        if (unit >= 0x80 && one == kDropped) {
-            continue;
-        }
-        if (unit < 0x80 || one != kSeveral) {
-            out[length++] = QChar(one);
-            continue;
-        }
-        // Rare (a ligature, a Hangul syllable): the text may grow, so it is built anew.
-        QString grown;
-        grown.reserve(text.size() * 4);
-        grown.append(out, length);
-        Wipe(folded);
-        grown.append(FoldSlowly(QChar(unit)));
-        QString tail = Fold(text.mid(i + 1));
-        grown.append(tail);
-        Wipe(tail);
-        return grown;
-    }
-    folded.truncate(length);
-    return folded;
 }
 
 const QString& TreeFinder::Searchable(const VaultNode& item, const DataStore& store) {
@@ -110,13 +27,13 @@ const QString& TreeFinder::Searchable(const VaultNode& item, const DataStore& st
     // a time. The parts are joined in one buffer of the right size, so no larger copy is left.
     std::array<QString, 2 + kNumInfoFields> parts;
     std::size_t count = 0;
-    parts[count++] = Fold(item.text(0));
+    parts[count++] = platform::FoldForFind(item.text(0));
     const auto add = [&](const Bytes* block) {
         QString clear = DecryptedText(store, block);
         if (!clear.isEmpty()) {
-            parts[count++] = Fold(clear);
+            parts[count++] = platform::FoldForFind(clear);
         }
-        Wipe(clear);
+        platform::WipeText(clear);
     };
     for (int field = 1; field <= kNumInfoFields; ++field) {
         if (!IsMaskedField(record.wType, field - 1)) {
@@ -137,7 +54,7 @@ const QString& TreeFinder::Searchable(const VaultNode& item, const DataStore& st
     for (std::size_t i = 0; i < count; ++i) {
         joined.append(parts[i]);
         joined.append(u'\n');
-        Wipe(parts[i]);
+        platform::WipeText(parts[i]);
     }
     return joined;
 }
@@ -155,7 +72,7 @@ void TreeFinder::Prepare(const DataStore& store) {
 }
 
 int TreeFinder::Filter(const QString& text, const DataStore& store, Expand expand) {
-    const QString folded = Fold(text);
+    const QString folded = platform::FoldForFind(text);
     if (folded.isEmpty()) {
         ShowAll();
         return 0;
@@ -221,7 +138,7 @@ VaultNode* TreeFinder::FirstShownItem() const {
 
 void TreeFinder::Forget() {
     for (auto& [record, text] : m_texts) {
-        Wipe(text);
+        platform::WipeText(text);
     }
     m_texts.clear();
 }

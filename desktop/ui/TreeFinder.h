@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringView>
 
 #include <unordered_map>
 
@@ -23,9 +22,6 @@ public:
     ~TreeFinder();
     TreeFinder(const TreeFinder&) = delete;
     TreeFinder& operator=(const TreeFinder&) = delete;
-
-    // The form in which texts are compared: accents dropped, then case folded.
-    static QString Fold(QStringView text);
 
     // Readies the text of every item for the searches to come, so that the first is as quick
     // as the others.

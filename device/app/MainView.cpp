@@ -39,20 +39,13 @@
 #include "platform/FileProblemText.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SecretClipboard.h"
+#include "platform/WipeText.h"
 
 namespace cofrix::device {
 
 namespace {
 
 constexpr int kTreeShare = 60;  // percent of the height
-
-// Wipes the text's buffer when this string is its only holder.
-void WipeText(QString& text) {
-    if (text.isDetached()) {
-        SecureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
-    }
-    text.clear();
-}
 
 }  // namespace
 
@@ -335,7 +328,7 @@ void MainView::OnValueMenu(const QPoint& globalPos) {
     if (copy && !IsLocked()) {
         m_clipboard->Put(value);
     }
-    WipeText(value);
+    platform::WipeText(value);
 }
 
 void MainView::ShowFind() {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "device/app/CategoryTree.h"
 #include "device/app/KeyPrompt.h"
@@ -16,55 +15,27 @@
 #include "device/store/DeviceStore.h"
 #include "platform/MessageBoxes.h"
 #include "platform/WaitCursor.h"
-#include "vault/Bytes.h"
 #include "vault/FieldCipher.h"
+#include "vault/Rekey.h"
 #include "vault/VaultKey.h"
 
 namespace cofrix::device {
 
-namespace {
-
-bool ReEncrypt(std::uint8_t* block, std::size_t size, const DeviceStore& from,
-               const DeviceStore& to) {
-    std::u16string plain = from.DecryptString(block, size);
-    const bool encrypted = to.EncryptString(plain, size, block);
-    SecureWipe(plain);
-    return encrypted;
-}
-
-bool ReEncrypt(ItemRecord& record, const DeviceStore& from, const DeviceStore& to) {
-    if (!ReEncrypt(record.mDesc.data(), record.mDesc.size(), from, to)) {
+bool ReEncryptItems(QTreeWidget& tree, const DeviceStore& from, const DeviceStore& to) {
+    if (from.Keys() == nullptr || to.Keys() == nullptr) {
         return false;
     }
-    for (auto& field : record.mInfo) {
-        if (!ReEncrypt(field.data(), field.size(), from, to)) {
-            return false;
-        }
-    }
-    // The whole note block, whatever the note's length.
-    return ReEncrypt(record.mInfoNote.data(), record.mInfoNote.size(), from, to);
-}
-
-}  // namespace
-
-bool ReEncryptItems(QTreeWidget& tree, const DeviceStore& from, const DeviceStore& to) {
-    // Re-encrypted copies first, so a failure leaves every item under the current key.
-    std::vector<std::pair<ItemRecord*, std::unique_ptr<ItemRecord>>> staged;
+    // With both keys at hand nothing can fail (the copy is on the stack), so each item
+    // changes in place.
+    const FieldCipher& fromKey = from.Keys()->Blocks();
+    const FieldCipher& toKey = to.Keys()->Blocks();
     for (int c = 0; c < tree.topLevelItemCount(); ++c) {
         QTreeWidgetItem* category = tree.topLevelItem(c);
         for (int i = 0; i < category->childCount(); ++i) {
             if (ItemRecord* record = CategoryTree::Record(category->child(i))) {
-                auto copy = std::make_unique<ItemRecord>();
-                CopyItemRecord(*copy, *record);
-                if (!ReEncrypt(*copy, from, to)) {
-                    return false;
-                }
-                staged.emplace_back(record, std::move(copy));
+                RekeyRecord(*record, fromKey, toKey);
             }
         }
-    }
-    for (auto& [record, copy] : staged) {
-        CopyItemRecord(*record, *copy);
     }
     return true;
 }

@@ -15,9 +15,10 @@ namespace cofrix::device {
 
 class DeviceStore;
 
-// Re-encrypts the nine text blocks of every item of the tree in place: each block decrypted
-// with from's key and encrypted with to's. Category names and field descriptions are held in
-// clear and are encrypted at the next save. All or nothing: false leaves every item as it was.
+// Re-encrypts every item of the tree in place from from's key to to's: the description, the
+// fields and the note, their clear bytes unchanged. Category names and field descriptions are
+// held in clear and are encrypted at the next save. All or nothing: false (a store without
+// keys) leaves every item as it was.
 [[nodiscard]] bool ReEncryptItems(QTreeWidget& tree, const DeviceStore& from,
                                   const DeviceStore& to);
 

@@ -7,27 +7,10 @@
 #include "device/app/CategoryTree.h"
 #include "device/dialogs/SecretText.h"
 #include "device/store/DeviceStore.h"
-#include "vault/Bytes.h"
+#include "platform/FindFolding.h"
+#include "platform/WipeText.h"
 
 namespace cofrix::device {
-
-namespace {
-
-// Wipes the text's buffer when this string is its only holder; data() would copy a shared one.
-void Wipe(QString& text) {
-    if (text.isDetached()) {
-        SecureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
-    }
-    text.clear();
-}
-
-bool IsCombiningMark(QChar c) {
-    const QChar::Category category = c.category();
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-           category == QChar::Mark_Enclosing;
-}
-
-}  // namespace
 
 TreeFilter::TreeFilter(CategoryTree& tree, const DeviceStore& store)
     : m_tree(tree), m_store(store) {
@@ -41,31 +24,17 @@ TreeFilter::TreeFilter(CategoryTree& tree, const DeviceStore& store)
 
 TreeFilter::~TreeFilter() {
     Invalidate();
-    Wipe(m_folded);
-    Wipe(m_typed);
+    platform::WipeText(m_folded);
+    platform::WipeText(m_typed);
 }
 
 void TreeFilter::Invalidate() {
     for (Entry& entry : m_entries) {
-        Wipe(entry.text);
+        platform::WipeText(entry.text);
     }
     m_entries.clear();
     m_categories.clear();
     m_indexed = false;
-}
-
-QString TreeFilter::Fold(const QString& text) {
-    QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString bare;
-    bare.reserve(decomposed.size());
-    for (const QChar c : std::as_const(decomposed)) {
-        if (!IsCombiningMark(c)) {
-            bare.append(c);
-        }
-    }
-    Wipe(decomposed);
-    // In place: the buffer is this one's alone.
-    return std::move(bare).toCaseFolded();
 }
 
 void TreeFilter::Index() {
@@ -88,9 +57,9 @@ void TreeFilter::Index() {
             const auto add = [&](const std::uint8_t* block, std::size_t size) {
                 QString plain = DecryptText(m_store, block, size);
                 if (!plain.isEmpty()) {
-                    parts[partCount++] = Fold(plain);
+                    parts[partCount++] = platform::FoldForFind(plain);
                 }
-                Wipe(plain);
+                platform::WipeText(plain);
             };
             add(record->mDesc.data(), record->mDesc.size());
             if (record->iNoteLength > 0) {
@@ -110,7 +79,7 @@ void TreeFilter::Index() {
             text.reserve(length);
             for (std::size_t p = 0; p < partCount; ++p) {
                 text.append(parts[p]).append(u'\n');
-                Wipe(parts[p]);
+                platform::WipeText(parts[p]);
             }
             m_entries.push_back({node, std::move(text), !node->isHidden()});
             ++m_categories.back().count;
@@ -130,17 +99,17 @@ void TreeFilter::Apply(const QString& text) {
     if (!m_indexed) {
         Index();
     }
-    QString folded = Fold(text);
+    QString folded = platform::FoldForFind(text);
     if (folded.isEmpty()) {
-        Wipe(folded);
+        platform::WipeText(folded);
         ShowAll();
         return;
     }
     // A longer text only narrows: what is hidden stays hidden.
     const bool narrowing = !m_folded.isEmpty() && folded.contains(m_folded);
-    Wipe(m_folded);
+    platform::WipeText(m_folded);
     m_folded = std::move(folded);
-    Wipe(m_typed);
+    platform::WipeText(m_typed);
     m_typed = text;
 
     const bool updates = m_tree.updatesEnabled();
@@ -186,8 +155,8 @@ void TreeFilter::ShowAll() {
         category.shown = true;
     }
     m_tree.setUpdatesEnabled(updates);
-    Wipe(m_folded);
-    Wipe(m_typed);
+    platform::WipeText(m_folded);
+    platform::WipeText(m_typed);
 }
 
 void TreeFilter::Forget() {

@@ -23,10 +23,6 @@ public:
     TreeFilter(const TreeFilter&) = delete;
     TreeFilter& operator=(const TreeFilter&) = delete;
 
-    // The text as compared: accents dropped (decomposed, combining marks left out), then
-    // case-folded.
-    static QString Fold(const QString& text);
-
     // Reads the searchable text of every item of the tree as it is now.
     void Index();
     [[nodiscard]] bool IsIndexed() const { return m_indexed; }

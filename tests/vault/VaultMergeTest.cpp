@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 #include "vault/DataStore.h"
 #include "vault/PasswordCheck.h"
+#include "vault/Rekey.h"
 #include "vault/SafeSave.h"
 #include "vault/VaultFixtures.h"
 #include "vault/VaultMerge.h"

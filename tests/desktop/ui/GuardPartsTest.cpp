@@ -226,7 +226,7 @@ TEST(ReKeyedItems, EveryFieldAndTheNoteMoveToTheNewKey) {
     const auto noted = make(std::u16string(64, u'd'), longNote);
     const auto bare = make(u"Bare", u"");
 
-    ReKeyedItems items(oldKey, newKey);
+    ReKeyedItems items(oldKey.Key()->Blocks(), newKey.Key()->Blocks());
     items.ProcessItems(*category);
     EXPECT_EQ(items.Count(), 2u);
     // Nothing changes until all is re-encrypted.
