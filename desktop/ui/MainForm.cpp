@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -22,12 +21,12 @@
 #include "desktop/ui/FindBar.h"
 #include "desktop/ui/InactivityCountdown.h"
 #include "desktop/ui/KeyboardIndicators.h"
+#include "desktop/ui/SharedFileSync.h"
 #include "desktop/ui/StoreMessages.h"
 #include "desktop/ui/TreeFinder.h"
 #include "desktop/ui/VaultTree.h"
 #include "desktop/ui/WebPages.h"
 #include "platform/Clock.h"
-#include "platform/DataFileWatcher.h"
 #include "platform/SecretClipboard.h"
 
 namespace cofrix::desktop {
@@ -56,6 +55,24 @@ MainForm::MainForm(MainFormServices services, QWidget* parent)
     m_clipboard = new platform::SecretClipboard(m_services.clock, this);
     BuildWindow();
     BuildCommands();
+    m_sync =
+        new SharedFileSync(*this, *m_mainTree, *m_readyPanel, m_services.boxes, m_services.clock,
+                           {[this] { return IsFreeForMerge(); }, [this] { return SaveVault(); },
+                            [this](VaultNode* node) { ForgetNode(node); },
+                            [this](VaultNode* node) {
+                                // A paste puts ClipItem back into the node: it must be the new
+                                // record.
+                                if (node == m_clipNode) {
+                                    m_clipItem = node->Record();
+                                }
+                            },
+                            [this] {
+                                // The records changed: the search looks at them afresh.
+                                m_finder->Forget();
+                                FollowSearch(true);
+                                RefreshDetails();
+                                UpdateClipCommands();
+                            }});
     // Keys aimed at the window and clicks in the list count as activity; the tree reports
     // its own mouse buttons (eventFilter).
     auto* activity = new ActivityWatch(*this);
@@ -233,10 +250,7 @@ void MainForm::Shutdown() {
     StopSecuTimer();
     m_finder->Forget();
     m_clipboard->Clear();
-    if (m_watcher != nullptr) {
-        m_watcher->Watch(QString());
-        m_mergeRetry->stop();
-    }
+    m_sync->Stop();
     const Qt::WindowStates notNormal =
         Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
     // Bounds of a window never shown, or shown minimised or maximised, are not worth keeping.
@@ -260,8 +274,23 @@ bool MainForm::SaveVault() {
     if (m_mainData->IsLoaded() && !m_mainData->IsKeyed()) {
         return true;
     }
-    const QScopedValueRollback busy(m_syncing, true);
+    const SharedFileSync::Hold busy(*m_sync);
     return m_mainData->SaveData(TreeCategoryNodes(*m_mainTree));
+}
+
+bool MainForm::IsFreeForMerge() const {
+    // A command may hold a node or a record the merge would replace.
+    return m_state == State::Unlocked && !m_closed && !m_corrupt && m_commandDepth == 0;
+}
+
+void MainForm::ForgetNode(const VaultNode* node) {
+    if (node == m_clipNode) {
+        m_clipItem.reset();
+        m_clipNode = nullptr;
+    }
+    if (node == m_curParent) {
+        m_curParent = nullptr;
+    }
 }
 
 void MainForm::EndAfterCorruption() {

@@ -3,10 +3,7 @@
 #include <QMainWindow>
 #include <QString>
 
-#include <filesystem>
 #include <memory>
-#include <optional>
-#include <set>
 #include <vector>
 
 #include "vault/DataStore.h"
@@ -19,12 +16,10 @@ class QTableWidget;
 
 namespace cofrix::platform {
 class Clock;
-class DataFileWatcher;
 class FileDialogPresenter;
 class HelpWindow;
 class MessageBoxPresenter;
 class SecretClipboard;
-class Timer;
 }  // namespace cofrix::platform
 
 namespace cofrix::desktop {
@@ -35,6 +30,7 @@ class FindBar;
 class InactivityCountdown;
 class KeyboardIndicator;
 class KeyboardStateProbe;
+class SharedFileSync;
 class StoreMessages;
 class TreeFinder;
 class VaultNode;
@@ -180,27 +176,15 @@ private:
     // A node the filter hides is never acted on: the selection leaves it.
     void DropHiddenSelection();
 
-    // Selects a node, makes it the current one and scrolls it into view.
-    void ShowNode(VaultNode* node);
     // An item's decrypted description, the text of its node.
     [[nodiscard]] QString Description(const DataItem& item) const;
     // The save point: the store writes the whole tree (unless the vault in memory is damaged).
     bool SaveVault();
 
-    // Changes another device made to the data file, merged in while the vault is open.
-    void WatchDataFile();
-    void OnDataFileChanged();
-    // Merges a change seen on disk, unless the user is in the middle of something.
-    void RunPendingMerge();
-    void OfferConflictCopies();
-    // One question for the sync service's copies of the backup, not asked before this run.
-    void OfferRemovingBackupCopies(const std::vector<std::filesystem::path>& copies);
-    [[nodiscard]] bool MergeMustWait() const;
-    void OnFilePassword(FilePasswordEventArgs& e);
-    void OnChoosePassword(ChoosePasswordEventArgs& e);
-    void OnConfirmRemovals(RemovalsEventArgs& e);
-    void OnMergeChanges(MergePlan& plan);
-    void OnSynced(const SyncResult& result);
+    // Whether a merge from the data file may change the tree now (SharedFileSync asks).
+    [[nodiscard]] bool IsFreeForMerge() const;
+    // A merge is about to remove a node: the pending cut and the load's parent let go of it.
+    void ForgetNode(const VaultNode* node);
 
     void StartSecuTimer();
     void StopSecuTimer();
@@ -246,23 +230,9 @@ private:
     InactivityCountdown* m_secuTimer = nullptr;
     platform::SecretClipboard* m_clipboard = nullptr;
 
-    platform::DataFileWatcher* m_watcher = nullptr;
-    std::unique_ptr<platform::Timer> m_mergeRetry;
-    bool m_mergePending = false;
-    bool m_conflictCheck = false;
-    std::set<std::filesystem::path> m_offeredCopies;
-    // The conflict copy being merged, named when its password is asked for.
-    std::filesystem::path m_mergingCopy;
-    bool m_syncing = false;
+    // Changes another device made to the data file, merged in while the vault is open.
+    SharedFileSync* m_sync = nullptr;
     int m_commandDepth = 0;
-    // The data file the user would not give the password of; not asked again until it changes.
-    struct FileStamp {
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type written{};
-        bool operator==(const FileStamp&) const = default;
-    };
-    [[nodiscard]] std::optional<FileStamp> StampOfDataFile() const;
-    std::optional<FileStamp> m_declined;
 
     std::shared_ptr<DataItem> m_clipItem;
     VaultNode* m_clipNode = nullptr;  // the node ClipItem was cut from

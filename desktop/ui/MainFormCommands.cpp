@@ -7,6 +7,7 @@
 #include "desktop/app/Configs.h"
 #include "desktop/ui/CommandTable.h"
 #include "desktop/ui/MainForm.h"
+#include "desktop/ui/SharedFileSync.h"
 #include "desktop/ui/TreeFinder.h"
 #include "desktop/ui/VaultTree.h"
 
@@ -127,7 +128,7 @@ bool MainForm::Dispatch(const QString& key) {
         StartSecuTimer();
     }
     // A change made elsewhere while the command ran is merged now that it is done.
-    RunPendingMerge();
+    m_sync->MergeWhenFree();
     return ran;
 }
 

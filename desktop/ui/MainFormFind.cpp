@@ -108,7 +108,7 @@ void MainForm::SelectFirstMatch() {
         return;
     }
     if (VaultNode* first = m_finder->FirstShownItem()) {
-        ShowNode(first);
+        m_mainTree->ShowNode(first);
         m_mainTree->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -141,7 +141,7 @@ void MainForm::EndFind(bool restoreSelection) {
     m_selectedBeforeFind = nullptr;
     m_expandedBeforeFind.clear();
     if (keep != nullptr) {
-        ShowNode(keep);
+        m_mainTree->ShowNode(keep);
     } else {
         m_mainTree->clearSelection();
         m_mainTree->setCurrentItem(nullptr);

@@ -11,6 +11,7 @@
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/OptionForm.h"
 #include "desktop/ui/PasswordChange.h"
+#include "desktop/ui/SharedFileSync.h"
 #include "platform/SecretClipboard.h"
 
 namespace cofrix::desktop {
@@ -50,8 +51,7 @@ void MainForm::LockVault() {
     m_state = State::Unlocked;
     RefreshDetails();
     StartSecuTimer();
-    m_conflictCheck = true;
-    RunPendingMerge();
+    m_sync->LookForCopies();
 }
 
 void MainForm::ChangePassword() {

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScopedValueRollback>
 #include <QStatusBar>
 
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "desktop/ui/CommandTable.h"
 #include "desktop/ui/LoginForm.h"
 #include "desktop/ui/MainForm.h"
+#include "desktop/ui/SharedFileSync.h"
 #include "desktop/ui/StoreMessages.h"
 #include "desktop/ui/VaultTree.h"
 #include "platform/BackgroundWork.h"
@@ -37,7 +37,7 @@ bool MainForm::StartUp() {
     } else {
         m_state = State::Unlocked;
         StartSecuTimer();
-        WatchDataFile();
+        m_sync->Start();
         // Once the window is up, so that the protection's wait happens in front of it.
         QMetaObject::invokeMethod(this, &MainForm::OfferProtection, Qt::QueuedConnection);
     }
@@ -77,14 +77,7 @@ void MainForm::CreateStore(const QString& path) {
         [this](DataStore&, CheckPasswordEventArgs& e) { OnCheckPassword(e); });
     m_mainData->LoadCategory.Add([this](DataStore&, CategoryEventArgs& e) { OnLoadCategory(e); });
     m_mainData->LoadItem.Add([this](DataStore&, ItemEventArgs& e) { OnLoadItem(e); });
-    m_mainData->FilePassword.Add(
-        [this](DataStore&, FilePasswordEventArgs& e) { OnFilePassword(e); });
-    m_mainData->ConfirmRemovals.Add(
-        [this](DataStore&, RemovalsEventArgs& e) { OnConfirmRemovals(e); });
-    m_mainData->MergeChanges.Add([this](DataStore&, MergeEventArgs& e) { OnMergeChanges(e.Plan); });
-    m_mainData->Synced.Add([this](DataStore&, SyncEventArgs& e) { OnSynced(e.Result); });
-    m_mainData->ChoosePassword.Add(
-        [this](DataStore&, ChoosePasswordEventArgs& e) { OnChoosePassword(e); });
+    m_sync->Attach(*m_mainData);
 }
 
 bool MainForm::StartNewVault() {
@@ -269,7 +262,7 @@ void MainForm::OfferProtection() {
         return;
     }
     // No merge may change the vault between the new keys and the save that uses them.
-    const QScopedValueRollback busy(m_syncing, true);
+    const SharedFileSync::Hold busy(*m_sync);
     const QString ready = m_readyPanel->text();
     m_readyPanel->setText(QStringLiteral("Protecting the vault..."));
     // The worker reads its own copy: the window may be closed while it runs.
