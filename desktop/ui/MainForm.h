@@ -27,12 +27,12 @@ namespace cofrix::desktop {
 class CommandTable;
 class Configs;
 class FindBar;
+class FindController;
 class InactivityCountdown;
 class KeyboardIndicator;
 class KeyboardStateProbe;
 class SharedFileSync;
 class StoreMessages;
-class TreeFinder;
 class VaultNode;
 class VaultTree;
 class WebLauncher;
@@ -91,7 +91,7 @@ public:
     [[nodiscard]] QMenu* TreePopup() const { return m_treePopup; }
     [[nodiscard]] QMenu* ListPopup() const { return m_listPopup; }
     // The search box above the tree: Find shows it, typing in it narrows the tree.
-    [[nodiscard]] FindBar* Finder() const { return m_findBar; }
+    [[nodiscard]] FindBar* Finder() const;
     // The tree shows only what matches the search.
     [[nodiscard]] bool IsFiltering() const;
     // The record of the item waiting to be pasted; empty when no cut is pending.
@@ -159,23 +159,6 @@ private:
     void ShowOptions();
     void ShowAbout();
 
-    // Find: the box narrows the tree; Escape puts back the selection and expansion of before.
-    void OpenFind();
-    void FilterTree(const QString& text);
-    void SelectFirstMatch();
-    // Shows the whole tree again and hides the box, either putting back the selection of
-    // before the search or keeping the current one in view.
-    void EndFind(bool restoreSelection);
-    // After a change of the tree, shows again exactly what matches the search, if one is
-    // active; the count replaces the status line's text unless told not to.
-    void FollowSearch(bool showCount);
-    // What the status line says when nothing else is to be told: the search's count, or Ready.
-    [[nodiscard]] QString RestingStatus() const;
-    // Escape pressed in the tree while the find box is open ends the search as in the box.
-    bool EscapeEndsFind(const QEvent& event);
-    // A node the filter hides is never acted on: the selection leaves it.
-    void DropHiddenSelection();
-
     // An item's decrypted description, the text of its node.
     [[nodiscard]] QString Description(const DataItem& item) const;
     // The save point: the store writes the whole tree (unless the vault in memory is damaged).
@@ -185,6 +168,10 @@ private:
     [[nodiscard]] bool IsFreeForMerge() const;
     // A merge is about to remove a node: the pending cut and the load's parent let go of it.
     void ForgetNode(const VaultNode* node);
+    // A merge gave the cut item's node a new record: the paste puts that one back.
+    void KeepCutRecord(const VaultNode* node);
+    // After a merge the search, the details and the cut and paste commands follow the tree.
+    void FollowMerge();
 
     void StartSecuTimer();
     void StopSecuTimer();
@@ -221,12 +208,8 @@ private:
     CommandTable* m_commands = nullptr;
     QMenu* m_treePopup = nullptr;
     QMenu* m_listPopup = nullptr;
-    FindBar* m_findBar = nullptr;
-    std::unique_ptr<TreeFinder> m_finder;
-    // What the tree showed when the search began.
-    VaultNode* m_selectedBeforeFind = nullptr;
-    std::vector<VaultNode*> m_expandedBeforeFind;
-    int m_foundCount = 0;
+    // Find: the box above the tree narrows it.
+    FindController* m_find = nullptr;
     InactivityCountdown* m_secuTimer = nullptr;
     platform::SecretClipboard* m_clipboard = nullptr;
 

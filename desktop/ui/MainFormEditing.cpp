@@ -5,6 +5,7 @@
 #include "desktop/ui/CateForm.h"
 #include "desktop/ui/CommandTable.h"
 #include "desktop/ui/DecryptedText.h"
+#include "desktop/ui/FindController.h"
 #include "desktop/ui/ItemForm.h"
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/VaultTree.h"
@@ -22,7 +23,7 @@ void MainForm::NewCategory() {
         return;
     }
     // What is added is seen: the search ends.
-    EndFind(false);
+    m_find->End(false);
     m_mainTree->ShowNode(m_mainTree->AddCategory(form.CateName, form.iIcon));
     SaveVault();
 }
@@ -38,7 +39,7 @@ void MainForm::NewItem() {
     }
     VaultNode* category = selected->IsItem() ? VaultTree::Node(selected->parent()) : selected;
     const std::shared_ptr<DataItem> record = form.GetItem();
-    EndFind(false);
+    m_find->End(false);
     m_mainTree->ShowNode(m_mainTree->AddItem(category, Description(*record), record));
     SaveVault();
 }
@@ -84,7 +85,7 @@ void MainForm::MakeCopy() {
         if (form.exec() != QDialog::Accepted) {
             return;
         }
-        EndFind(false);
+        m_find->End(false);
         copy = m_mainTree->AddCategory(form.CateName, form.iIcon);
     } else {
         ItemForm form(*m_mainData, std::shared_ptr<DataItem>(source->Record()->Clone()),
@@ -93,7 +94,7 @@ void MainForm::MakeCopy() {
             return;
         }
         const std::shared_ptr<DataItem> record = form.GetItem();
-        EndFind(false);
+        m_find->End(false);
         copy = m_mainTree->AddItem(VaultTree::Node(source->parent()), Description(*record), record);
     }
     m_mainTree->ShowNode(copy);

@@ -6,6 +6,7 @@
 #include "desktop/app/Configs.h"
 #include "desktop/ui/AboutDlg.h"
 #include "desktop/ui/DetailList.h"
+#include "desktop/ui/FindController.h"
 #include "desktop/ui/InactivityCountdown.h"
 #include "desktop/ui/LockCycle.h"
 #include "desktop/ui/MainForm.h"
@@ -30,7 +31,7 @@ void MainForm::LockVault() {
     }
     StopSecuTimer();
     // The search ends, and the text it kept is wiped with the rest.
-    EndFind(false);
+    m_find->End(false);
     m_state = State::Locked;
     m_clipboard->Clear();
     // Decrypted values and the note leave the window, not only the screen; the selection

@@ -15,6 +15,7 @@
 #include "desktop/ui/ChgPwdForm.h"
 #include "desktop/ui/ChooseFileForm.h"
 #include "desktop/ui/CommandTable.h"
+#include "desktop/ui/FindController.h"
 #include "desktop/ui/LoginForm.h"
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/SharedFileSync.h"
@@ -78,6 +79,7 @@ void MainForm::CreateStore(const QString& path) {
     m_mainData->LoadCategory.Add([this](DataStore&, CategoryEventArgs& e) { OnLoadCategory(e); });
     m_mainData->LoadItem.Add([this](DataStore&, ItemEventArgs& e) { OnLoadItem(e); });
     m_sync->Attach(*m_mainData);
+    m_find->Attach(*m_mainData);
 }
 
 bool MainForm::StartNewVault() {
