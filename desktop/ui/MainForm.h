@@ -120,6 +120,9 @@ private:
     // After a failed load: asks to put the backup in the data file's place, once a run.
     [[nodiscard]] bool OfferBackup();
     void EnterReadOnly();
+    // Asks for the password of the file the store read, keeping the keys for the load.
+    void AskStartPassword();
+    // Hands the load the keys of the password asked for before it.
     void OnCheckPassword(CheckPasswordEventArgs& e);
     // Whether a vault of that version would be offered protection after its unlock.
     [[nodiscard]] bool WouldOfferProtection(std::int32_t version);
@@ -189,6 +192,8 @@ private:
     bool m_readOnly = false;
     bool m_backupOffered = false;
     bool m_protectOffered = false;
+    // The keys of the password typed at the start, until the load takes them.
+    std::unique_ptr<VaultKey> m_startKey;
     // The password typed at the start, kept only until the protection offer is answered.
     std::u16string m_loginPwd;
 

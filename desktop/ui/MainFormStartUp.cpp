@@ -103,8 +103,14 @@ bool MainForm::StartNewVault() {
 }
 
 bool MainForm::LoadVault() {
+    // The password goes one way: the store says what it is checked against, the dialog gives
+    // the keys, and the load takes them.
+    const LoadResult read = m_mainData->ReadDataFile();
+    if (read == LoadResult::Success) {
+        AskStartPassword();
+    }
     m_mainTree->BeginBatch();
-    const LoadResult result = m_mainData->Load();
+    const LoadResult result = read == LoadResult::Success ? m_mainData->Load() : read;
     m_mainTree->EndBatch();
     m_curParent = nullptr;
     switch (result) {
@@ -201,18 +207,23 @@ void MainForm::EnterReadOnly() {
     statusBar()->insertWidget(0, panel);
 }
 
-void MainForm::OnCheckPassword(CheckPasswordEventArgs& e) {
+void MainForm::AskStartPassword() {
     // The main window is not shown yet: the dialog stands on its own, centred on the screen.
-    LoginForm login(e.Request, m_services.boxes);
+    LoginForm login(m_mainData->LoadRequest(), m_services.boxes);
     // The offer to protect an old-format file needs the password again.
-    login.KeepPassword = WouldOfferProtection(e.Version);
+    login.KeepPassword = WouldOfferProtection(m_mainData->Version());
     if (login.exec() == QDialog::Accepted) {
-        e.Key = std::move(login.Key);
+        m_startKey = std::move(login.Key);
         SecureWipe(m_loginPwd);
         // Copied, not moved: a short text's characters would stay behind in the dialog's.
         m_loginPwd = login.Pwd;
         SecureWipe(login.Pwd);
     }
+}
+
+void MainForm::OnCheckPassword(CheckPasswordEventArgs& e) {
+    // Asked for before the load: the keys go to the store as the dialog gave them.
+    e.Key = std::move(m_startKey);
 }
 
 bool MainForm::WouldOfferProtection(std::int32_t version) {
