@@ -97,20 +97,45 @@ LoadResult DataStore::Fail(const std::string& text) {
     return LoadResult::Failed;
 }
 
-LoadResult DataStore::Load() {
+LoadResult DataStore::ReadDataFile() {
+    m_read.reset();
     Bytes content;
     if (auto error = ReadWholeFile(m_dataFile, content)) {
         return Fail(error.message());
     }
+    KeyRequest request;
     try {
         BinaryReader in(content);
         m_version = in.ReadInt32();
         if (m_version < kOldestDesktopVersion) {
             return LoadResult::VersionNotSupported;
         }
-        CheckPasswordEventArgs check;
+        request.header = VaultHeader::Read(content);
+    } catch (const FileFormatError& error) {
+        SecureWipe(content);
+        return Fail(error.what());
+    }
+    m_read = ReadFile{std::move(content), std::move(request)};
+    return LoadResult::Success;
+}
+
+const KeyRequest& DataStore::LoadRequest() const {
+    static const KeyRequest kNothingRead;
+    return m_read ? m_read->request : kNothingRead;
+}
+
+LoadResult DataStore::Load() {
+    if (!m_read) {
+        if (const LoadResult read = ReadDataFile(); read != LoadResult::Success) {
+            return read;
+        }
+    }
+    Bytes content = std::move(m_read->content);
+    CheckPasswordEventArgs check;
+    check.Request = std::move(m_read->request);
+    m_read.reset();
+    try {
         check.Version = m_version;
-        check.Request.header = VaultHeader::Read(content);
         check.Password = check.Request.header.block;
         CheckPassword.Raise(*this, check);
         std::unique_ptr<VaultKey> key = std::move(check.Key);
@@ -302,6 +327,7 @@ std::u16string DataStore::DecryptString(std::span<const std::uint8_t> textData,
 }
 
 void DataStore::Close() {
+    m_read.reset();
     m_key.reset();
 }
 

@@ -159,6 +159,12 @@ public:
     Event<DataStore, SyncEventArgs> Synced;
     Event<DataStore, ChoosePasswordEventArgs> ChoosePassword;
 
+    // The first part of Load, for an owner that asks for the password before loading: reads
+    // the data file and its header, with Load's failures reported as Load reports them. After
+    // Success, LoadRequest is what the typed password is checked against, and the next Load
+    // goes on from what was read here, without reading the file again.
+    [[nodiscard]] LoadResult ReadDataFile();
+    [[nodiscard]] const KeyRequest& LoadRequest() const;
     [[nodiscard]] LoadResult Load();
     // Writes the vault, merging first what another program or device changed in the file since
     // it was last read or written. False after an input/output error, which was shown. A file
@@ -221,6 +227,11 @@ private:
     [[nodiscard]] const VaultKey& Keys() const;
     [[nodiscard]] const FieldCipher& Cipher() const;
     LoadResult Fail(const std::string& text);
+    // What ReadDataFile read, until Load takes it.
+    struct ReadFile {
+        Bytes content;
+        KeyRequest request;
+    };
     class Party;
     [[nodiscard]] SyncResult Sync(const CategoryNodes& nodes, bool write);
 
@@ -229,6 +240,7 @@ private:
     std::int32_t m_version = 0;
     bool m_loadSuccess = false;
     FieldDescriptions m_fieldDescs;
+    std::optional<ReadFile> m_read;
     std::unique_ptr<VaultKey> m_key;
     DataFileSync m_sync;
 };

@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -20,14 +19,14 @@
 #include "desktop/ui/CommandTable.h"
 #include "desktop/ui/DetailList.h"
 #include "desktop/ui/FindBar.h"
+#include "desktop/ui/FindController.h"
 #include "desktop/ui/InactivityCountdown.h"
 #include "desktop/ui/KeyboardIndicators.h"
+#include "desktop/ui/SharedFileSync.h"
 #include "desktop/ui/StoreMessages.h"
-#include "desktop/ui/TreeFinder.h"
 #include "desktop/ui/VaultTree.h"
 #include "desktop/ui/WebPages.h"
 #include "platform/Clock.h"
-#include "platform/DataFileWatcher.h"
 #include "platform/SecretClipboard.h"
 
 namespace cofrix::desktop {
@@ -56,6 +55,11 @@ MainForm::MainForm(MainFormServices services, QWidget* parent)
     m_clipboard = new platform::SecretClipboard(m_services.clock, this);
     BuildWindow();
     BuildCommands();
+    m_sync = new SharedFileSync(
+        *this, *m_mainTree, *m_readyPanel, m_services.boxes, m_services.clock,
+        {[this] { return IsFreeForMerge(); }, [this] { return SaveVault(); },
+         [this](VaultNode* node) { ForgetNode(node); },
+         [this](VaultNode* node) { KeepCutRecord(node); }, [this] { FollowMerge(); }});
     // Keys aimed at the window and clicks in the list count as activity; the tree reports
     // its own mouse buttons (eventFilter).
     auto* activity = new ActivityWatch(*this);
@@ -100,14 +104,20 @@ void MainForm::BuildWindow() {
     m_rightSplit->setStretchFactor(1, 1);
     m_rightSplit->setChildrenCollapsible(false);
 
+    m_readyPanel = new QLabel(QStringLiteral("Ready"), this);
+    m_readyPanel->setObjectName(QStringLiteral("ReadyPanel"));
     // The find box sits above the tree, hidden until Find.
-    m_findBar = new FindBar(this);
-    m_finder = std::make_unique<TreeFinder>(*m_mainTree);
+    m_find = new FindController(*this, *m_mainTree, *m_readyPanel);
+    connect(m_find, &FindController::SelectionCleared, this, [this] {
+        LoadItem(nullptr);
+        UpdateClipCommands();
+    });
+    connect(m_find, &FindController::Ended, this, &MainForm::UpdateClipCommands);
     auto* treePane = new QWidget(this);
     auto* treeColumn = new QVBoxLayout(treePane);
     treeColumn->setContentsMargins(0, 0, 0, 0);
     treeColumn->setSpacing(0);
-    treeColumn->addWidget(m_findBar);
+    treeColumn->addWidget(m_find->Bar());
     treeColumn->addWidget(m_mainTree, 1);
 
     m_mainSplit = new QSplitter(Qt::Horizontal, this);
@@ -119,8 +129,6 @@ void MainForm::BuildWindow() {
     m_mainSplit->setChildrenCollapsible(false);
     setCentralWidget(m_mainSplit);
 
-    m_readyPanel = new QLabel(QStringLiteral("Ready"), this);
-    m_readyPanel->setObjectName(QStringLiteral("ReadyPanel"));
     m_keyboard = MakeKeyboardStateProbe();
     m_capsPanel = new KeyboardIndicator(KeyboardIndicator::Light::CapsLock, *m_keyboard, this);
     m_numPanel = new KeyboardIndicator(KeyboardIndicator::Light::NumLock, *m_keyboard, this);
@@ -139,11 +147,6 @@ void MainForm::BuildWindow() {
     auto* deleteKey = new QShortcut(QKeySequence::Delete, m_mainTree);
     deleteKey->setContext(Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, [this] { Dispatch(QStringLiteral("Del")); });
-    connect(m_findBar, &FindBar::TextChanged, this, &MainForm::FilterTree);
-    connect(m_findBar, &FindBar::Accepted, this, &MainForm::SelectFirstMatch);
-    connect(m_findBar, &FindBar::Cancelled, this, [this] { EndFind(true); });
-    connect(m_findBar, &FindBar::Closed, this, [this] { EndFind(false); });
-    connect(m_mainTree, &VaultTree::ItemDropped, this, [this] { FollowSearch(true); });
     m_mainTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_mainTree, &QWidget::customContextMenuRequested, this, &MainForm::OnTreeMenuRequested);
     m_mainList->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -160,9 +163,6 @@ void MainForm::BuildWindow() {
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_mainTree->viewport() && event->type() == QEvent::MouseButtonPress) {
         RestartSecuTimer();
-    }
-    if (watched == m_mainTree && EscapeEndsFind(*event)) {
-        return true;
     }
     switch (event->type()) {
         case QEvent::KeyRelease:
@@ -231,12 +231,9 @@ void MainForm::Shutdown() {
     m_closed = true;
     SecureWipe(m_loginPwd);
     StopSecuTimer();
-    m_finder->Forget();
+    m_find->Forget();
     m_clipboard->Clear();
-    if (m_watcher != nullptr) {
-        m_watcher->Watch(QString());
-        m_mergeRetry->stop();
-    }
+    m_sync->Stop();
     const Qt::WindowStates notNormal =
         Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
     // Bounds of a window never shown, or shown minimised or maximised, are not worth keeping.
@@ -260,8 +257,46 @@ bool MainForm::SaveVault() {
     if (m_mainData->IsLoaded() && !m_mainData->IsKeyed()) {
         return true;
     }
-    const QScopedValueRollback busy(m_syncing, true);
+    const SharedFileSync::Hold busy(*m_sync);
     return m_mainData->SaveData(TreeCategoryNodes(*m_mainTree));
+}
+
+FindBar* MainForm::Finder() const {
+    return m_find->Bar();
+}
+
+bool MainForm::IsFiltering() const {
+    return m_find->IsFiltering();
+}
+
+bool MainForm::IsFreeForMerge() const {
+    // A command may hold a node or a record the merge would replace.
+    return m_state == State::Unlocked && !m_closed && !m_corrupt && m_commandDepth == 0;
+}
+
+void MainForm::ForgetNode(const VaultNode* node) {
+    if (node == m_clipNode) {
+        m_clipItem.reset();
+        m_clipNode = nullptr;
+    }
+    if (node == m_curParent) {
+        m_curParent = nullptr;
+    }
+}
+
+void MainForm::KeepCutRecord(const VaultNode* node) {
+    // A paste puts ClipItem back into the node: it must be the new record.
+    if (node == m_clipNode) {
+        m_clipItem = node->Record();
+    }
+}
+
+void MainForm::FollowMerge() {
+    // The records changed: the search looks at them afresh.
+    m_find->Forget();
+    m_find->Follow(true);
+    RefreshDetails();
+    UpdateClipCommands();
 }
 
 void MainForm::EndAfterCorruption() {

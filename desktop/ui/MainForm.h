@@ -3,10 +3,7 @@
 #include <QMainWindow>
 #include <QString>
 
-#include <filesystem>
 #include <memory>
-#include <optional>
-#include <set>
 #include <vector>
 
 #include "vault/DataStore.h"
@@ -19,12 +16,10 @@ class QTableWidget;
 
 namespace cofrix::platform {
 class Clock;
-class DataFileWatcher;
 class FileDialogPresenter;
 class HelpWindow;
 class MessageBoxPresenter;
 class SecretClipboard;
-class Timer;
 }  // namespace cofrix::platform
 
 namespace cofrix::desktop {
@@ -32,11 +27,12 @@ namespace cofrix::desktop {
 class CommandTable;
 class Configs;
 class FindBar;
+class FindController;
 class InactivityCountdown;
 class KeyboardIndicator;
 class KeyboardStateProbe;
+class SharedFileSync;
 class StoreMessages;
-class TreeFinder;
 class VaultNode;
 class VaultTree;
 class WebLauncher;
@@ -95,7 +91,7 @@ public:
     [[nodiscard]] QMenu* TreePopup() const { return m_treePopup; }
     [[nodiscard]] QMenu* ListPopup() const { return m_listPopup; }
     // The search box above the tree: Find shows it, typing in it narrows the tree.
-    [[nodiscard]] FindBar* Finder() const { return m_findBar; }
+    [[nodiscard]] FindBar* Finder() const;
     // The tree shows only what matches the search.
     [[nodiscard]] bool IsFiltering() const;
     // The record of the item waiting to be pasted; empty when no cut is pending.
@@ -124,6 +120,9 @@ private:
     // After a failed load: asks to put the backup in the data file's place, once a run.
     [[nodiscard]] bool OfferBackup();
     void EnterReadOnly();
+    // Asks for the password of the file the store read, keeping the keys for the load.
+    void AskStartPassword();
+    // Hands the load the keys of the password asked for before it.
     void OnCheckPassword(CheckPasswordEventArgs& e);
     // Whether a vault of that version would be offered protection after its unlock.
     [[nodiscard]] bool WouldOfferProtection(std::int32_t version);
@@ -163,44 +162,19 @@ private:
     void ShowOptions();
     void ShowAbout();
 
-    // Find: the box narrows the tree; Escape puts back the selection and expansion of before.
-    void OpenFind();
-    void FilterTree(const QString& text);
-    void SelectFirstMatch();
-    // Shows the whole tree again and hides the box, either putting back the selection of
-    // before the search or keeping the current one in view.
-    void EndFind(bool restoreSelection);
-    // After a change of the tree, shows again exactly what matches the search, if one is
-    // active; the count replaces the status line's text unless told not to.
-    void FollowSearch(bool showCount);
-    // What the status line says when nothing else is to be told: the search's count, or Ready.
-    [[nodiscard]] QString RestingStatus() const;
-    // Escape pressed in the tree while the find box is open ends the search as in the box.
-    bool EscapeEndsFind(const QEvent& event);
-    // A node the filter hides is never acted on: the selection leaves it.
-    void DropHiddenSelection();
-
-    // Selects a node, makes it the current one and scrolls it into view.
-    void ShowNode(VaultNode* node);
     // An item's decrypted description, the text of its node.
     [[nodiscard]] QString Description(const DataItem& item) const;
     // The save point: the store writes the whole tree (unless the vault in memory is damaged).
     bool SaveVault();
 
-    // Changes another device made to the data file, merged in while the vault is open.
-    void WatchDataFile();
-    void OnDataFileChanged();
-    // Merges a change seen on disk, unless the user is in the middle of something.
-    void RunPendingMerge();
-    void OfferConflictCopies();
-    // One question for the sync service's copies of the backup, not asked before this run.
-    void OfferRemovingBackupCopies(const std::vector<std::filesystem::path>& copies);
-    [[nodiscard]] bool MergeMustWait() const;
-    void OnFilePassword(FilePasswordEventArgs& e);
-    void OnChoosePassword(ChoosePasswordEventArgs& e);
-    void OnConfirmRemovals(RemovalsEventArgs& e);
-    void OnMergeChanges(MergePlan& plan);
-    void OnSynced(const SyncResult& result);
+    // Whether a merge from the data file may change the tree now (SharedFileSync asks).
+    [[nodiscard]] bool IsFreeForMerge() const;
+    // A merge is about to remove a node: the pending cut and the load's parent let go of it.
+    void ForgetNode(const VaultNode* node);
+    // A merge gave the cut item's node a new record: the paste puts that one back.
+    void KeepCutRecord(const VaultNode* node);
+    // After a merge the search, the details and the cut and paste commands follow the tree.
+    void FollowMerge();
 
     void StartSecuTimer();
     void StopSecuTimer();
@@ -218,6 +192,8 @@ private:
     bool m_readOnly = false;
     bool m_backupOffered = false;
     bool m_protectOffered = false;
+    // The keys of the password typed at the start, until the load takes them.
+    std::unique_ptr<VaultKey> m_startKey;
     // The password typed at the start, kept only until the protection offer is answered.
     std::u16string m_loginPwd;
 
@@ -237,32 +213,14 @@ private:
     CommandTable* m_commands = nullptr;
     QMenu* m_treePopup = nullptr;
     QMenu* m_listPopup = nullptr;
-    FindBar* m_findBar = nullptr;
-    std::unique_ptr<TreeFinder> m_finder;
-    // What the tree showed when the search began.
-    VaultNode* m_selectedBeforeFind = nullptr;
-    std::vector<VaultNode*> m_expandedBeforeFind;
-    int m_foundCount = 0;
+    // Find: the box above the tree narrows it.
+    FindController* m_find = nullptr;
     InactivityCountdown* m_secuTimer = nullptr;
     platform::SecretClipboard* m_clipboard = nullptr;
 
-    platform::DataFileWatcher* m_watcher = nullptr;
-    std::unique_ptr<platform::Timer> m_mergeRetry;
-    bool m_mergePending = false;
-    bool m_conflictCheck = false;
-    std::set<std::filesystem::path> m_offeredCopies;
-    // The conflict copy being merged, named when its password is asked for.
-    std::filesystem::path m_mergingCopy;
-    bool m_syncing = false;
+    // Changes another device made to the data file, merged in while the vault is open.
+    SharedFileSync* m_sync = nullptr;
     int m_commandDepth = 0;
-    // The data file the user would not give the password of; not asked again until it changes.
-    struct FileStamp {
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type written{};
-        bool operator==(const FileStamp&) const = default;
-    };
-    [[nodiscard]] std::optional<FileStamp> StampOfDataFile() const;
-    std::optional<FileStamp> m_declined;
 
     std::shared_ptr<DataItem> m_clipItem;
     VaultNode* m_clipNode = nullptr;  // the node ClipItem was cut from

@@ -6,8 +6,9 @@
 
 #include "desktop/app/Configs.h"
 #include "desktop/ui/CommandTable.h"
+#include "desktop/ui/FindController.h"
 #include "desktop/ui/MainForm.h"
-#include "desktop/ui/TreeFinder.h"
+#include "desktop/ui/SharedFileSync.h"
 #include "desktop/ui/VaultTree.h"
 
 namespace cofrix::desktop {
@@ -38,8 +39,13 @@ void MainForm::BuildCommands() {
         {"Import", "I&mport XML...", [this] { ImportXml(); }},
         {"Export", "&Export XML...", [this] { ExportXml(); }},
         {"Exit", "E&xit", [this] { close(); }},
-        {"Find", "&Find", [this] { OpenFind(); }, QKeySequence(Qt::CTRL | Qt::Key_F), Image("find"),
-         "Find"},
+        {"Find", "&Find",
+         [this] {
+             if (m_state == State::Unlocked) {
+                 m_find->Open();
+             }
+         },
+         QKeySequence(Qt::CTRL | Qt::Key_F), Image("find"), "Find"},
         {"ExpandAll", "&Expand All", [this] { m_mainTree->expandAll(); },
          QKeySequence(Qt::CTRL | Qt::Key_F9)},
         {"CollapseAll", "&Collapse All", [this] { m_mainTree->collapseAll(); },
@@ -112,22 +118,22 @@ bool MainForm::Dispatch(const QString& key) {
     StopSecuTimer();
     // The status line tells of the last thing that happened; a command starts afresh (a search
     // keeps its count meanwhile).
-    const QString resting = RestingStatus();
+    const QString resting = m_find->RestingStatus();
     m_readyPanel->setText(resting);
     ++m_commandDepth;
     const bool ran = m_commands->Run(key);
     --m_commandDepth;
     if (key != u"Find") {
         // The command may have changed what the search looks at.
-        m_finder->Forget();
+        m_find->Forget();
     }
     // The tree and the count follow what the command did; a message it left stands.
-    FollowSearch(m_readyPanel->text() == resting);
+    m_find->Follow(m_readyPanel->text() == resting);
     if (m_state == State::Unlocked && !m_closed) {
         StartSecuTimer();
     }
     // A change made elsewhere while the command ran is merged now that it is done.
-    RunPendingMerge();
+    m_sync->MergeWhenFree();
     return ran;
 }
 

@@ -5,18 +5,13 @@
 #include "desktop/ui/CateForm.h"
 #include "desktop/ui/CommandTable.h"
 #include "desktop/ui/DecryptedText.h"
+#include "desktop/ui/FindController.h"
 #include "desktop/ui/ItemForm.h"
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/VaultTree.h"
 #include "platform/MessageBoxes.h"
 
 namespace cofrix::desktop {
-
-void MainForm::ShowNode(VaultNode* node) {
-    m_mainTree->setCurrentItem(node);
-    node->setSelected(true);
-    m_mainTree->scrollToItem(node);
-}
 
 QString MainForm::Description(const DataItem& item) const {
     return DecryptedText(*m_mainData, item.Desc());
@@ -28,8 +23,8 @@ void MainForm::NewCategory() {
         return;
     }
     // What is added is seen: the search ends.
-    EndFind(false);
-    ShowNode(m_mainTree->AddCategory(form.CateName, form.iIcon));
+    m_find->End(false);
+    m_mainTree->ShowNode(m_mainTree->AddCategory(form.CateName, form.iIcon));
     SaveVault();
 }
 
@@ -44,8 +39,8 @@ void MainForm::NewItem() {
     }
     VaultNode* category = selected->IsItem() ? VaultTree::Node(selected->parent()) : selected;
     const std::shared_ptr<DataItem> record = form.GetItem();
-    EndFind(false);
-    ShowNode(m_mainTree->AddItem(category, Description(*record), record));
+    m_find->End(false);
+    m_mainTree->ShowNode(m_mainTree->AddItem(category, Description(*record), record));
     SaveVault();
 }
 
@@ -90,7 +85,7 @@ void MainForm::MakeCopy() {
         if (form.exec() != QDialog::Accepted) {
             return;
         }
-        EndFind(false);
+        m_find->End(false);
         copy = m_mainTree->AddCategory(form.CateName, form.iIcon);
     } else {
         ItemForm form(*m_mainData, std::shared_ptr<DataItem>(source->Record()->Clone()),
@@ -99,10 +94,10 @@ void MainForm::MakeCopy() {
             return;
         }
         const std::shared_ptr<DataItem> record = form.GetItem();
-        EndFind(false);
+        m_find->End(false);
         copy = m_mainTree->AddItem(VaultTree::Node(source->parent()), Description(*record), record);
     }
-    ShowNode(copy);
+    m_mainTree->ShowNode(copy);
     LoadItem(copy);
 }
 
@@ -149,11 +144,11 @@ void MainForm::DeleteSelection() {
     // that takes its place is selected, so the list never shows what was deleted.
     VaultNode* above = VaultTree::Node(m_mainTree->itemAbove(node));
     if (above != nullptr) {
-        ShowNode(above);
+        m_mainTree->ShowNode(above);
     }
     delete node;
     if (above == nullptr && m_mainTree->CategoryCount() > 0) {
-        ShowNode(m_mainTree->Category(0));
+        m_mainTree->ShowNode(m_mainTree->Category(0));
     }
     // The category above was shown while the deleted item still counted among its children.
     RefreshDetails();
@@ -183,7 +178,7 @@ void MainForm::PasteItem() {
     pasted->setData(0, Qt::ForegroundRole, QVariant());
     m_clipItem.reset();
     m_clipNode = nullptr;
-    ShowNode(pasted);
+    m_mainTree->ShowNode(pasted);
     UpdateClipCommands();
 }
 
@@ -198,7 +193,7 @@ void MainForm::UpdateClipCommands() {
 void MainForm::OnTreeMenuRequested(const QPoint& position) {
     VaultNode* node = VaultTree::Node(m_mainTree->itemAt(position));
     if (node != nullptr) {
-        ShowNode(node);
+        m_mainTree->ShowNode(node);
     }
     m_treePopup->popup(m_mainTree->viewport()->mapToGlobal(position));
 }

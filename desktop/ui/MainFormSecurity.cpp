@@ -6,11 +6,13 @@
 #include "desktop/app/Configs.h"
 #include "desktop/ui/AboutDlg.h"
 #include "desktop/ui/DetailList.h"
+#include "desktop/ui/FindController.h"
 #include "desktop/ui/InactivityCountdown.h"
 #include "desktop/ui/LockCycle.h"
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/OptionForm.h"
 #include "desktop/ui/PasswordChange.h"
+#include "desktop/ui/SharedFileSync.h"
 #include "platform/SecretClipboard.h"
 
 namespace cofrix::desktop {
@@ -29,7 +31,7 @@ void MainForm::LockVault() {
     }
     StopSecuTimer();
     // The search ends, and the text it kept is wiped with the rest.
-    EndFind(false);
+    m_find->End(false);
     m_state = State::Locked;
     m_clipboard->Clear();
     // Decrypted values and the note leave the window, not only the screen; the selection
@@ -50,8 +52,7 @@ void MainForm::LockVault() {
     m_state = State::Unlocked;
     RefreshDetails();
     StartSecuTimer();
-    m_conflictCheck = true;
-    RunPendingMerge();
+    m_sync->LookForCopies();
 }
 
 void MainForm::ChangePassword() {

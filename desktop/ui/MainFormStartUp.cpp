@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScopedValueRollback>
 #include <QStatusBar>
 
 #include <filesystem>
@@ -16,8 +15,10 @@
 #include "desktop/ui/ChgPwdForm.h"
 #include "desktop/ui/ChooseFileForm.h"
 #include "desktop/ui/CommandTable.h"
+#include "desktop/ui/FindController.h"
 #include "desktop/ui/LoginForm.h"
 #include "desktop/ui/MainForm.h"
+#include "desktop/ui/SharedFileSync.h"
 #include "desktop/ui/StoreMessages.h"
 #include "desktop/ui/VaultTree.h"
 #include "platform/BackgroundWork.h"
@@ -37,7 +38,7 @@ bool MainForm::StartUp() {
     } else {
         m_state = State::Unlocked;
         StartSecuTimer();
-        WatchDataFile();
+        m_sync->Start();
         // Once the window is up, so that the protection's wait happens in front of it.
         QMetaObject::invokeMethod(this, &MainForm::OfferProtection, Qt::QueuedConnection);
     }
@@ -77,14 +78,8 @@ void MainForm::CreateStore(const QString& path) {
         [this](DataStore&, CheckPasswordEventArgs& e) { OnCheckPassword(e); });
     m_mainData->LoadCategory.Add([this](DataStore&, CategoryEventArgs& e) { OnLoadCategory(e); });
     m_mainData->LoadItem.Add([this](DataStore&, ItemEventArgs& e) { OnLoadItem(e); });
-    m_mainData->FilePassword.Add(
-        [this](DataStore&, FilePasswordEventArgs& e) { OnFilePassword(e); });
-    m_mainData->ConfirmRemovals.Add(
-        [this](DataStore&, RemovalsEventArgs& e) { OnConfirmRemovals(e); });
-    m_mainData->MergeChanges.Add([this](DataStore&, MergeEventArgs& e) { OnMergeChanges(e.Plan); });
-    m_mainData->Synced.Add([this](DataStore&, SyncEventArgs& e) { OnSynced(e.Result); });
-    m_mainData->ChoosePassword.Add(
-        [this](DataStore&, ChoosePasswordEventArgs& e) { OnChoosePassword(e); });
+    m_sync->Attach(*m_mainData);
+    m_find->Attach(*m_mainData);
 }
 
 bool MainForm::StartNewVault() {
@@ -108,8 +103,14 @@ bool MainForm::StartNewVault() {
 }
 
 bool MainForm::LoadVault() {
+    // The password goes one way: the store says what it is checked against, the dialog gives
+    // the keys, and the load takes them.
+    const LoadResult read = m_mainData->ReadDataFile();
+    if (read == LoadResult::Success) {
+        AskStartPassword();
+    }
     m_mainTree->BeginBatch();
-    const LoadResult result = m_mainData->Load();
+    const LoadResult result = read == LoadResult::Success ? m_mainData->Load() : read;
     m_mainTree->EndBatch();
     m_curParent = nullptr;
     switch (result) {
@@ -206,18 +207,23 @@ void MainForm::EnterReadOnly() {
     statusBar()->insertWidget(0, panel);
 }
 
-void MainForm::OnCheckPassword(CheckPasswordEventArgs& e) {
+void MainForm::AskStartPassword() {
     // The main window is not shown yet: the dialog stands on its own, centred on the screen.
-    LoginForm login(e.Request, m_services.boxes);
+    LoginForm login(m_mainData->LoadRequest(), m_services.boxes);
     // The offer to protect an old-format file needs the password again.
-    login.KeepPassword = WouldOfferProtection(e.Version);
+    login.KeepPassword = WouldOfferProtection(m_mainData->Version());
     if (login.exec() == QDialog::Accepted) {
-        e.Key = std::move(login.Key);
+        m_startKey = std::move(login.Key);
         SecureWipe(m_loginPwd);
         // Copied, not moved: a short text's characters would stay behind in the dialog's.
         m_loginPwd = login.Pwd;
         SecureWipe(login.Pwd);
     }
+}
+
+void MainForm::OnCheckPassword(CheckPasswordEventArgs& e) {
+    // Asked for before the load: the keys go to the store as the dialog gave them.
+    e.Key = std::move(m_startKey);
 }
 
 bool MainForm::WouldOfferProtection(std::int32_t version) {
@@ -269,7 +275,7 @@ void MainForm::OfferProtection() {
         return;
     }
     // No merge may change the vault between the new keys and the save that uses them.
-    const QScopedValueRollback busy(m_syncing, true);
+    const SharedFileSync::Hold busy(*m_sync);
     const QString ready = m_readyPanel->text();
     m_readyPanel->setText(QStringLiteral("Protecting the vault..."));
     // The worker reads its own copy: the window may be closed while it runs.

@@ -11,6 +11,7 @@
 #include "desktop/ui/CommandTable.h"
 #include "desktop/ui/DetailList.h"
 #include "desktop/ui/FieldNameForm.h"
+#include "desktop/ui/FindController.h"
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/VaultTree.h"
 #include "desktop/ui/WebPages.h"
@@ -121,7 +122,7 @@ void MainForm::ImportXml() {
         repaint();
         result = TextImport(TreeIcons::Count).ImportData(FilePath(*path), *m_mainData);
         // What is added is seen: the search ends.
-        EndFind(false);
+        m_find->End(false);
         m_mainTree->BeginBatch();
         for (const VaultModel::Category& category : result.categories) {
             VaultNode* node =

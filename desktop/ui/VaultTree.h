@@ -66,6 +66,9 @@ public:
     // The first selected node; nullptr when nothing is selected.
     [[nodiscard]] VaultNode* SelectedNode() const;
 
+    // Selects a node, makes it the current one and scrolls it into view.
+    void ShowNode(VaultNode* node);
+
     // Adding many nodes one by one re-sorts each time; a batch sorts once at the end.
     void BeginBatch();
     void EndBatch();
@@ -92,8 +95,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void ShowNode(VaultNode* node);
-
     VaultNode* m_dragItem = nullptr;
 };
 

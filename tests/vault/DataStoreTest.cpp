@@ -150,6 +150,25 @@ TEST_F(DataStoreTest, MissingFileAndOldVersionsAreReported) {
     }
 }
 
+TEST_F(DataStoreTest, AKeyAskedForBeforeTheLoadOpensWhatWasReadWithoutReadingAgain) {
+    test::WriteDesktopVault(File(), u"pw", {{u"Read", 0, {}}});
+    test::RecordingSink sink;
+    DataStore store(File(), sink);
+    ASSERT_EQ(store.ReadDataFile(), LoadResult::Success);
+    std::unique_ptr<VaultKey> key = store.LoadRequest().Unlock(u"pw");
+    ASSERT_TRUE(key);
+    // Replaced between the read and the load: the load goes on from what was read.
+    test::WriteDesktopVault(File(), u"other", {{u"Later", 0, {}}});
+    store.CheckPassword.Add(
+        [&key](DataStore&, CheckPasswordEventArgs& e) { e.Key = std::move(key); });
+    VaultModel model;
+    model.Attach(store);
+    ASSERT_EQ(store.Load(), LoadResult::Success);
+    ASSERT_EQ(model.Categories().size(), 1u);
+    EXPECT_EQ(model.Categories()[0].name, u"Read");
+    EXPECT_TRUE(sink.shown.empty());
+}
+
 TEST_F(DataStoreTest, TruncatedFilesFailWithoutCrashAndAreNeverOverwritten) {
     test::WriteDesktopVault(
         File(), u"pw",

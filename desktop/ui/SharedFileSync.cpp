@@ -1,5 +1,5 @@
-// The main window's side of a data file shared with other devices: changes made elsewhere are
-// merged into the tree as they arrive, and the user hears what came of it.
+#include "desktop/ui/SharedFileSync.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -9,10 +9,8 @@
 #include <chrono>
 
 #include "desktop/app/AppRes.h"
-#include "desktop/ui/FindBar.h"
+#include "desktop/ui/DecryptedText.h"
 #include "desktop/ui/LoginForm.h"
-#include "desktop/ui/MainForm.h"
-#include "desktop/ui/TreeFinder.h"
 #include "desktop/ui/TreeMergeTarget.h"
 #include "desktop/ui/VaultTree.h"
 #include "platform/Clock.h"
@@ -55,62 +53,106 @@ QString TwoVersionsText(const std::vector<MergePlan::TwoVersions>& items) {
 
 }  // namespace
 
-void MainForm::WatchDataFile() {
-    if (m_watcher == nullptr) {
-        m_watcher = new platform::DataFileWatcher(m_services.clock, std::chrono::seconds(1), this);
-        // Queued: the merge may ask for a password, which should not run inside the timer.
-        connect(m_watcher, &platform::DataFileWatcher::changed, this, &MainForm::OnDataFileChanged,
-                Qt::QueuedConnection);
-        m_mergeRetry = m_services.clock.createTimer();
-        connect(m_mergeRetry.get(), &platform::Timer::timeout, this, &MainForm::RunPendingMerge);
-    }
-    m_watcher->Watch(QFile::decodeName(QByteArray::fromStdString(m_mainData->DataFile().string())));
-    // A conflict copy left from before is offered once the window is up.
-    m_conflictCheck = true;
-    QMetaObject::invokeMethod(this, &MainForm::RunPendingMerge, Qt::QueuedConnection);
+SharedFileSync::SharedFileSync(QWidget& window, VaultTree& tree, QLabel& status,
+                               platform::MessageBoxPresenter& boxes, platform::Clock& clock,
+                               Hooks hooks)
+    : QObject(&window),
+      m_window(window),
+      m_tree(tree),
+      m_status(status),
+      m_boxes(boxes),
+      m_clock(clock),
+      m_hooks(std::move(hooks)) {}
+
+SharedFileSync::~SharedFileSync() = default;
+
+void SharedFileSync::Attach(DataStore& store) {
+    m_store = &store;
+    store.FilePassword.Add([this](DataStore&, FilePasswordEventArgs& e) { OnFilePassword(e); });
+    store.ConfirmRemovals.Add([this](DataStore&, RemovalsEventArgs& e) { OnConfirmRemovals(e); });
+    store.MergeChanges.Add([this](DataStore&, MergeEventArgs& e) { OnMergeChanges(e.Plan); });
+    store.Synced.Add([this](DataStore&, SyncEventArgs& e) { OnSynced(e.Result); });
+    store.ChoosePassword.Add(
+        [this](DataStore&, ChoosePasswordEventArgs& e) { OnChoosePassword(e); });
 }
 
-void MainForm::OnDataFileChanged() {
+void SharedFileSync::Start() {
+    if (m_watcher == nullptr) {
+        m_watcher = new platform::DataFileWatcher(m_clock, std::chrono::seconds(1), this);
+        // Queued: the merge may ask for a password, which should not run inside the timer.
+        connect(m_watcher, &platform::DataFileWatcher::changed, this,
+                &SharedFileSync::OnDataFileChanged, Qt::QueuedConnection);
+        m_retry = m_clock.createTimer();
+        connect(m_retry.get(), &platform::Timer::timeout, this, &SharedFileSync::MergeWhenFree);
+    }
+    m_watcher->Watch(QFile::decodeName(QByteArray::fromStdString(m_store->DataFile().string())));
+    // A conflict copy left from before is offered once the window is up.
+    m_conflictCheck = true;
+    QMetaObject::invokeMethod(this, &SharedFileSync::MergeWhenFree, Qt::QueuedConnection);
+}
+
+void SharedFileSync::Stop() {
+    m_stopped = true;
+    if (m_watcher != nullptr) {
+        m_watcher->Watch(QString());
+        m_retry->stop();
+    }
+}
+
+void SharedFileSync::LookForCopies() {
+    m_conflictCheck = true;
+    MergeWhenFree();
+}
+
+QWidget* SharedFileSync::BoxOwner() const {
+    return m_window.isVisible() ? &m_window : nullptr;
+}
+
+bool SharedFileSync::AskYes(const QString& question) const {
+    return m_boxes.show(BoxOwner(), AppRes::Caption(), question, QMessageBox::Question,
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+void SharedFileSync::OnDataFileChanged() {
     m_conflictCheck = true;
     if (m_declined && m_declined == StampOfDataFile()) {
         return;
     }
-    m_mergePending = true;
-    RunPendingMerge();
+    m_pending = true;
+    MergeWhenFree();
 }
 
-bool MainForm::MergeMustWait() const {
+bool SharedFileSync::MergeMustWait() const {
     // A dialog or an editor may hold a node or a record the merge would replace.
-    return m_state != State::Unlocked || m_closed || m_corrupt || m_syncing || m_commandDepth > 0 ||
-           QApplication::activeModalWidget() != nullptr ||
-           QApplication::activePopupWidget() != nullptr || m_mainTree->DragItem() != nullptr ||
-           m_mainTree->IsRenaming();
+    return !m_hooks.windowFree() || m_busy || QApplication::activeModalWidget() != nullptr ||
+           QApplication::activePopupWidget() != nullptr || m_tree.DragItem() != nullptr ||
+           m_tree.IsRenaming();
 }
 
-void MainForm::RunPendingMerge() {
-    if ((!m_mergePending && !m_conflictCheck) || m_mainData == nullptr) {
-        if (m_mergeRetry) {
-            m_mergeRetry->stop();
+void SharedFileSync::MergeWhenFree() {
+    if ((!m_pending && !m_conflictCheck) || m_store == nullptr || m_stopped) {
+        if (m_retry) {
+            m_retry->stop();
         }
         return;
     }
     if (MergeMustWait()) {
-        if (!m_closed && !m_mergeRetry->isActive()) {
-            m_mergeRetry->start(kMergeRetry);
+        if (!m_retry->isActive()) {
+            m_retry->start(kMergeRetry);
         }
         return;
     }
-    m_mergeRetry->stop();
-    if (m_mergePending) {
-        m_mergePending = false;
+    m_retry->stop();
+    if (m_pending) {
+        m_pending = false;
         bool saveNow = false;
         {
-            const QScopedValueRollback busy(m_syncing, true);
-            saveNow = m_mainData->RefreshFromDisk(TreeCategoryNodes(*m_mainTree)).oursChanged;
+            const Hold busy(*this);
+            saveNow = m_store->RefreshFromDisk(TreeCategoryNodes(m_tree)).oursChanged;
         }
         // The merged vault holds changes of ours the file lacks: write them for the other side.
         if (saveNow) {
-            SaveVault();
+            m_hooks.save();
         }
     }
     if (m_conflictCheck) {
@@ -119,40 +161,35 @@ void MainForm::RunPendingMerge() {
     }
 }
 
-void MainForm::OfferConflictCopies() {
-    const ConflictCopies found = FindConflictCopies(m_mainData->DataFile());
+void SharedFileSync::OfferConflictCopies() {
+    const ConflictCopies found = FindConflictCopies(m_store->DataFile());
     for (const std::filesystem::path& copy : found.data) {
         // Once a run: a No is asked again at the next start.
         if (!m_offeredCopies.insert(copy).second) {
             continue;
         }
-        const auto answer = m_services.boxes.show(
-            BoxOwner(), AppRes::Caption(),
-            QStringLiteral("Another version of your vault was found beside it, made by the "
-                           "synchronisation service when both devices changed it. Merge it "
-                           "now?\n\n%1")
-                .arg(PathText(copy.filename())),
-            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes) {
+        if (!AskYes(QStringLiteral("Another version of your vault was found beside it, made by the "
+                                   "synchronisation service when both devices changed it. Merge "
+                                   "it now?\n\n%1")
+                        .arg(PathText(copy.filename())))) {
             continue;
         }
         SyncResult merged;
         {
-            const QScopedValueRollback busy(m_syncing, true);
+            const Hold busy(*this);
             const QScopedValueRollback merging(m_mergingCopy, copy);
-            merged = m_mainData->MergeOtherFile(TreeCategoryNodes(*m_mainTree), copy);
+            merged = m_store->MergeOtherFile(TreeCategoryNodes(m_tree), copy);
         }
         if (merged.outcome == SyncResult::Outcome::NotMerged ||
             merged.outcome == SyncResult::Outcome::Failed) {
-            m_services.boxes.show(BoxOwner(), AppRes::Caption(),
-                                  QString::fromStdString(CopyNotMergedText(copy, merged.error)),
-                                  merged.outcome == SyncResult::Outcome::Failed
-                                      ? QMessageBox::Critical
-                                      : QMessageBox::Warning);
+            m_boxes.show(BoxOwner(), AppRes::Caption(),
+                         QString::fromStdString(CopyNotMergedText(copy, merged.error)),
+                         merged.outcome == SyncResult::Outcome::Failed ? QMessageBox::Critical
+                                                                       : QMessageBox::Warning);
             continue;
         }
         // The copy goes only once what it held is safely in the data file.
-        if (SaveVault()) {
+        if (m_hooks.save()) {
             std::error_code ignored;
             std::filesystem::remove(copy, ignored);
         }
@@ -161,7 +198,7 @@ void MainForm::OfferConflictCopies() {
     OfferRemovingBackupCopies(found.backup);
 }
 
-void MainForm::OfferRemovingBackupCopies(const std::vector<std::filesystem::path>& copies) {
+void SharedFileSync::OfferRemovingBackupCopies(const std::vector<std::filesystem::path>& copies) {
     QStringList names;
     std::vector<std::filesystem::path> fresh;
     for (const std::filesystem::path& copy : copies) {
@@ -173,14 +210,10 @@ void MainForm::OfferRemovingBackupCopies(const std::vector<std::filesystem::path
     if (fresh.empty()) {
         return;
     }
-    const auto answer = m_services.boxes.show(
-        BoxOwner(), AppRes::Caption(),
-        QStringLiteral("The synchronisation service also made copies of the backup beside your "
-                       "vault. Each device keeps its own backup, so they are not needed. Remove "
-                       "them?\n\n%1")
-            .arg(names.join(QLatin1Char('\n'))),
-        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer != QMessageBox::Yes) {
+    if (!AskYes(QStringLiteral("The synchronisation service also made copies of the backup "
+                               "beside your vault. Each device keeps its own backup, so they are "
+                               "not needed. Remove them?\n\n%1")
+                    .arg(names.join(QLatin1Char('\n'))))) {
         return;
     }
     // Only those asked about: copies declined earlier stay.
@@ -190,8 +223,8 @@ void MainForm::OfferRemovingBackupCopies(const std::vector<std::filesystem::path
     }
 }
 
-void MainForm::OnFilePassword(FilePasswordEventArgs& e) {
-    LoginForm login(e.Request, m_services.boxes, BoxOwner());
+void SharedFileSync::OnFilePassword(FilePasswordEventArgs& e) {
+    LoginForm login(e.Request, m_boxes, BoxOwner());
     login.SetPrompt(
         m_mergingCopy.empty()
             ? QStringLiteral("The data file was changed on another device and now has another "
@@ -204,7 +237,7 @@ void MainForm::OnFilePassword(FilePasswordEventArgs& e) {
     }
 }
 
-void MainForm::OnChoosePassword(ChoosePasswordEventArgs& e) {
+void SharedFileSync::OnChoosePassword(ChoosePasswordEventArgs& e) {
     platform::MessageBoxRequest request{
         AppRes::Caption(),
         QStringLiteral("%1 has another password than this vault: the password was changed on "
@@ -213,13 +246,12 @@ void MainForm::OnChoosePassword(ChoosePasswordEventArgs& e) {
         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
     request.buttonTexts = {{QMessageBox::Yes, QStringLiteral("This vault's password")},
                            {QMessageBox::No, QStringLiteral("The copy's password")}};
-    e.Choice = m_services.boxes.present(BoxOwner(), request) == QMessageBox::No
-                   ? PasswordChoice::Theirs
-                   : PasswordChoice::Ours;
+    e.Choice = m_boxes.present(BoxOwner(), request) == QMessageBox::No ? PasswordChoice::Theirs
+                                                                       : PasswordChoice::Ours;
 }
 
-void MainForm::OnConfirmRemovals(RemovalsEventArgs& e) {
-    const auto answer = m_services.boxes.show(
+void SharedFileSync::OnConfirmRemovals(RemovalsEventArgs& e) {
+    const auto answer = m_boxes.show(
         BoxOwner(), AppRes::Caption(),
         QStringLiteral("The data file was changed elsewhere, and merging it would delete %1 of "
                        "the %2 items in this vault.\n\nDelete them? This vault as it is now is "
@@ -230,60 +262,44 @@ void MainForm::OnConfirmRemovals(RemovalsEventArgs& e) {
     e.Remove = answer == QMessageBox::Yes;
 }
 
-void MainForm::OnMergeChanges(MergePlan& plan) {
-    VaultNode* selected = m_mainTree->SelectedNode();
-    TreeMergeTarget target(*m_mainTree, {[this](const DataItem& item) { return Description(item); },
-                                         [this, &selected](VaultNode* node) {
-                                             // The selection falls back to the category; children
-                                             // leave first.
-                                             if (node == selected) {
-                                                 selected = VaultTree::Node(node->parent());
-                                             }
-                                             if (node == m_clipNode) {
-                                                 m_clipItem.reset();
-                                                 m_clipNode = nullptr;
-                                             }
-                                             if (node == m_curParent) {
-                                                 m_curParent = nullptr;
-                                             }
-                                         },
-                                         [this](VaultNode* node) {
-                                             // A paste puts ClipItem back into the node: it must be
-                                             // the new record.
-                                             if (node == m_clipNode) {
-                                                 m_clipItem = node->Record();
-                                             }
-                                         }});
+void SharedFileSync::OnMergeChanges(MergePlan& plan) {
+    VaultNode* selected = m_tree.SelectedNode();
+    TreeMergeTarget target(
+        m_tree, {[this](const DataItem& item) { return DecryptedText(*m_store, item.Desc()); },
+                 [this, &selected](VaultNode* node) {
+                     // The selection falls back to the category; children leave first.
+                     if (node == selected) {
+                         selected = VaultTree::Node(node->parent());
+                     }
+                     m_hooks.leaving(node);
+                 },
+                 m_hooks.replaced});
     {
-        const QSignalBlocker quiet(m_mainTree);
-        m_mainTree->BeginBatch();
+        const QSignalBlocker quiet(m_tree);
+        m_tree.BeginBatch();
         ApplyMergePlan(plan, target);
-        m_mainTree->EndBatch();
-        if (selected == nullptr && m_mainTree->CategoryCount() > 0) {
-            selected = m_mainTree->Category(0);
+        m_tree.EndBatch();
+        if (selected == nullptr && m_tree.CategoryCount() > 0) {
+            selected = m_tree.Category(0);
         }
-        if (selected != nullptr && selected != m_mainTree->SelectedNode()) {
-            ShowNode(selected);
+        if (selected != nullptr && selected != m_tree.SelectedNode()) {
+            m_tree.ShowNode(selected);
         }
     }
-    // The records changed: the search looks at them afresh.
-    m_finder->Forget();
-    FollowSearch(true);
-    RefreshDetails();
-    UpdateClipCommands();
+    m_hooks.merged();
 }
 
-void MainForm::OnSynced(const SyncResult& result) {
+void SharedFileSync::OnSynced(const SyncResult& result) {
     switch (result.outcome) {
         case SyncResult::Outcome::Merged: {
             m_declined.reset();
-            m_readyPanel->setText(QStringLiteral("Merged changes made elsewhere"));
+            m_status.setText(QStringLiteral("Merged changes made elsewhere"));
             QStringList notes;
             if (result.otherVault) {
                 notes << QStringLiteral(
                              "%1 was replaced by another vault; both were merged, keeping "
                              "everything each held.")
-                             .arg(PathText(m_mainData->DataFile().filename()));
+                             .arg(PathText(m_store->DataFile().filename()));
             }
             if (!result.notMergedCopy.empty()) {
                 notes << QStringLiteral(
@@ -306,14 +322,14 @@ void MainForm::OnSynced(const SyncResult& result) {
                     "The vault now opens with the password of the merged copy.");
             }
             if (!notes.isEmpty()) {
-                m_services.boxes.show(BoxOwner(), AppRes::Caption(),
-                                      notes.join(QStringLiteral("\n\n")), QMessageBox::Information);
+                m_boxes.show(BoxOwner(), AppRes::Caption(), notes.join(QStringLiteral("\n\n")),
+                             QMessageBox::Information);
             }
             break;
         }
         case SyncResult::Outcome::NotMerged:
             m_declined = StampOfDataFile();
-            m_services.boxes.show(
+            m_boxes.show(
                 BoxOwner(), AppRes::Caption(),
                 result.notMergedCopy.empty()
                     ? QStringLiteral("The data file was changed on another device and could not "
@@ -333,14 +349,14 @@ void MainForm::OnSynced(const SyncResult& result) {
     }
 }
 
-std::optional<MainForm::FileStamp> MainForm::StampOfDataFile() const {
+std::optional<SharedFileSync::FileStamp> SharedFileSync::StampOfDataFile() const {
     std::error_code error;
     FileStamp stamp;
-    stamp.size = std::filesystem::file_size(m_mainData->DataFile(), error);
+    stamp.size = std::filesystem::file_size(m_store->DataFile(), error);
     if (error) {
         return std::nullopt;
     }
-    stamp.written = std::filesystem::last_write_time(m_mainData->DataFile(), error);
+    stamp.written = std::filesystem::last_write_time(m_store->DataFile(), error);
     if (error) {
         return std::nullopt;
     }
