@@ -43,9 +43,13 @@ NodeDetails DetailListFiller::Describe(const VaultNode& node, const DataStore& s
                                        bool hidePwd) {
     NodeDetails details;
     if (node.IsCategory()) {
+        // While Find narrows the tree, the items it shows.
+        int shown = 0;
+        for (int i = 0; i < node.childCount(); ++i) {
+            shown += node.child(i)->isHidden() ? 0 : 1;
+        }
         details.rows.push_back(
-            {AppRes::Text(u"NumItems")
-                 .replace(QStringLiteral("{0}"), QString::number(node.childCount())),
+            {AppRes::Text(u"NumItems").replace(QStringLiteral("{0}"), QString::number(shown)),
              QString()});
         return details;
     }

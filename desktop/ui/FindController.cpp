@@ -99,11 +99,13 @@ void FindController::FilterTree(const QString& text) {
             m_tree.scrollToItem(selected);
         }
         m_status.setText(QStringLiteral("Ready"));
+        emit ShownChanged();
         return;
     }
     m_foundCount = m_finder->Filter(text, *m_store);
     DropHiddenSelection();
     m_status.setText(FoundText(m_foundCount));
+    emit ShownChanged();
 }
 
 QString FindController::RestingStatus() const {
@@ -119,6 +121,7 @@ void FindController::Follow(bool showCount) {
     if (showCount) {
         m_status.setText(FoundText(m_foundCount));
     }
+    emit ShownChanged();
 }
 
 bool FindController::eventFilter(QObject* watched, QEvent* event) {
@@ -177,6 +180,7 @@ void FindController::End(bool restoreSelection) {
     }
     m_status.setText(QStringLiteral("Ready"));
     m_tree.setFocus(Qt::OtherFocusReason);
+    emit ShownChanged();
     emit Ended();
 }
 

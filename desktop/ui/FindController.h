@@ -56,6 +56,8 @@ signals:
     void SelectionCleared();
     // The search ended.
     void Ended();
+    // The tree shows other items: what the window shows of a category may have changed.
+    void ShownChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

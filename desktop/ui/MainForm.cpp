@@ -113,6 +113,7 @@ void MainForm::BuildWindow() {
         UpdateClipCommands();
     });
     connect(m_find, &FindController::Ended, this, &MainForm::UpdateClipCommands);
+    connect(m_find, &FindController::ShownChanged, this, &MainForm::RefreshDetails);
     auto* treePane = new QWidget(this);
     auto* treeColumn = new QVBoxLayout(treePane);
     treeColumn->setContentsMargins(0, 0, 0, 0);

@@ -127,6 +127,28 @@ TEST_F(FindTest, TypingShowsOnlyTheItemsHoldingTheTextWithTheirCategories) {
     EXPECT_EQ(Lines(*form), kWholeTree);
 }
 
+TEST_F(FindTest, ASelectedCategoryCountsTheItemsTheSearchShows) {
+    auto form = OpenSample();
+    Find(*form, QStringLiteral("Bank"))->setSelected(true);
+    const auto count = [&form] { return form->findChild<QTableWidget*>()->item(0, 0)->text(); };
+    ASSERT_EQ(count(), QStringLiteral("Number of Items: 2"));
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("sav"), QStringLiteral("Number of Items: 1")},
+        {QStringLiteral("example"), QStringLiteral("Number of Items: 1")},
+        {QString(), QStringLiteral("Number of Items: 2")},
+        {QStringLiteral("branch"), QStringLiteral("Number of Items: 1")},
+    };
+    for (const auto& [typed, want] : cases) {
+        Search(*form, typed);
+        ASSERT_TRUE(Find(*form, QStringLiteral("Bank"))->isSelected()) << typed.toStdString();
+        EXPECT_EQ(count(), want) << typed.toStdString();
+    }
+    // Escape shows every item again, the category still selected.
+    QTest::keyClick(form->Finder()->Box(), Qt::Key_Escape);
+    ASSERT_TRUE(Find(*form, QStringLiteral("Bank"))->isSelected());
+    EXPECT_EQ(count(), QStringLiteral("Number of Items: 2"));
+}
+
 TEST_F(FindTest, EnterSelectsTheFirstMatchAndTheTreeMovesOnlyThroughWhatIsShown) {
     auto form = OpenSample();
     Search(*form, QStringLiteral("example"));
