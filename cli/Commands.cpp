@@ -295,7 +295,7 @@ int RunResave(const Arguments& given) {
         target.InitNewFile();
         target.FieldDescs() = source.store.FieldDescs();
         if (const std::error_code error = target.SaveData(source.tree)) {
-            return Fail({DeviceFailureText(target, out, error)});
+            return Fail({DeviceFailureText(target, error)});
         }
     }
     if (format == Format::Old) {
@@ -358,7 +358,7 @@ int RunProtect(const Arguments& given) {
     } else {
         auto& store = device->store;
         if (const std::error_code error = store.Protect(device->tree, std::move(key))) {
-            return Fail({DeviceFailureText(store, file, error)});
+            return Fail({DeviceFailureText(store, error)});
         }
         if (!store.LastWarnings().empty()) {
             std::cerr << "cofrix-cli: ";

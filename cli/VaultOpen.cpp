@@ -109,8 +109,8 @@ std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view pass
     return Failure{Describe(file, vault.errors.LastError().value_or("cannot be read")), 1};
 }
 
-std::string DeviceFailureText(const device::DeviceStore& store, const std::filesystem::path& file,
-                              std::error_code error) {
+std::string DeviceFailureText(const device::DeviceStore& store, std::error_code error) {
+    const std::filesystem::path& file = store.DataPath();
     if (const auto& failure = store.LastFailure()) {
         return NamingFile(file, ProblemText(*failure));
     }
@@ -122,7 +122,7 @@ std::string DeviceFailureText(const device::DeviceStore& store, const std::files
 std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view password) {
     auto& store = vault.store;
     if (const std::error_code error = store.OpenDataFile()) {
-        return Failure{DeviceFailureText(store, store.DataPath(), error)};
+        return Failure{DeviceFailureText(store, error)};
     }
     // A protected file is checked by the derivation that gives its keys: one, not two.
     if (store.Version() != kProtectedVersion && !store.AcceptsPassword(password)) {
@@ -137,7 +137,7 @@ std::optional<Failure> OpenDevice(DeviceVault& vault, std::u16string_view passwo
                                                       : "cannot set up the cipher")};
     }
     if (const std::error_code error = store.Load(vault.tree)) {
-        return Failure{DeviceFailureText(store, store.DataPath(), error)};
+        return Failure{DeviceFailureText(store, error)};
     }
     return std::nullopt;
 }

@@ -72,9 +72,8 @@ struct DeviceVault {
 // Tells on standard output what the last save merged.
 void PrintMerges(const DesktopVault& vault);
 
-// Why the handheld store could not read or write `file`: its own text, else the cause.
-std::string DeviceFailureText(const device::DeviceStore& store, const std::filesystem::path& file,
-                              std::error_code error);
+// Why the handheld store could not read or write its file: its own text, else the cause.
+std::string DeviceFailureText(const device::DeviceStore& store, std::error_code error);
 // What a store could not do with a file, in the words the windows use too.
 std::string ProblemText(const FileProblem& problem);
 // "FILE: cause"
