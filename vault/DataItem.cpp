@@ -1,5 +1,6 @@
 #include "vault/DataItem.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace cofrix {
@@ -7,18 +8,11 @@ namespace cofrix {
 namespace {
 
 template <std::size_t N>
-Bytes TakeBlock(std::array<std::uint8_t, N>& block) {
-    Bytes copy(block.begin(), block.end());
-    SecureWipe(block);
-    return copy;
-}
-
-template <std::size_t N>
-std::span<const std::uint8_t, N> Block(const std::optional<Bytes>& block) {
-    if (!block || block->size() != N) {
+std::span<const std::uint8_t, N> Present(const std::array<std::uint8_t, N>* block) {
+    if (block == nullptr) {
         throw std::logic_error("item record is missing a block");
     }
-    return std::span<const std::uint8_t, N>(block->data(), N);
+    return *block;
 }
 
 }  // namespace
@@ -38,33 +32,56 @@ DataItem::DataItem(ItemRecord&& raw)
     : wType(static_cast<std::int16_t>(raw.wType)),
       wIcon(static_cast<std::int16_t>(raw.wIcon)),
       ModifyDate(raw.ModifyDate),
-      m_noteLength(static_cast<std::int16_t>(raw.iNoteLength)) {
-    m_desc = TakeBlock(raw.mDesc);
-    for (std::size_t i = 0; i < m_info.size(); ++i) {
-        m_info[i] = TakeBlock(raw.mInfo[i]);
-    }
-    m_infoNote = TakeBlock(raw.mInfoNote);
-    raw.ClearItemRecord();
+      m_record(std::move(raw)),
+      m_noteLength(static_cast<std::int16_t>(m_record.iNoteLength)) {
+    m_present.set();
+    m_record.iNoteLength = 0;
+    m_record.wType = 0;
+    m_record.wIcon = 0;
+    m_record.ModifyDate = 0;
 }
 
 DataItem::~DataItem() {
     Clear();
 }
 
-void DataItem::Replace(std::optional<Bytes>& field, std::optional<Bytes> block) {
-    if (field) {
-        SecureWipe(*field);
+std::size_t DataItem::InfoIndex(int number) {
+    if (number < 1 || number > kNumInfoFields) {
+        throw std::out_of_range("no such item field");
     }
-    field = std::move(block);
+    return static_cast<std::size_t>(number - 1);
+}
+
+template <std::size_t N>
+void DataItem::Put(std::array<std::uint8_t, N>& target, std::size_t slot,
+                   std::optional<Bytes> block) {
+    if (block && block->size() != N) {
+        SecureWipe(*block);
+        throw std::invalid_argument("item block of the wrong size");
+    }
+    SecureWipe(target);
+    m_present.set(slot, block.has_value());
+    if (block) {
+        std::ranges::copy(*block, target.begin());
+        SecureWipe(*block);
+    }
+}
+
+void DataItem::SetDesc(std::optional<Bytes> block) {
+    Put(m_record.mDesc, kDescSlot, std::move(block));
+}
+
+void DataItem::SetInfo(int number, std::optional<Bytes> block) {
+    const std::size_t index = InfoIndex(number);
+    Put(m_record.mInfo[index], kFirstInfoSlot + index, std::move(block));
 }
 
 ItemRecordView DataItem::View() const {
-    static const std::array<std::uint8_t, kNoteLen> kNoNote{};
-    return {Block<kDescLen>(m_desc),
-            {Block<kInfoLen>(m_info[0]), Block<kInfoLen>(m_info[1]), Block<kInfoLen>(m_info[2]),
-             Block<kInfoLen>(m_info[3]), Block<kInfoLen>(m_info[4]), Block<kInfoLen>(m_info[5]),
-             Block<kInfoLen>(m_info[6])},
-            m_noteLength > 0 ? Block<kNoteLen>(m_infoNote) : std::span(kNoNote),
+    static const NoteBlock kNoNote{};
+    return {Present(Desc()),
+            {Present(Info(1)), Present(Info(2)), Present(Info(3)), Present(Info(4)),
+             Present(Info(5)), Present(Info(6)), Present(Info(7))},
+            m_noteLength > 0 ? Present(GetInfoNote()) : std::span(kNoNote),
             m_noteLength,
             static_cast<std::uint16_t>(wType),
             static_cast<std::uint16_t>(wIcon),
@@ -77,11 +94,9 @@ void DataItem::Store(BinaryWriter& writer) const {
 
 void DataItem::SetInfoNote(std::optional<Bytes> value, std::int16_t length) {
     if (length > 0) {
-        Replace(m_infoNote, std::move(value));
+        Put(m_record.mInfoNote, kNoteSlot, std::move(value));
     } else {
-        if (m_infoNote) {
-            SecureWipe(*m_infoNote);
-        }
+        SecureWipe(m_record.mInfoNote);
         if (value) {
             SecureWipe(*value);
         }
@@ -91,9 +106,8 @@ void DataItem::SetInfoNote(std::optional<Bytes> value, std::int16_t length) {
 
 std::unique_ptr<DataItem> DataItem::Clone() const {
     auto copy = std::make_unique<DataItem>();
-    copy->m_desc = m_desc;
-    copy->m_info = m_info;
-    copy->m_infoNote = m_infoNote;
+    copy->m_record = m_record;
+    copy->m_present = m_present;
     copy->m_noteLength = m_noteLength;
     copy->wType = wType;
     copy->wIcon = wIcon;
@@ -107,13 +121,9 @@ void DataItem::ClearField(Bytes* field) noexcept {
 }
 
 void DataItem::Clear() noexcept {
-    Replace(m_desc, std::nullopt);
-    for (auto& info : m_info) {
-        Replace(info, std::nullopt);
-    }
-    if (m_infoNote) {
-        SecureWipe(*m_infoNote);
-    }
+    // The note keeps its place, wiped: an item read from a file always has one.
+    m_record.ClearItemRecord();
+    m_present &= decltype(m_present)().set(kNoteSlot);
     m_noteLength = 0;
     wType = 0;
     wIcon = 0;

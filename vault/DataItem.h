@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,8 +13,9 @@
 
 namespace cofrix {
 
-// One item of the desktop vault. Its texts stay encrypted: the record only moves, copies and
-// wipes blocks; the store's cipher turns them into text and back.
+// One item of the desktop vault: the vault's one item record, with which of its blocks were
+// given (a new item has none until its form is filled in). Its texts stay encrypted: the item
+// only moves, copies and wipes blocks; the store's cipher turns them into text and back.
 class DataItem {
 public:
     static constexpr std::size_t DescLen = kDescLen;
@@ -40,19 +42,23 @@ public:
     [[nodiscard]] ItemRecordView View() const;
 
     // The blocks themselves (not copies); nullptr when absent.
-    [[nodiscard]] const Bytes* Desc() const { return Get(m_desc); }
+    [[nodiscard]] const DescBlock* Desc() const {
+        return m_present.test(kDescSlot) ? &m_record.mDesc : nullptr;
+    }
     // Info1 to Info7, by number 1 to 7.
-    [[nodiscard]] const Bytes* Info(int number) const {
-        return Get(m_info.at(static_cast<std::size_t>(number - 1)));
+    [[nodiscard]] const InfoBlock* Info(int number) const {
+        const std::size_t index = InfoIndex(number);
+        return m_present.test(kFirstInfoSlot + index) ? &m_record.mInfo[index] : nullptr;
     }
-    // Replacing wipes the block being replaced first.
-    void SetDesc(std::optional<Bytes> block) { Replace(m_desc, std::move(block)); }
-    void SetInfo(int number, std::optional<Bytes> block) {
-        Replace(m_info.at(static_cast<std::size_t>(number - 1)), std::move(block));
-    }
+    // The block given is copied in and then wiped; the one replaced is wiped first. Throws
+    // std::invalid_argument for a block of another size than the record's.
+    void SetDesc(std::optional<Bytes> block);
+    void SetInfo(int number, std::optional<Bytes> block);
 
     [[nodiscard]] std::int32_t GetNoteLength() const { return m_noteLength; }
-    [[nodiscard]] const Bytes* GetInfoNote() const { return Get(m_infoNote); }
+    [[nodiscard]] const NoteBlock* GetInfoNote() const {
+        return m_present.test(kNoteSlot) ? &m_record.mInfoNote : nullptr;
+    }
     // A length above 0 takes `value` as the note block; otherwise the note is wiped in place.
     void SetInfoNote(std::optional<Bytes> value, std::int16_t length);
 
@@ -69,13 +75,19 @@ public:
     FileTime ModifyDate = 0;
 
 private:
-    static ItemRecord ReadRaw(BinaryReader& reader, std::int32_t version);
-    static const Bytes* Get(const std::optional<Bytes>& block) { return block ? &*block : nullptr; }
-    static void Replace(std::optional<Bytes>& field, std::optional<Bytes> block);
+    // Where each block's presence is kept in m_present.
+    static constexpr std::size_t kDescSlot = 0;
+    static constexpr std::size_t kFirstInfoSlot = 1;
+    static constexpr std::size_t kNoteSlot = kFirstInfoSlot + kNumInfoFields;
 
-    std::optional<Bytes> m_desc;
-    std::array<std::optional<Bytes>, kNumInfoFields> m_info;
-    std::optional<Bytes> m_infoNote;
+    static ItemRecord ReadRaw(BinaryReader& reader, std::int32_t version);
+    static std::size_t InfoIndex(int number);
+    template <std::size_t N>
+    void Put(std::array<std::uint8_t, N>& target, std::size_t slot, std::optional<Bytes> block);
+
+    // Only the blocks are kept here; type, icon and date are the fields above.
+    ItemRecord m_record;
+    std::bitset<kNoteSlot + 1> m_present;
     std::int16_t m_noteLength = 0;
 };
 

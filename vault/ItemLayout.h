@@ -23,13 +23,18 @@ struct ItemRecordView {
     FileTime modifyDate = 0;
 };
 
+// The encrypted blocks of a record.
+using DescBlock = std::array<std::uint8_t, kDescLen>;
+using InfoBlock = std::array<std::uint8_t, kInfoLen>;
+using NoteBlock = std::array<std::uint8_t, kNoteLen>;
+
 // One item record as it stands in the file: blocks, numbers and the date, nothing decoded.
 // The blocks stay encrypted in memory. A record is wiped when destroyed and when moved from,
 // so the copies the merge makes leave nothing behind.
 struct ItemRecord {
-    std::array<std::uint8_t, kDescLen> mDesc{};
-    std::array<std::array<std::uint8_t, kInfoLen>, kNumInfoFields> mInfo{};  // Info1 to Info7
-    std::array<std::uint8_t, kNoteLen> mInfoNote{};
+    DescBlock mDesc{};
+    std::array<InfoBlock, kNumInfoFields> mInfo{};  // Info1 to Info7
+    NoteBlock mInfoNote{};
     std::int32_t iNoteLength = 0;
     std::uint16_t wType = 0;
     std::uint16_t wIcon = 0;

@@ -9,12 +9,13 @@ namespace cofrix {
 
 namespace {
 
-std::optional<Bytes> RekeyedCopy(const Bytes* block, const FieldCipher& from,
+template <std::size_t N>
+std::optional<Bytes> RekeyedCopy(const std::array<std::uint8_t, N>* block, const FieldCipher& from,
                                  const FieldCipher& to) {
     if (block == nullptr) {
         return std::nullopt;
     }
-    Bytes copy = *block;
+    Bytes copy(block->begin(), block->end());
     RekeyBlock(copy, from, to);
     return copy;
 }

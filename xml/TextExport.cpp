@@ -198,7 +198,8 @@ void RequireCarriable(std::u16string_view text, const std::string& where) {
     }
 }
 
-std::u16string Decrypt(const DataStore& store, const Bytes* block) {
+template <std::size_t N>
+std::u16string Decrypt(const DataStore& store, const std::array<std::uint8_t, N>* block) {
     return block != nullptr ? store.DecryptString(*block) : std::u16string();
 }
 

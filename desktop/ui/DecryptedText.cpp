@@ -2,11 +2,8 @@
 
 namespace cofrix::desktop {
 
-QString DecryptedText(const DataStore& store, const Bytes* block) {
-    if (block == nullptr) {
-        return QString();
-    }
-    std::u16string clear = store.DecryptString(*block);
+QString DecryptedText(const DataStore& store, std::span<const std::uint8_t> block) {
+    std::u16string clear = store.DecryptString(block);
     const WipeOnExit wipe(clear);
     return QString::fromStdU16String(clear);
 }

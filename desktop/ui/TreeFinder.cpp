@@ -28,7 +28,7 @@ const QString& TreeFinder::Searchable(const VaultNode& item, const DataStore& st
     std::array<QString, 2 + kNumInfoFields> parts;
     std::size_t count = 0;
     parts[count++] = platform::FoldForFind(item.text(0));
-    const auto add = [&](const Bytes* block) {
+    const auto add = [&](const auto* block) {
         QString clear = DecryptedText(store, block);
         if (!clear.isEmpty()) {
             parts[count++] = platform::FoldForFind(clear);

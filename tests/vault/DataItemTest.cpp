@@ -8,7 +8,8 @@
 namespace cofrix {
 namespace {
 
-bool AllZero(const Bytes* bytes) {
+template <typename Block>
+bool AllZero(const Block* bytes) {
     return bytes != nullptr &&
            std::all_of(bytes->begin(), bytes->end(), [](auto b) { return b == 0; });
 }
@@ -71,7 +72,7 @@ TEST_F(DataItemTest, ClearingWipesInPlaceAndKeepsTheDate) {
     auto item =
         test::MakeItem(store, {.description = u"d", .note = u"secret", .type = 3, .icon = 7});
     item->ModifyDate = 1234;
-    const Bytes* note = item->GetInfoNote();
+    const NoteBlock* note = item->GetInfoNote();
     item->SetInfoNote(store.EncryptString(u"ignored", DataItem::NoteLen), 0);
     EXPECT_EQ(item->GetInfoNote(), note);  // same buffer, wiped in place
     EXPECT_TRUE(AllZero(note));
@@ -96,6 +97,18 @@ TEST_F(DataItemTest, StoringARecordWithoutItsBlocksIsRefused) {
     DataItem empty;
     BinaryWriter out;
     EXPECT_THROW(empty.Store(out), std::logic_error);
+}
+
+TEST_F(DataItemTest, ABlockOfAnotherSizeIsRefusedAndLeavesTheItemAsItWas) {
+    auto item = test::MakeItem(store, {.description = u"Bank", .note = u"n"});
+    EXPECT_THROW(item->SetDesc(Bytes(DataItem::DescLen + 1, 7)), std::invalid_argument);
+    EXPECT_THROW(item->SetInfo(3, Bytes(DataItem::DescLen, 7)), std::invalid_argument);
+    EXPECT_THROW(item->SetInfoNote(Bytes(1, 7), 1), std::invalid_argument);
+    EXPECT_THROW(item->SetInfo(8, std::nullopt), std::out_of_range);
+    const auto texts = test::Decrypt(store, *item);
+    EXPECT_EQ(texts.description, u"Bank");
+    EXPECT_EQ(texts.note, u"n");
+    EXPECT_NE(item->Info(3), nullptr);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(DataStoreTest, TextsAtFullCapacityRoundTrip) {
     EXPECT_EQ(read.icon, 45);
     EXPECT_EQ(category.items.at(1)->GetNoteLength(), 0);
     // The empty second item's fields are encrypted zeros, never zero bytes.
-    EXPECT_NE(*category.items.at(1)->Info(3), Bytes(64, 0));
+    EXPECT_NE(*category.items.at(1)->Info(3), InfoBlock{});
 }
 
 TEST_F(DataStoreTest, LoadRaisesEventsInFileOrderToEverySubscriber) {

@@ -535,7 +535,7 @@ TEST_F(CommandsTest, MakeCopyOfACategoryIsEmptyOfAnItemIsIndependent) {
 
     // An item: the editor opens on a copy; what it changes stays in the copy.
     VaultNode* visa = Node(*form, QStringLiteral("Visa"));
-    const Bytes sourcePin = *visa->Record()->Info(2);
+    const InfoBlock sourcePin = *visa->Record()->Info(2);
     Select(*form, visa);
     {
         ModalDriver driver({Cancel()});

@@ -105,7 +105,8 @@ protected:
         return record;
     }
 
-    std::u16string Text(const Bytes* block) const {
+    template <std::size_t N>
+    std::u16string Text(const std::array<std::uint8_t, N>* block) const {
         return block == nullptr ? std::u16string() : store_.DecryptString(*block);
     }
 

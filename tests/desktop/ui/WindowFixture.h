@@ -55,7 +55,8 @@ struct ReadBackVault {
     std::unique_ptr<DataStore> store;
     VaultModel model;
 
-    std::u16string Text(const Bytes* block) const {
+    template <std::size_t N>
+    std::u16string Text(const std::array<std::uint8_t, N>* block) const {
         return block == nullptr ? std::u16string() : store->DecryptString(*block);
     }
     // "Category" and "  Item" lines in file order.
