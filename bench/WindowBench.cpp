@@ -22,6 +22,8 @@
 // program runs anywhere with QT_QPA_PLATFORM=offscreen. The whole programs, process start
 // included, are timed by bench/first-frame.sh.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -73,6 +75,30 @@ constexpr char kPerCategoryOption[] = "--per-category=";
 constexpr char kProtectedOption[] = "--protected";
 
 using namespace cofrix::bench;
+
+// Bytes the allocator has handed out and not taken back.
+double HeapInUse() {
+    return static_cast<double>(mallinfo2().uordblks);
+}
+
+// Opens the window once per iteration, timing the unlock, and tells what the last open window
+// held on the heap.
+template <typename Setup>
+void UnlockToReady(benchmark::State& state, Setup& setup) {
+    double held = 0;
+    for (auto _ : state) {
+        Moment entered{};
+        const double before = HeapInUse();
+        auto window = setup.Open(entered);
+        if (!window) {
+            state.SkipWithError("the window did not open");
+            break;
+        }
+        state.SetIterationTime(Seconds(entered, Now()));
+        held = HeapInUse() - before;
+    }
+    state.counters["heap_MB"] = held / (1024.0 * 1024.0);
+}
 
 // Runs events until the window is on screen and its first paint is through.
 bool Settle(QWidget& window) {
@@ -175,15 +201,7 @@ struct DesktopSetup {
 
 void BM_DesktopUnlockToReady(benchmark::State& state) {
     DesktopSetup setup(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        Moment entered{};
-        auto form = setup.Open(entered);
-        if (!form) {
-            state.SkipWithError("the window did not open");
-            break;
-        }
-        state.SetIterationTime(Seconds(entered, Now()));
-    }
+    UnlockToReady(state, setup);
 }
 
 void BM_DesktopLockSave(benchmark::State& state) {
@@ -271,15 +289,7 @@ struct DeviceSetup {
 
 void BM_DeviceUnlockToReady(benchmark::State& state) {
     DeviceSetup setup(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        Moment entered{};
-        auto frame = setup.Open(entered);
-        if (!frame) {
-            state.SkipWithError("the window did not open");
-            break;
-        }
-        state.SetIterationTime(Seconds(entered, Now()));
-    }
+    UnlockToReady(state, setup);
 }
 
 void BM_DeviceLockSave(benchmark::State& state) {
