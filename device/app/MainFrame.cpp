@@ -54,7 +54,7 @@ void MainFrame::FitTo(const QRect& available, const ShellEnvironment& shell) {
     const FramePlacement place = PlaceFrame(available, shell);
     resize(place.size);
     // A desktop's window can be made larger, never smaller than its dialogs need.
-    setMinimumSize(place.fit == FrameFit::Window ? kSmallestFrame : QSize());
+    setMinimumSize(place.fit == FrameFit::Window ? kSmallestFrame : QSize(0, 0));
     m_shownState = place.fit == FrameFit::Maximized    ? Qt::WindowMaximized
                    : place.fit == FrameFit::FullScreen ? Qt::WindowFullScreen
                                                        : Qt::WindowNoState;
