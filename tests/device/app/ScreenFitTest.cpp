@@ -97,6 +97,8 @@ TEST(ScreenFit, EveryDialogAndTheHelpWindowCoverTheFrame) {
     DeviceSettings settings;
     platform::ScriptedMessageBoxes boxes;
     platform::ManualClock clock;
+    // One dialog for every frame: a dialog object runs again over a frame in another state.
+    DeviceAboutDlg about;
     for (const ScreenCase& c : kScreens) {
         SCOPED_TRACE(c.name);
         MainFrame frame(settings, boxes, documents.path(), clock);
@@ -109,7 +111,6 @@ TEST(ScreenFit, EveryDialogAndTheHelpWindowCoverTheFrame) {
             EXPECT_EQ(frame.size(), c.frameSize);
         }
 
-        DeviceAboutDlg about;
         ModalDriver driver;
         QRect dialogAt;
         Qt::WindowStates dialogState;
