@@ -8,7 +8,7 @@ packages=(
   nettle-dev libsodium-dev libxml2-dev libxml2-utils nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev syncthing
   clang libclang-rt-14-dev clang-format clang-tidy python3-cryptography
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick qt6-wayland weston libwayland-dev
   fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
   desktop-file-utils appstream man-db dpkg-dev shared-mime-info librsvg2-bin
 )

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMetaObject>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -19,6 +20,7 @@
 #include "device/dialogs/DeviceAboutDlg.h"
 #include "device/shell/DeviceSettings.h"
 #include "device/shell/DeviceStrings.h"
+#include "device/shell/ScreenFit.h"
 #include "device/shell/ShellCalls.h"
 #include "platform/MessageBoxes.h"
 
@@ -43,10 +45,31 @@ MainFrame::MainFrame(DeviceSettings& settings, platform::MessageBoxPresenter& bo
     setObjectName(QStringLiteral("Cofrix"));
     setWindowTitle(LoadDeviceString(ids::kAppName));
     setWindowIcon(ToolIcon(QStringLiteral("128")));
-    resize(kDefaultSize);
+    FitTo(screen()->availableGeometry(), ShellEnvironment::FromProcess());
 }
 
 MainFrame::~MainFrame() = default;
+
+void MainFrame::FitTo(const QRect& available, const ShellEnvironment& shell) {
+    const FramePlacement place = PlaceFrame(available, shell);
+    resize(place.size);
+    // A desktop's window can be made larger, never smaller than its dialogs need.
+    setMinimumSize(place.fit == FrameFit::Window ? kSmallestFrame : QSize(0, 0));
+    m_shownState = place.fit == FrameFit::Maximized    ? Qt::WindowMaximized
+                   : place.fit == FrameFit::FullScreen ? Qt::WindowFullScreen
+                                                       : Qt::WindowNoState;
+}
+
+void MainFrame::setVisible(bool visible) {
+    // Set at the showing: a state set on a hidden window and changed again before it is shown
+    // is not always the one it shows with.
+    if (visible && !isVisible() && m_shownState) {
+        setWindowState((windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen)) |
+                       *m_shownState);
+        m_shownState.reset();
+    }
+    QMainWindow::setVisible(visible);
+}
 
 bool MainFrame::Create() {
     std::error_code error;

@@ -21,19 +21,22 @@ namespace cofrix::device {
 class MainView;
 enum class Command;
 struct DeviceSettings;
+struct ShellEnvironment;
 
 // The handheld program's main window: the main screen over the menu bar at the bottom.
 class MainFrame : public QMainWindow {
     Q_OBJECT
 
 public:
-    static constexpr QSize kDefaultSize{240, 320};
-
     // The settings are the process's record, which the options change; the clock drives the
     // lock timer and stamps changed items.
     MainFrame(DeviceSettings& settings, platform::MessageBoxPresenter& boxes,
               std::filesystem::path documentsFolder, platform::Clock& clock);
     ~MainFrame() override;
+
+    // Sizes the window for the available geometry of its screen and the shell it runs in, as
+    // PlaceFrame says; a maximised or full-screen state takes effect when it is shown.
+    void FitTo(const QRect& available, const ShellEnvironment& shell);
 
     // Builds the menu bar and the main screen; false when the window cannot be made.
     [[nodiscard]] bool Create();
@@ -46,6 +49,8 @@ public:
 
     // A command from the menu bar or the accelerator.
     void OnCommand(Command command);
+
+    void setVisible(bool visible) override;
 
 signals:
     // The window has closed and the vault was written; the program ends.
@@ -74,6 +79,8 @@ private:
     std::map<Command, QAction*> m_actions;
     std::map<int, QToolButton*> m_menuButtons;
     bool m_closing = false;
+    // The state FitTo chose, until the window is shown with it.
+    std::optional<Qt::WindowStates> m_shownState;
 };
 
 }  // namespace cofrix::device

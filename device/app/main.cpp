@@ -6,6 +6,7 @@
 #include "device/shell/DeviceStrings.h"
 #include "platform/CommandLine.h"
 #include "platform/SingleInstance.h"
+#include "platform/WaylandInput.h"
 #include "vault/ProcessHardening.h"
 
 namespace {
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
         (void)cofrix::platform::PrintAnswer(answer);
         return answer.exitCode;
     }
+    cofrix::platform::AvoidSeatlessTextInput();
     QApplication app(argc, argv);
     ReadOptions();
     // Only the main window's close ends the program, with its own exit code.

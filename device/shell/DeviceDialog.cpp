@@ -113,6 +113,13 @@ void DeviceDialog::reject() {
     }
 }
 
+void DeviceDialog::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) {
+        HandleActivation(this, isActiveWindow());
+    }
+    QDialog::changeEvent(event);
+}
+
 void DeviceDialog::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::HelpContents)) {
         const QString topic = HelpTopic();

@@ -44,6 +44,7 @@ protected:
     [[nodiscard]] virtual QString HelpTopic() const { return {}; }
 
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QLabel* m_caption;

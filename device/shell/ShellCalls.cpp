@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFrame>
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QWidget>
 
+#include "device/shell/ScreenFit.h"
 #include "platform/BringToFront.h"
 #include "platform/HelpWindow.h"
 
@@ -15,8 +17,32 @@ namespace cofrix::device {
 
 namespace {
 
-constexpr QSize kHandheldSize(240, 320);
+Q_LOGGING_CATEGORY(lcWindows, "cofrix.device.windows", QtWarningMsg)
+
 const QString kHelpRoot = QStringLiteral(":/device/help");
+
+// A Wayland client cannot position its top-level windows; the compositor does.
+bool ClientPlacesWindows() {
+    return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
+// Gives window the frame's geometry and maximised or full-screen state, or, without a frame
+// on the screen, the smallest frame's size.
+void CoverFrame(QWidget* window, const QWidget* frame) {
+    if (frame == nullptr || !frame->isVisible()) {
+        window->resize(kSmallestFrame);
+        return;
+    }
+    const CoverPlacement place =
+        PlaceOverFrame(frame->geometry(), frame->windowState(), ClientPlacesWindows());
+    if (place.positioned) {
+        window->setGeometry(place.geometry);
+    } else {
+        window->resize(place.geometry.size());
+    }
+    constexpr Qt::WindowStates kCovering = Qt::WindowMaximized | Qt::WindowFullScreen;
+    window->setWindowState((window->windowState() & ~kCovering) | place.state);
+}
 
 }  // namespace
 
@@ -45,14 +71,12 @@ QWidget* CreateEmptyMenuBar(QWidget* dialog) {
 }
 
 void SetupFullScreenDialog(QDialog* dialog, QWidget* owner) {
-    QWidget* frame = owner != nullptr ? owner->window() : nullptr;
-    if (frame != nullptr && frame->isVisible()) {
-        if (frame->isFullScreen()) {
-            dialog->setWindowState(dialog->windowState() | Qt::WindowFullScreen);
-        }
-        dialog->setGeometry(frame->geometry());
-    } else {
-        dialog->resize(kHandheldSize);
+    CoverFrame(dialog, owner != nullptr ? owner->window() : nullptr);
+}
+
+void HandleActivation(QWidget* window, bool active) {
+    if (active) {
+        qCInfo(lcWindows, "active %s", qUtf8Printable(window->objectName()));
     }
 }
 
@@ -78,7 +102,7 @@ void ShowHelp(QWidget* from, const QString& topic) {
         }
         help = new platform::HelpWindow(kHelpRoot, QStringLiteral("Cofrix Help"), owner);
         help->setAttribute(Qt::WA_DeleteOnClose);
-        help->resize(kHandheldSize);
+        CoverFrame(help, owner);
     }
     // Whether the page could be shown is not looked at.
     (void)help->showTopic(topic);

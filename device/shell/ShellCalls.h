@@ -28,12 +28,16 @@ QToolBar* CreateMenuBar(QMainWindow* frame);
 // place at its bottom.
 QWidget* CreateEmptyMenuBar(QWidget* dialog);
 
-// Makes the dialog cover its owner's window, or a handheld-sized area without an owner.
+// Makes the dialog cover its owner's window exactly: its geometry where the platform lets a
+// program place windows, else its size and its maximised or full-screen state over it as
+// transient parent. Without an owner on the screen, the smallest frame's size.
 void SetupFullScreenDialog(QDialog* dialog, QWidget* owner);
 
 // A desktop has no input panel to follow activation or setting changes; on a touch device
-// the platform's own keyboard follows the focus by itself.
-inline void HandleActivation(QWidget* /*frame*/, bool /*active*/) {}
+// the platform's own keyboard follows the focus by itself. An activation is noted in the
+// "cofrix.device.windows" log (off unless asked for), by the window's object name, for
+// whoever drives the program from outside.
+void HandleActivation(QWidget* window, bool active);
 inline void HandleSettingChange(QWidget* /*frame*/) {}
 
 // After a full-frame password prompt closes, the frame comes back to the front with the

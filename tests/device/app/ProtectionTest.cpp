@@ -156,7 +156,7 @@ TEST(Protection, TheOfferOfAnOldVaultProtectsItDeclinesItOrIsNotAskedAgain) {
         ASSERT_TRUE(run.Open());
         EXPECT_EQ(run.driver.Seen(),
                   (QStringList{QStringLiteral("UnlockDlg"), QStringLiteral("ProtectOfferDlg")}));
-        EXPECT_EQ(offerAt.size(), QSize(240, 320));
+        EXPECT_EQ(offerAt, run.frame->geometry());
         EXPECT_TRUE(sentence.contains(QStringLiteral("anyone with a copy of this file")));
         EXPECT_EQ(run.frame->View()->Store().IsProtected(), c.protects);
         if (c.protects) {
