@@ -62,7 +62,9 @@ void ItemDetailsPage::OnCreate() {
         control->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     };
     row(0, new QLabel(QStringLiteral("Type:"), this), m_typeList);
-    row(1, new QLabel(QStringLiteral("Description:"), this), m_description);
+    // Cut like the field labels when the system font is large, so the type list keeps its
+    // width.
+    row(1, new ElidedLabel(QStringLiteral("Description:"), this), m_description);
     row(2, m_info1Label, m_info1);
     row(3, m_info2Label, m_info2);
     m_generators[0] = MakeGenerateButton(0);

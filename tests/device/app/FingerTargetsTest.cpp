@@ -1,0 +1,130 @@
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "DeviceAppFixture.h"
+#include "device/app/DetailPane.h"
+#include "device/dialogs/Keypad.h"
+#include "device/shell/TouchMetrics.h"
+
+namespace cofrix::device {
+namespace {
+
+using cofrix::test::ClickButton;
+using cofrix::test::PlainCategory;
+using cofrix::test::PlainItem;
+using test::DeviceAppFixture;
+
+// The screens the program meets, each with the finger's height in its logical pixels.
+struct Screen {
+    const char* name;
+    QSize logicalSize;
+    ScreenDensity density;
+    int fingerHeight;
+};
+
+const Screen kScreens[] = {
+    {"handheld 240x320", {240, 320}, {96.0, 1.0}, 27},
+    // 65 mm across: 360 device pixels make 141 to the inch.
+    {"phone 360x720", {360, 720}, {140.7, 1.0}, 39},
+    {"phone 720x1440 at ratio 2", {360, 720}, {281.4, 2.0}, 39},
+    {"desktop 1280x800", {1280, 800}, {96.0, 1.0}, 27},
+};
+
+TEST(TouchMetrics, AFingertipIsSevenMillimetresOnTheGlassAndNeverLessThanAText) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        EXPECT_EQ(MinimumTargetHeight(screen.density, 12), screen.fingerHeight);
+    }
+    EXPECT_EQ(MinimumTargetHeight({96.0, 1.0}, 40), 40);
+    EXPECT_EQ(MinimumTargetHeight({480.0, 3.0}, 12), 45);
+}
+
+PlainItem Item(std::u16string description) {
+    PlainItem item;
+    item.description = std::move(description);
+    item.info = {u"4111", u"1234", u"", u"", u"", u"", u""};
+    item.type = 1;
+    return item;
+}
+
+// Every kind of target, measured on the real widgets of a screen.
+class FingerTargetsTest : public ::testing::TestWithParam<Screen>, public DeviceAppFixture {
+protected:
+    void SetUp() override { SetTargetDensity(GetParam().density); }
+    void TearDown() override { SetTargetDensity(std::nullopt); }
+
+    void ExpectTall(const QString& what, int height) const {
+        EXPECT_GE(height, GetParam().fingerHeight) << what.toStdString();
+    }
+    void ExpectTall(const QString& what, const QWidget* widget) const {
+        ASSERT_NE(widget, nullptr) << what.toStdString();
+        ExpectTall(what, widget->height());
+    }
+};
+
+TEST_P(FingerTargetsTest, EveryTargetIsAFingertipTall) {
+    WriteVault(u"pw", {{u"Cards", 1, {Item(u"Visa"), Item(u"Amex")}}, {u"Web", 5, {}}});
+    driver.Then([this](QWidget* dialog) {
+        ExpectTall(QStringLiteral("ok"), dialog->findChild<QPushButton*>(QStringLiteral("ok")));
+        for (const auto* key : dialog->findChildren<KeypadButton*>()) {
+            ExpectTall(key->objectName(), key);
+        }
+        EnterPassword(QStringLiteral("pw"))(dialog);
+    });
+    ASSERT_TRUE(Open());
+    frame->resize(GetParam().logicalSize);
+    QCoreApplication::processEvents();
+
+    for (const auto* button : frame->findChild<QToolBar*>()->findChildren<QToolButton*>()) {
+        if (button->isVisible()) {
+            ExpectTall(QStringLiteral("menu bar ") + button->objectName(), button);
+        }
+    }
+    Tree().expandAll();
+    ExpectTall(QStringLiteral("tree row"), Tree().visualItemRect(Tree().topLevelItem(0)).height());
+
+    Tree().Select(Tree().topLevelItem(0)->child(0));
+    const DetailPane& pane = *frame->View()->Pane();
+    for (int field = 0; field < 2; ++field) {
+        int rows = 0;
+        for (int y = 0; y < pane.height(); ++y) {
+            rows += pane.FieldAt(QPoint(5, y)) == field ? 1 : 0;
+        }
+        ExpectTall(QStringLiteral("pane line %1").arg(field), rows);
+    }
+
+    driver.Then([this](QWidget* dialog) {
+        const auto* list = dialog->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->count(), 0);
+        ExpectTall(QStringLiteral("move to row"), list->visualItemRect(list->item(0)).height());
+        ClickButton(dialog, QStringLiteral("cancel"));
+    });
+    RunCommand(Command::MoveTo);
+
+    driver.Then([this](QWidget* dialog) {
+        const auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("pages"));
+        ASSERT_NE(tabs, nullptr);
+        ExpectTall(QStringLiteral("tab"), tabs->tabBar()->tabRect(0).height());
+        ClickButton(dialog, QStringLiteral("ok"));
+    });
+    RunCommand(Command::Modify);
+    EXPECT_EQ(driver.Pending(), 0U);
+    EXPECT_TRUE(driver.Unexpected().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FingerTargetsTest, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                             return std::string("screen") + std::to_string(info.index);
+                         });
+
+}  // namespace
+}  // namespace cofrix::device
