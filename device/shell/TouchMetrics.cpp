@@ -18,7 +18,7 @@ constexpr double kMillimetresPerInch = 25.4;
 constexpr double kLeastBelievableDpi = 40.0;
 constexpr double kMostBelievableDpi = 2000.0;
 
-std::optional<ScreenDensity>& SetDensity() {
+std::optional<ScreenDensity>& ChosenDensity() {
     static std::optional<ScreenDensity> density;
     return density;
 }
@@ -44,15 +44,15 @@ ScreenDensity DensityOf(const QScreen& screen) {
 }
 
 ScreenDensity TargetDensity() {
-    if (SetDensity()) {
-        return *SetDensity();
+    if (ChosenDensity()) {
+        return *ChosenDensity();
     }
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? DensityOf(*screen) : ScreenDensity{};
 }
 
 void SetTargetDensity(std::optional<ScreenDensity> density) {
-    SetDensity() = density;
+    ChosenDensity() = density;
 }
 
 int TargetHeight(const QFontMetrics& font) {

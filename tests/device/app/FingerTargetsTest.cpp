@@ -1,11 +1,14 @@
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -18,16 +21,18 @@ namespace cofrix::device {
 namespace {
 
 using cofrix::test::ClickButton;
-using cofrix::test::PlainCategory;
-using cofrix::test::PlainItem;
 using test::DeviceAppFixture;
 
-// The screens the program meets, each with the finger's height in its logical pixels.
+// A screen the program meets, with the finger's height in its logical pixels.
 struct Screen {
     const char* name;
     QSize logicalSize;
     ScreenDensity density;
     int fingerHeight;
+
+    friend std::ostream& operator<<(std::ostream& out, const Screen& screen) {
+        return out << screen.name;
+    }
 };
 
 const Screen kScreens[] = {
@@ -47,14 +52,6 @@ TEST(TouchMetrics, AFingertipIsSevenMillimetresOnTheGlassAndNeverLessThanAText) 
     EXPECT_EQ(MinimumTargetHeight({480.0, 3.0}, 12), 45);
 }
 
-PlainItem Item(std::u16string description) {
-    PlainItem item;
-    item.description = std::move(description);
-    item.info = {u"4111", u"1234", u"", u"", u"", u"", u""};
-    item.type = 1;
-    return item;
-}
-
 // Every kind of target, measured on the real widgets of a screen.
 class FingerTargetsTest : public ::testing::TestWithParam<Screen>, public DeviceAppFixture {
 protected:
@@ -71,7 +68,8 @@ protected:
 };
 
 TEST_P(FingerTargetsTest, EveryTargetIsAFingertipTall) {
-    WriteVault(u"pw", {{u"Cards", 1, {Item(u"Visa"), Item(u"Amex")}}, {u"Web", 5, {}}});
+    WriteVault(u"pw", {{u"Cards", 1, {{.description = u"Visa"}, {.description = u"Amex"}}},
+                       {u"Web", 5, {}}});
     driver.Then([this](QWidget* dialog) {
         ExpectTall(QStringLiteral("ok"), dialog->findChild<QPushButton*>(QStringLiteral("ok")));
         for (const auto* key : dialog->findChildren<KeypadButton*>()) {
@@ -100,6 +98,12 @@ TEST_P(FingerTargetsTest, EveryTargetIsAFingertipTall) {
         }
         ExpectTall(QStringLiteral("pane line %1").arg(field), rows);
     }
+    // Lines the pane's share cannot show are reached by scrolling.
+    const auto* area = frame->View()->findChild<QScrollArea*>(QStringLiteral("detailArea"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->verticalScrollBar()->isVisible(), pane.height() > area->viewport()->height());
+    EXPECT_EQ(area->verticalScrollBar()->maximum(),
+              std::max(0, pane.height() - area->viewport()->height()));
 
     driver.Then([this](QWidget* dialog) {
         const auto* list = dialog->findChild<QListWidget*>();
