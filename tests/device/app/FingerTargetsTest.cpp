@@ -58,10 +58,12 @@ protected:
     void SetUp() override { SetTargetDensity(GetParam().density); }
     void TearDown() override { SetTargetDensity(std::nullopt); }
 
-    void ExpectTall(const QString& what, int height) const {
+    static void ExpectTall(const QString& what, int height) {
+        // Kept in the test report, to compare screens.
+        RecordProperty(what.toStdString(), height);
         EXPECT_GE(height, GetParam().fingerHeight) << what.toStdString();
     }
-    void ExpectTall(const QString& what, const QWidget* widget) const {
+    static void ExpectTall(const QString& what, const QWidget* widget) {
         ASSERT_NE(widget, nullptr) << what.toStdString();
         ExpectTall(what, widget->height());
     }
@@ -70,7 +72,7 @@ protected:
 TEST_P(FingerTargetsTest, EveryTargetIsAFingertipTall) {
     WriteVault(u"pw", {{u"Cards", 1, {{.description = u"Visa"}, {.description = u"Amex"}}},
                        {u"Web", 5, {}}});
-    driver.Then([this](QWidget* dialog) {
+    driver.Then([](QWidget* dialog) {
         ExpectTall(QStringLiteral("ok"), dialog->findChild<QPushButton*>(QStringLiteral("ok")));
         for (const auto* key : dialog->findChildren<KeypadButton*>()) {
             ExpectTall(key->objectName(), key);
@@ -105,7 +107,7 @@ TEST_P(FingerTargetsTest, EveryTargetIsAFingertipTall) {
     EXPECT_EQ(area->verticalScrollBar()->maximum(),
               std::max(0, pane.height() - area->viewport()->height()));
 
-    driver.Then([this](QWidget* dialog) {
+    driver.Then([](QWidget* dialog) {
         const auto* list = dialog->findChild<QListWidget*>();
         ASSERT_NE(list, nullptr);
         ASSERT_GT(list->count(), 0);
@@ -114,7 +116,7 @@ TEST_P(FingerTargetsTest, EveryTargetIsAFingertipTall) {
     });
     RunCommand(Command::MoveTo);
 
-    driver.Then([this](QWidget* dialog) {
+    driver.Then([](QWidget* dialog) {
         const auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("pages"));
         ASSERT_NE(tabs, nullptr);
         ExpectTall(QStringLiteral("tab"), tabs->tabBar()->tabRect(0).height());
