@@ -18,6 +18,7 @@
 #include "device/shell/DeviceSettings.h"
 #include "device/shell/DeviceStrings.h"
 #include "device/shell/ShellCalls.h"
+#include "device/shell/TouchMetrics.h"
 #include "device/store/DeviceStore.h"
 #include "vault/Bytes.h"
 #include "vault/PasswordGenerator.h"
@@ -123,6 +124,8 @@ QToolButton* ItemDetailsPage::MakeGenerateButton(int field) {
     // No menu arrow: beside the box it would not fit 240 pixels. Tap-and-hold offers the menu.
     button->setAutoRaise(true);
     button->setFixedWidth(kGenerateIconSize + 6);
+    // As tall as a finger needs; the width stays, for the boxes beside it at 240 pixels.
+    button->setMinimumHeight(TargetHeight(button->fontMetrics()));
     button->setFocusPolicy(Qt::TabFocus);
     button->setVisible(false);
     auto* menu = new QMenu(button);
