@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/controls/IconRowDelegate.h"
+#include "device/shell/TouchMetrics.h"
 #include "platform/NameOrder.h"
 #include "resources/TreeIcons.h"
 
@@ -47,6 +48,7 @@ CategoryTree::CategoryTree(QWidget* parent)
     setUniformRowHeights(true);
     setItemDelegate(new IconRowDelegate(this));
     setExpandsOnDoubleClick(false);
+    EnableFingerScrolling(this);
 
     // The selection stays visible while another control has the focus.
     QPalette colours = palette();

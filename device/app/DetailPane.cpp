@@ -8,6 +8,7 @@
 #include "device/dialogs/GradientFill.h"
 #include "device/dialogs/SecretText.h"
 #include "device/shell/DeviceStrings.h"
+#include "device/shell/TouchMetrics.h"
 #include "device/store/DeviceStore.h"
 
 namespace cofrix::device {
@@ -38,7 +39,10 @@ QString BreakableAnywhere(const QString& text) {
 }  // namespace
 
 DetailPane::DetailPane(const DeviceStore& store, const QFont& font, QWidget* parent)
-    : QWidget(parent), m_store(store), m_font(font) {
+    : QWidget(parent),
+      m_store(store),
+      m_font(font),
+      m_lineHeight(TargetHeight(QFontMetrics(font))) {
     setObjectName(QStringLiteral("detailPane"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -60,6 +64,7 @@ void DetailPane::Show(const ItemRecord* record, int count) {
     QToolTip::hideText();
     m_record = record;
     m_count = count;
+    updateGeometry();
     update();
 }
 
@@ -125,8 +130,19 @@ int DetailPane::FieldAt(QPoint point) const {
     if (m_record == nullptr || point.y() < RuleHeight(*this)) {
         return -1;
     }
-    const int field = (point.y() - RuleHeight(*this)) / QFontMetrics(m_font).height();
+    const int field = (point.y() - RuleHeight(*this)) / m_lineHeight;
     return field < kNumInfoFields ? field : -1;
+}
+
+QSize DetailPane::minimumSizeHint() const {
+    // Counted rather than taken from Content, which would decrypt every value.
+    int lines = 0;
+    if (m_record != nullptr) {
+        lines = kNumInfoFields;
+    } else if (m_count >= 0) {
+        lines = 1;
+    }
+    return {0, RuleHeight(*this) + lines * m_lineHeight};
 }
 
 QString DetailPane::Value(int field) const {
@@ -151,12 +167,11 @@ void DetailPane::paintEvent(QPaintEvent*) {
 
     painter.setFont(m_font);
     painter.setPen(kTextColour);
-    const int lineHeight = QFontMetrics(m_font).height();
     int top = scaleY;
     for (const Line& line : Content()) {
-        const QRect box(kTextIndent, top, width() - kTextIndent, lineHeight);
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Drawn(line));
-        top += lineHeight;
+        const QRect box(kTextIndent, top, width() - kTextIndent, m_lineHeight);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Drawn(line));
+        top += m_lineHeight;
     }
 }
 

@@ -16,7 +16,8 @@ class DeviceStore;
 // value" line each with the secret field masked while passwords are hidden, or the number of
 // items of the selected category, over a blue gradient. A line too long for the width is cut
 // with "...": the label first, down to a share of the width, then the value; a tap on a cut
-// line shows it whole.
+// line shows it whole. Each line is as tall as a finger needs for its tap-and-hold, so the
+// pane asks for the height of all its lines and is scrolled where the screen has less.
 class DetailPane : public QWidget {
     Q_OBJECT
 
@@ -47,6 +48,11 @@ public:
     // A field's value in clear, masked or not, for the clipboard; the caller wipes it.
     [[nodiscard]] QString Value(int field) const;
 
+    // The height of one line, and of the rule and every line together.
+    [[nodiscard]] int LineHeight() const { return m_lineHeight; }
+    [[nodiscard]] QSize minimumSizeHint() const override;
+    [[nodiscard]] QSize sizeHint() const override { return minimumSizeHint(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -64,6 +70,7 @@ private:
     const ItemRecord* m_record = nullptr;
     int m_count = -1;
     QFont m_font;
+    int m_lineHeight;
     bool m_hidePwd = true;
 };
 

@@ -5,6 +5,10 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
+#include "device/shell/TouchMetrics.h"
+
 namespace cofrix::device {
 
 FindBar::FindBar(QWidget* parent)
@@ -31,7 +35,8 @@ FindBar::FindBar(QWidget* parent)
     m_close->setFont(large);
     m_close->setAutoRaise(true);
     m_close->setFocusPolicy(Qt::NoFocus);
-    const int side = m_box->sizeHint().height();
+    m_box->setMinimumHeight(TargetHeight(m_box->fontMetrics()));
+    const int side = std::max(m_box->sizeHint().height(), m_box->minimumHeight());
     m_close->setFixedSize(side, side);
 
     auto* row = new QHBoxLayout(this);

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QResizeEvent>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStringList>
 
@@ -34,6 +35,7 @@
 #include "device/shell/DeviceSettings.h"
 #include "device/shell/DeviceStrings.h"
 #include "device/shell/ShellCalls.h"
+#include "device/shell/TouchMetrics.h"
 #include "platform/BringToFront.h"
 #include "platform/Clock.h"
 #include "platform/FileProblemText.h"
@@ -72,6 +74,13 @@ MainView::MainView(DeviceSettings& settings, platform::MessageBoxPresenter& boxe
     m_tree->setFont(m_treeFont);
     m_pane = new DetailPane(m_store, CreateViewFont(m_settings), this);
     m_pane->ShowPasswords(!m_settings.bHidePwd);
+    m_paneArea = new QScrollArea(this);
+    m_paneArea->setObjectName(QStringLiteral("detailArea"));
+    m_paneArea->setFrameShape(QFrame::NoFrame);
+    m_paneArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_paneArea->setWidgetResizable(true);
+    m_paneArea->setWidget(m_pane);
+    EnableFingerScrolling(m_paneArea);
 
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &MainView::OnSelectionChanged);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] {
@@ -130,7 +139,7 @@ void MainView::resizeEvent(QResizeEvent* event) {
     }
     const int treeHeight = (h - top) * kTreeShare / 100;
     m_tree->setGeometry(0, top, w, treeHeight);
-    m_pane->setGeometry(0, top + treeHeight, w, h - top - treeHeight);
+    m_paneArea->setGeometry(0, top + treeHeight, w, h - top - treeHeight);
 }
 
 void MainView::OpenVault() {

@@ -18,6 +18,7 @@ class SecretClipboard;
 
 class QKeyEvent;
 class QLabel;
+class QScrollArea;
 
 namespace cofrix::device {
 
@@ -34,8 +35,8 @@ enum class Command;
 class VaultLock;
 struct DeviceSettings;
 
-// The main screen: the category tree over the detail pane. It owns the store and the lock
-// timer, opens the vault once right after it is created, runs the commands, and writes the
+// The main screen: the category tree over the (scrolled) detail pane. It owns the store and the
+// lock timer, opens the vault once right after it is created, runs the commands, and writes the
 // vault back at every lock and when it goes away.
 class MainView : public QWidget {
     Q_OBJECT
@@ -138,6 +139,8 @@ private:
     std::unique_ptr<LockTimer> m_lockTimer;
     CategoryTree* m_tree;
     DetailPane* m_pane;
+    // Holds the pane, which may be taller than its share of the screen.
+    QScrollArea* m_paneArea;
     QFont m_treeFont;
     DeviceStore m_store;
     std::unique_ptr<VaultCommands> m_commands;

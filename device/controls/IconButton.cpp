@@ -9,6 +9,7 @@
 
 #include "device/controls/IconPickerDlg.h"
 #include "device/controls/ImageList.h"
+#include "device/shell/TouchMetrics.h"
 
 namespace cofrix::device {
 
@@ -103,8 +104,9 @@ int IconButton::ScaleY() const {
 
 QSize IconButton::sizeHint() const {
     const QSize icon = m_images.IconSize();
+    // Its arrows and "..." are tapped: as tall as a finger needs.
     return {icon.width() + 2 * (kBorder + ScaleX()) + 48 * ScaleX() + 8,
-            icon.height() + 2 * (kBorder + ScaleY()) + 2};
+            std::max(icon.height() + 2 * (kBorder + ScaleY()) + 2, TargetHeight(fontMetrics()))};
 }
 
 void IconButton::OfferAll(int icon) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "device/controls/ImageList.h"
+#include "device/shell/TouchMetrics.h"
 
 namespace cofrix::device {
 
@@ -25,6 +26,7 @@ IconList::IconList(QWidget* parent) : QAbstractScrollArea(parent) {
     // The offset follows the thumb only when it is let go.
     bar->setTracking(false);
     connect(bar, &QAbstractSlider::actionTriggered, this, &IconList::OnScrollAction);
+    EnableFingerScrolling(this);
 }
 
 void IconList::SetIcons(std::vector<std::uint16_t> icons) {
@@ -38,7 +40,10 @@ void IconList::SetIcons(std::vector<std::uint16_t> icons) {
 
 QSize IconList::CellSize() const {
     const QSize icon = m_images ? m_images->IconSize() : ImageList::kSmallIconSize;
-    return {icon.width() + kCellMargin, icon.height() + kCellMargin};
+    // Square cells a finger can pick out, never smaller than the icon with its margin.
+    const int finger = TargetHeight(fontMetrics());
+    return {std::max(icon.width() + kCellMargin, finger),
+            std::max(icon.height() + kCellMargin, finger)};
 }
 
 void IconList::Layout() {
@@ -155,8 +160,10 @@ void IconList::paintEvent(QPaintEvent* /*event*/) {
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
         }
         if (m_images != nullptr) {
+            const QSize icon = m_images->IconSize();
             m_images->Draw(painter, m_icons[static_cast<std::size_t>(position)],
-                           box.topLeft() + QPoint(kCellMargin / 2, kCellMargin / 2));
+                           box.topLeft() + QPoint((cell.width() - icon.width()) / 2,
+                                                  (cell.height() - icon.height()) / 2));
         }
     }
     if (m_selection < 0 && focused) {

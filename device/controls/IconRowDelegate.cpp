@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/controls/ImageList.h"
+#include "device/shell/TouchMetrics.h"
 
 namespace cofrix::device {
 
@@ -15,8 +16,9 @@ constexpr int kRowPadding = 6;
 QSize IconRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(std::max(option.fontMetrics.height(), ImageList::kSmallIconSize.height()) +
-                   kRowPadding);
+    const int padded =
+        std::max(option.fontMetrics.height(), ImageList::kSmallIconSize.height()) + kRowPadding;
+    size.setHeight(std::max(padded, TargetHeight(option.fontMetrics)));
     return size;
 }
 

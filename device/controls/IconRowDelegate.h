@@ -4,8 +4,8 @@
 
 namespace cofrix::device {
 
-// Every row of a list of named pictures has one height, whatever its picture, tall enough to be
-// tapped: the tree and every list that names categories look and behave alike.
+// Every row of a list of named pictures has one height, whatever its picture, tall enough for a
+// finger (TouchMetrics): the tree and every list that names categories look and behave alike.
 class IconRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -18,6 +18,7 @@
 #include "device/shell/DeviceSettings.h"
 #include "device/shell/DeviceStrings.h"
 #include "device/shell/ShellCalls.h"
+#include "device/shell/TouchMetrics.h"
 #include "device/store/DeviceStore.h"
 #include "vault/Bytes.h"
 #include "vault/PasswordGenerator.h"
@@ -62,7 +63,9 @@ void ItemDetailsPage::OnCreate() {
         control->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     };
     row(0, new QLabel(QStringLiteral("Type:"), this), m_typeList);
-    row(1, new QLabel(QStringLiteral("Description:"), this), m_description);
+    // Cut like the field labels when the system font is large, so the type list keeps its
+    // width.
+    row(1, new ElidedLabel(QStringLiteral("Description:"), this), m_description);
     row(2, m_info1Label, m_info1);
     row(3, m_info2Label, m_info2);
     m_generators[0] = MakeGenerateButton(0);
@@ -121,6 +124,8 @@ QToolButton* ItemDetailsPage::MakeGenerateButton(int field) {
     // No menu arrow: beside the box it would not fit 240 pixels. Tap-and-hold offers the menu.
     button->setAutoRaise(true);
     button->setFixedWidth(kGenerateIconSize + 6);
+    // As tall as a finger needs; the width stays, for the boxes beside it at 240 pixels.
+    button->setMinimumHeight(TargetHeight(button->fontMetrics()));
     button->setFocusPolicy(Qt::TabFocus);
     button->setVisible(false);
     auto* menu = new QMenu(button);

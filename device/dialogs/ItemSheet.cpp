@@ -1,19 +1,47 @@
 #include "device/dialogs/ItemSheet.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "device/dialogs/ItemDetailsPage.h"
 #include "device/dialogs/ItemGeneralPage.h"
 #include "device/dialogs/ItemMorePage.h"
 #include "device/shell/DeviceStrings.h"
+#include "device/shell/TouchMetrics.h"
 #include "device/store/ItemRecord.h"
 
 namespace cofrix::device {
 
+namespace {
+
+// Tabs as tall as a finger needs.
+class FingerTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    [[nodiscard]] QSize tabSizeHint(int index) const override {
+        QSize size = QTabBar::tabSizeHint(index);
+        size.setHeight(std::max(size.height(), TargetHeight(fontMetrics())));
+        return size;
+    }
+};
+
+class FingerTabWidget : public QTabWidget {
+public:
+    explicit FingerTabWidget(QWidget* parent) : QTabWidget(parent) {
+        setTabBar(new FingerTabBar(this));
+    }
+};
+
+}  // namespace
+
 ItemSheet::ItemSheet() : DeviceDialog(LoadDeviceString(ids::kAppName), false) {
     setObjectName(QStringLiteral("ItemSheet"));
-    m_tabs = new QTabWidget(Body());
+    m_tabs = new FingerTabWidget(Body());
     m_tabs->setObjectName(QStringLiteral("pages"));
     m_tabs->setTabPosition(QTabWidget::South);
     m_tabs->setDocumentMode(true);

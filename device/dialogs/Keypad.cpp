@@ -6,9 +6,19 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include <algorithm>
+
 #include "device/dialogs/GradientFill.h"
+#include "device/shell/TouchMetrics.h"
 
 namespace cofrix::device {
+
+namespace {
+
+// The stylus-sized key of the 240x320 screen; a finger may need more.
+constexpr int kLeastKeyHeight = 24;
+
+}  // namespace
 
 KeypadButton::KeypadButton(int id, const QString& text, QWidget* parent)
     : QPushButton(text, parent), m_id(id) {
@@ -51,7 +61,8 @@ Keypad::Keypad(QWidget* parent) : QWidget(parent) {
     auto add = [this, grid](int id, const QString& text, int row, int column, int span) {
         auto* button = new KeypadButton(id, text, this);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        button->setMinimumSize(span * 30 + (span - 1) * 3, 24);
+        button->setMinimumSize(span * 30 + (span - 1) * 3,
+                               std::max(kLeastKeyHeight, TargetHeight(button->fontMetrics())));
         grid->addWidget(button, row, column, 1, span);
         m_buttons[id] = button;
         connect(button, &QPushButton::clicked, this, [this, id] { Press(id); });

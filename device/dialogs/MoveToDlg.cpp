@@ -8,6 +8,7 @@
 #include "device/controls/IconRowDelegate.h"
 #include "device/controls/ImageList.h"
 #include "device/shell/DeviceStrings.h"
+#include "device/shell/TouchMetrics.h"
 
 namespace cofrix::device {
 
@@ -26,6 +27,7 @@ MoveToDlg::MoveToDlg(const QTreeWidget& tree, const ImageList& images, IconOf ic
     m_list->setItemDelegate(new IconRowDelegate(m_list));
     m_list->setTextElideMode(Qt::ElideRight);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    EnableFingerScrolling(m_list);
     // The selection stays visible while another control has the focus.
     QPalette colours = m_list->palette();
     colours.setColor(QPalette::Inactive, QPalette::Highlight,

@@ -6,8 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "device/shell/DeviceFonts.h"
 #include "device/shell/ShellCalls.h"
+#include "device/shell/TouchMetrics.h"
 
 namespace cofrix::device {
 
@@ -21,6 +24,8 @@ public:
     [[nodiscard]] QSize sizeHint() const override {
         QSize size = QPushButton::sizeHint();
         size.setWidth(fontMetrics().horizontalAdvance(text()) + 2 * kPadding);
+        // As tall as a finger needs, however small the font.
+        size.setHeight(std::max(size.height(), TargetHeight(fontMetrics())));
         return size;
     }
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }

@@ -20,6 +20,15 @@ double ScreenDpi() {
     return screen ? screen->logicalDotsPerInchY() : 96.0;
 }
 
+// The handheld's sizes were set against its system font of 8 points; they grow or shrink
+// with the application font, which follows the system's font size here.
+double SystemFontScale(double dpi) {
+    const QFont system = QGuiApplication::font();
+    const double points =
+        system.pointSizeF() > 0 ? system.pointSizeF() : system.pixelSize() * 72.0 / dpi;
+    return points > 0 ? points * 10.0 / kDialogFontHeight : 1.0;
+}
+
 }  // namespace
 
 bool IsClearTypeEnabled(const QString& hivePath) {
@@ -36,7 +45,9 @@ int PointHeightToPixels(int tenthsOfPoint, double dpi) {
 
 QFont CreatePointFont(const FontDescription& description) {
     QFont font(description.face);
-    font.setPixelSize(std::max(1, PointHeightToPixels(description.height, ScreenDpi())));
+    const double dpi = ScreenDpi();
+    const auto height = static_cast<int>(std::lround(description.height * SystemFontScale(dpi)));
+    font.setPixelSize(std::max(1, PointHeightToPixels(height, dpi)));
     font.setWeight(description.weight >= 700 ? QFont::Bold : QFont::Normal);
     font.setStyleStrategy(description.clearType ? QFont::PreferAntialias : QFont::NoAntialias);
     return font;

@@ -24,14 +24,15 @@ struct FontDescription {
 // per inch, rounded half up.
 int PointHeightToPixels(int tenthsOfPoint, double dpi);
 
-// The font of the description on the primary screen.
+// The font of the description on the primary screen, its height taken relative to the
+// handheld's 8-point system font: at another application font size it scales alike.
 QFont CreatePointFont(const FontDescription& description);
 
 // The tree and pane font: "Tahoma" at the settings' height and weight.
 QFont CreateViewFont(const DeviceSettings& settings, const QString& hivePath = {});
 
-// Builds the dialog font, "Tahoma" 8 point, and puts it on the dialog and every child widget
-// that exists now.
+// Builds the dialog font, "Tahoma" at the application font's size, and puts it on the dialog and
+// every child widget that exists now.
 QFont SetDialogFont(QWidget* dialog, const QString& hivePath = {});
 
 }  // namespace cofrix::device

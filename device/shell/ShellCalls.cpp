@@ -1,6 +1,8 @@
 #include "device/shell/ShellCalls.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QChildEvent>
 #include <QDialog>
 #include <QFrame>
 #include <QLoggingCategory>
@@ -9,7 +11,10 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "device/shell/ScreenFit.h"
+#include "device/shell/TouchMetrics.h"
 #include "platform/BringToFront.h"
 #include "platform/HelpWindow.h"
 
@@ -20,6 +25,25 @@ namespace {
 Q_LOGGING_CATEGORY(lcWindows, "cofrix.device.windows", QtWarningMsg)
 
 const QString kHelpRoot = QStringLiteral(":/device/help");
+// What the bar keeps around its buttons.
+constexpr int kMenuBarPadding = 4;
+
+// Raises every button put on a bar to the height a finger needs, once it is fully made.
+class FingerSizedButtons : public QObject {
+public:
+    explicit FingerSizedButtons(QWidget* bar) : QObject(bar) { bar->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::ChildPolished) {
+            if (auto* button =
+                    qobject_cast<QAbstractButton*>(static_cast<QChildEvent*>(event)->child())) {
+                button->setMinimumHeight(TargetHeight(button->fontMetrics()));
+            }
+        }
+        return false;
+    }
+};
 
 // A Wayland client cannot position its top-level windows; the compositor does.
 bool ClientPlacesWindows() {
@@ -46,6 +70,11 @@ void CoverFrame(QWidget* window, const QWidget* frame) {
 
 }  // namespace
 
+int MenuBarHeight() {
+    return std::max(kMenuBarHeight,
+                    TargetHeight(QFontMetrics(QApplication::font())) + kMenuBarPadding);
+}
+
 QToolBar* CreateMenuBar(QMainWindow* frame) {
     auto* bar = new QToolBar(frame);
     bar->setObjectName(QStringLiteral("menuBar"));
@@ -53,7 +82,8 @@ QToolBar* CreateMenuBar(QMainWindow* frame) {
     bar->setFloatable(false);
     bar->setIconSize(QSize(16, 16));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar->setFixedHeight(kMenuBarHeight);
+    bar->setFixedHeight(MenuBarHeight());
+    new FingerSizedButtons(bar);
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
     frame->addToolBar(Qt::BottomToolBarArea, bar);
     frame->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -64,7 +94,8 @@ QWidget* CreateEmptyMenuBar(QWidget* dialog) {
     auto* bar = new QFrame(dialog);
     bar->setObjectName(QStringLiteral("menuBar"));
     bar->setFrameShape(QFrame::StyledPanel);
-    bar->setFixedHeight(kMenuBarHeight);
+    bar->setFixedHeight(MenuBarHeight());
+    new FingerSizedButtons(bar);
     bar->setAutoFillBackground(true);
     bar->setBackgroundRole(QPalette::Button);
     return bar;

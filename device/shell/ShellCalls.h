@@ -17,15 +17,19 @@ namespace cofrix::device {
 // The handheld shell's services as this platform offers them: the menu bar at the bottom,
 // full-frame dialogs, the help viewer and tap-and-hold.
 
-// Height of the menu bar in logical pixels, for frames and dialogs alike.
+// Least height of the menu bar in logical pixels, for frames and dialogs alike: its height on
+// the 240x320 screen.
 inline constexpr int kMenuBarHeight = 26;
 
+// The menu bar's height on this screen: room for buttons as tall as a finger needs.
+[[nodiscard]] int MenuBarHeight();
+
 // The frame's menu bar: a fixed tool bar docked at the bottom, for image buttons and the
-// two menu buttons.
+// two menu buttons. Every button put on it is as tall as a finger needs.
 QToolBar* CreateMenuBar(QMainWindow* frame);
 
 // An empty menu bar for a dialog: a bar of the menu bar's look, for the dialog's layout to
-// place at its bottom.
+// place at its bottom; buttons put on it are finger-sized as on the frame's.
 QWidget* CreateEmptyMenuBar(QWidget* dialog);
 
 // Makes the dialog cover its owner's window exactly: its geometry where the platform lets a

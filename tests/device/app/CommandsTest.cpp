@@ -84,6 +84,8 @@ TEST_F(CommandsTest, TapAndHoldOffersTheNodeMenuAndMoveToOnlyForItems) {
     EXPECT_TRUE(onItem.enabled.value(Command::MoveTo));
     EXPECT_EQ(Tree().Selection(), Node("Cards", "Visa"));
 
+    // Below the rows: on a screen tall enough for some room under them.
+    frame->resize(240, 720);
     const QPoint empty(5, Tree().viewport()->height() - 3);
     ASSERT_EQ(Tree().itemAt(empty), nullptr);
     EXPECT_FALSE(HoldOn(Tree().viewport(), empty, std::nullopt).shown);

@@ -274,6 +274,8 @@ TEST_F(FindAndCopyTest, CopyPutsTheValueMarkedSecretAndTakesItOffAfterTheDelay) 
     Tree().Select(Node("Web", "Mail"));
     EXPECT_FALSE(
         HoldOn(View().Pane(), FieldPoint(2), std::nullopt).enabled.value(Command::CopyValue, true));
+    // A pane taller than its lines: on a screen with room for them all.
+    frame->resize(240, 720);
     EXPECT_FALSE(HoldOn(View().Pane(), QPoint(5, View().Pane()->height() - 2), std::nullopt).shown);
 }
 

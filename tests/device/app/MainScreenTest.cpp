@@ -417,7 +417,10 @@ TEST_F(MainScreenTest, ThePaneIsAGradientUnderAFrameLineWithTheSplitAtSixtyPerce
     MainView& view = *frame->View();
     const int h = view.height();
     EXPECT_EQ(view.Tree()->geometry(), QRect(0, 0, view.width(), h * 60 / 100));
-    EXPECT_EQ(view.Pane()->geometry(), QRect(0, h * 60 / 100, view.width(), h - h * 60 / 100));
+    // The pane scrolls in its share when its lines need more.
+    const auto* area = view.findChild<QWidget*>(QStringLiteral("detailArea"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->geometry(), QRect(0, h * 60 / 100, view.width(), h - h * 60 / 100));
 
     const QImage image = view.Pane()->grab().toImage();
     const int bottom = image.height() - 1;

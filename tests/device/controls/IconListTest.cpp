@@ -8,6 +8,7 @@
 
 #include "device/controls/IconList.h"
 #include "device/controls/ImageList.h"
+#include "device/shell/TouchMetrics.h"
 
 namespace cofrix::device {
 namespace {
@@ -21,6 +22,10 @@ std::vector<std::uint16_t> Offered(int count) {
 // A list of the 34 tree icons whose grid area is width x height pixels.
 class IconListTest : public ::testing::Test {
 protected:
+    // Cells at the icon's own size: a screen so coarse that a fingertip is no taller.
+    IconListTest() { SetTargetDensity(ScreenDensity{60.0, 1.0}); }
+    ~IconListTest() override { SetTargetDensity(std::nullopt); }
+
     void Show(int width, int height, int count = 34) {
         list.SetImageList(&images);
         list.SetIcons(Offered(count));

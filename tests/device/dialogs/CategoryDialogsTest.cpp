@@ -18,6 +18,7 @@
 #include "device/dialogs/FieldNameDlg.h"
 #include "device/dialogs/MoveToDlg.h"
 #include "device/shell/DeviceStrings.h"
+#include "device/shell/TouchMetrics.h"
 #include "resources/TreeIcons.h"
 #include "support/ModalDriver.h"
 
@@ -157,7 +158,8 @@ TEST_F(MoveToDlgTest, ADesktopOnlyPictureGetsThePlaceholderAndRowsMatchTheTree) 
     EXPECT_TRUE(iconsShown);
     EXPECT_EQ(heights[0], heights[1]);
     // The tree's rows: the taller of the text and the picture, with room for a fingertip.
-    const int treeRow = std::max(dialog.List()->fontMetrics().height(), 16) + 6;
+    const QFontMetrics metrics = dialog.List()->fontMetrics();
+    const int treeRow = std::max(std::max(metrics.height(), 16) + 6, TargetHeight(metrics));
     EXPECT_EQ(heights[0], treeRow);
 }
 

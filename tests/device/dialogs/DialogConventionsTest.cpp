@@ -7,6 +7,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "device/dialogs/ChgPwdDlg.h"
@@ -37,8 +39,10 @@ protected:
     QString HelpTopic() const override { return QStringLiteral("Cofrix.htm#addnew"); }
 };
 
+// The application font's size, which the dialog font follows.
 int DialogPixelHeight() {
-    return PointHeightToPixels(80, QGuiApplication::primaryScreen()->logicalDotsPerInchY());
+    const auto tenths = static_cast<int>(std::lround(QApplication::font().pointSizeF() * 10));
+    return PointHeightToPixels(tenths, QGuiApplication::primaryScreen()->logicalDotsPerInchY());
 }
 
 struct Observed {
