@@ -93,17 +93,25 @@ std::size_t ItemsIn(const VaultView& vault) {
 
 // The entries of ours the plan deletes. An entry changed elsewhere is removed and its new
 // version added under the same description in the same category: that is an edit, not a
-// deletion.
+// deletion. Nor is an entry carried into its category renamed elsewhere.
 std::size_t Deletions(const MergePlan& plan, const VaultView& ours, const FieldCipher& ourKey,
                       const FieldCipher& resultKey) {
     using Desc = std::array<std::uint8_t, kDescLen>;
     std::multiset<std::pair<int, Desc>> added;
+    std::set<std::pair<int, int>> carried;
     for (const auto& item : plan.addedItems) {
-        added.emplace(item.category, item.record.mDesc);
+        if (item.from.category >= 0) {
+            carried.emplace(item.from.category, item.from.index);
+        } else {
+            added.emplace(item.category, item.record.mDesc);
+        }
     }
     const bool rekey = !HashesEqual(ourKey.Hash(), resultKey.Hash());
     std::size_t deletions = 0;
     for (const auto& ref : plan.removedItems) {
+        if (carried.contains({ref.category, ref.index})) {
+            continue;
+        }
         std::pair<int, Desc> key{ref.category, {}};
         const auto desc = ours.Item(ref.category, ref.index).desc;
         std::copy(desc.begin(), desc.end(), key.second.begin());

@@ -264,6 +264,14 @@ void SharedFileSync::OnConfirmRemovals(RemovalsEventArgs& e) {
 
 void SharedFileSync::OnMergeChanges(MergePlan& plan) {
     VaultNode* selected = m_tree.SelectedNode();
+    MergeItemRef selectedPlace{-1, -1};
+    std::set<int> expanded;
+    std::vector<VaultNode*> reopen;
+    for (int c = 0; c < m_tree.CategoryCount(); ++c) {
+        if (m_tree.Category(c)->isExpanded()) {
+            expanded.insert(c);
+        }
+    }
     TreeMergeTarget target(
         m_tree, {[this](const DataItem& item) { return DecryptedText(*m_store, item.Desc()); },
                  [this, &selected](VaultNode* node) {
@@ -273,12 +281,27 @@ void SharedFileSync::OnMergeChanges(MergePlan& plan) {
                      }
                      m_hooks.leaving(node);
                  },
-                 m_hooks.replaced});
+                 m_hooks.replaced,
+                 [&](const MergeItemRef& from, VaultNode* node) {
+                     // A category renamed elsewhere comes back as a new one: follow it.
+                     if (from == selectedPlace) {
+                         selected = node;
+                     }
+                     if (from.index < 0 && expanded.contains(from.category)) {
+                         reopen.push_back(node);
+                     }
+                 }});
+    if (selected != nullptr) {
+        selectedPlace = target.PlaceOf(*selected);
+    }
     {
         const QSignalBlocker quiet(m_tree);
         m_tree.BeginBatch();
         ApplyMergePlan(plan, target);
         m_tree.EndBatch();
+        for (VaultNode* category : reopen) {
+            category->setExpanded(true);
+        }
         if (selected == nullptr && m_tree.CategoryCount() > 0) {
             selected = m_tree.Category(0);
         }

@@ -137,6 +137,31 @@ TEST_F(MergeTest, FileReplacedElsewhereShowsUpInTheTreeAndTheNextSaveKeepsBoth) 
     EXPECT_TRUE(NotMergedCopies().empty());
 }
 
+// A rename elsewhere reaches the tree as a removed and an added category: what was selected in
+// it, and whether it was open, follow it to its new name.
+TEST_F(MergeTest, ACategoryRenamedElsewhereKeepsTheSelectionOnWhatItHeld) {
+    struct Case {
+        const char* selected;
+        const char* expected;
+        const char* firstRow;  // the detail list shows an item, not a category
+    };
+    for (const Case& c : {Case{"Visa", "Visa", "Visa"}, Case{"Bank", "Money", ""}}) {
+        SCOPED_TRACE(c.selected);
+        auto form = Open(Standard());
+        form->Tree()->expandItem(Find(*form, QStringLiteral("Bank")));
+        Select(*form, QString::fromLatin1(c.selected));
+
+        DeliverChanged([](VaultModel& vault) { vault.Categories().at(0).name = u"Money"; });
+        ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Money")) != nullptr; }));
+
+        EXPECT_EQ(Find(*form, QStringLiteral("Bank")), nullptr);
+        EXPECT_EQ(form->Tree()->SelectedNode(), Find(*form, QString::fromLatin1(c.expected)));
+        EXPECT_TRUE(Find(*form, QStringLiteral("Money"))->isExpanded());
+        EXPECT_EQ(Rows(*form).at(0).value.toStdString(), c.firstRow);
+        form->close();
+    }
+}
+
 TEST_F(MergeTest, AConflictCopyIsOfferedOnceAndYesMergesSavesAndRemovesIt) {
     auto form = Open(Standard());
     const auto declined = dir_.path() / "CXData3.sync-conflict-20261213-101500-AAAAAAA.pnd";
