@@ -199,6 +199,23 @@ void SharedFileSync::OfferConflictCopies() {
 }
 
 void SharedFileSync::OfferRemovingBackupCopies(const std::vector<std::filesystem::path>& copies) {
+    OfferRemoving(copies, QStringLiteral("The synchronisation service also made copies of the "
+                                         "backup beside your vault. Each device keeps its own "
+                                         "backup, so they are not needed. Remove them?\n\n%1"));
+}
+
+void SharedFileSync::OfferRemovingHeldCopies(const std::filesystem::path& justWritten) {
+    std::vector<std::filesystem::path> held =
+        m_store->HeldNotMergedCopies(TreeCategoryNodes(m_tree));
+    // The copy this merge wrote was just told of; it is offered at a later merge.
+    std::erase(held, justWritten);
+    OfferRemoving(held, QStringLiteral("Copies of your vault that could not be merged before are "
+                                       "beside it. Everything they hold is in the vault now, so "
+                                       "they are not needed. Remove them?\n\n%1"));
+}
+
+void SharedFileSync::OfferRemoving(const std::vector<std::filesystem::path>& copies,
+                                   const QString& question) {
     QStringList names;
     std::vector<std::filesystem::path> fresh;
     for (const std::filesystem::path& copy : copies) {
@@ -207,13 +224,7 @@ void SharedFileSync::OfferRemovingBackupCopies(const std::vector<std::filesystem
             fresh.push_back(copy);
         }
     }
-    if (fresh.empty()) {
-        return;
-    }
-    if (!AskYes(QStringLiteral("The synchronisation service also made copies of the backup "
-                               "beside your vault. Each device keeps its own backup, so they are "
-                               "not needed. Remove them?\n\n%1")
-                    .arg(names.join(QLatin1Char('\n'))))) {
+    if (fresh.empty() || !AskYes(question.arg(names.join(QLatin1Char('\n'))))) {
         return;
     }
     // Only those asked about: copies declined earlier stay.
@@ -348,6 +359,7 @@ void SharedFileSync::OnSynced(const SyncResult& result) {
                 m_boxes.show(BoxOwner(), AppRes::Caption(), notes.join(QStringLiteral("\n\n")),
                              QMessageBox::Information);
             }
+            OfferRemovingHeldCopies(result.notMergedCopy);
             break;
         }
         case SyncResult::Outcome::NotMerged:

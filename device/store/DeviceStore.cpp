@@ -378,6 +378,14 @@ SyncResult DeviceStore::MergeOtherFile(DeviceTree& tree, const std::filesystem::
     });
 }
 
+std::vector<std::filesystem::path> DeviceStore::HeldNotMergedCopies(DeviceTree& tree) {
+    if (!m_loadSuccess || Key() == nullptr) {
+        return {};
+    }
+    Party party(*this, tree);
+    return m_sync.HeldNotMergedCopies(party);
+}
+
 SyncResult DeviceStore::Sync(DeviceTree& tree, bool write) {
     if (Key() == nullptr) {
         const SyncResult result = FailedSync(SystemError(EBADF));

@@ -220,6 +220,33 @@ TEST_F(MergeTest, TheBackupsConflictCopiesAreOfferedInOneQuestionAndYesRemovesTh
     EXPECT_TRUE(std::filesystem::exists(backup));
 }
 
+// Once a merge succeeds, "not merged" copies the vault now holds all of are offered for removal
+// in one question; a copy holding more stays, unasked.
+TEST_F(MergeTest, AfterAMergeNotMergedCopiesTheVaultHoldsAreOfferedAndYesRemovesThem) {
+    auto form = Open(Standard());
+    const auto held = dir_.path() / "CXData3 (not merged 2026-12-13 101500).pnd";
+    const auto more = dir_.path() / "CXData3 (not merged 2026-12-13 101600).pnd";
+    std::filesystem::copy_file(DataFile(), held);
+    std::filesystem::copy_file(DataFile(), more);
+    {
+        const auto copy = ReadBack(more);
+        AddTravel(copy->model);
+        ASSERT_TRUE(copy->store->SaveData(copy->model));
+    }
+    boxes_.queueAnswer(QMessageBox::Yes);
+
+    DeliverChanged([](VaultModel& vault) { vault.Categories().push_back({u"Home", 4, {}}); });
+    ASSERT_TRUE(SettleUntil([&] { return !std::filesystem::exists(held); }));
+
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    const QString asked = boxes_.shown()[0].text;
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Copies of your vault that could not be merged")));
+    EXPECT_TRUE(asked.contains(QStringLiteral("101500")));
+    EXPECT_FALSE(asked.contains(QStringLiteral("101600")));
+    EXPECT_TRUE(std::filesystem::exists(more));
+    EXPECT_EQ(Find(*form, QStringLiteral("Travel")), nullptr);
+}
+
 TEST_F(MergeTest, ChangeArrivingDuringAnEditIsMergedAfterOkWithNothingLost) {
     auto form = Open(Standard());
     Select(*form, QStringLiteral("Visa"));

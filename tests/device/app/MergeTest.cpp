@@ -194,6 +194,25 @@ TEST_F(MergeTest, AChangeDeliveredElsewhereShowsOnceSettledAndTheLockSaveKeepsBo
     EXPECT_EQ(ReadBack(DataFile(), u"pw"), expected);
 }
 
+// Once a merge succeeds, "not merged" copies the vault now holds all of are offered for removal
+// in one question; a copy holding more stays, unasked.
+TEST_F(MergeTest, AfterAMergeNotMergedCopiesTheVaultHoldsAreOfferedAndYesRemovesThem) {
+    const fs::path held = documents.path() / "CXData3 (not merged 2026-12-13 101500).pnd";
+    const fs::path more = documents.path() / "CXData3 (not merged 2026-12-13 101600).pnd";
+    fs::copy_file(DataFile(), held);
+    WriteChanged(more, u"Bank", u"Savings");
+    boxes.queueAnswer(QMessageBox::Yes);
+
+    Deliver(u"Web", u"Forum");
+    Settle();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fs::exists(held); }, 5000));
+    ASSERT_EQ(boxes.shown().size(), 1U);
+    EXPECT_EQ(boxes.shown()[0].text, texts::HeldCopiesFound(1));
+    EXPECT_TRUE(fs::exists(more));
+    EXPECT_EQ(Node("Bank", "Savings"), nullptr);
+}
+
 TEST_F(MergeTest, AChangeArrivingWhileTheEditorIsOpenIsMergedAfterItClosesWithNothingLost) {
     QTreeWidgetItem* mail = Node("Web", "Mail");
     Tree().Select(mail);
