@@ -10,6 +10,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <set>
+#include <string_view>
 
 #include "vault/BinaryIo.h"
 #include "vault/FolderLock.h"
@@ -20,6 +21,9 @@ namespace cofrix {
 namespace fs = std::filesystem;
 
 namespace {
+
+// What NotMergedPath adds to the data file's stem.
+constexpr std::string_view kNotMergedMark = " (not merged ";
 
 // The keys of a file: those we hold when they open it, else the owner's answer. Null when the
 // owner gave no password that opens it. A vault we keep protected asks for keys that keep it so.
@@ -93,17 +97,25 @@ std::size_t ItemsIn(const VaultView& vault) {
 
 // The entries of ours the plan deletes. An entry changed elsewhere is removed and its new
 // version added under the same description in the same category: that is an edit, not a
-// deletion.
+// deletion. Nor is an entry carried into its category renamed elsewhere.
 std::size_t Deletions(const MergePlan& plan, const VaultView& ours, const FieldCipher& ourKey,
                       const FieldCipher& resultKey) {
     using Desc = std::array<std::uint8_t, kDescLen>;
     std::multiset<std::pair<int, Desc>> added;
+    std::set<std::pair<int, int>> carried;
     for (const auto& item : plan.addedItems) {
-        added.emplace(item.category, item.record.mDesc);
+        if (item.from.category >= 0) {
+            carried.emplace(item.from.category, item.from.index);
+        } else {
+            added.emplace(item.category, item.record.mDesc);
+        }
     }
     const bool rekey = !HashesEqual(ourKey.Hash(), resultKey.Hash());
     std::size_t deletions = 0;
     for (const auto& ref : plan.removedItems) {
+        if (carried.contains({ref.category, ref.index})) {
+            continue;
+        }
         std::pair<int, Desc> key{ref.category, {}};
         const auto desc = ours.Item(ref.category, ref.index).desc;
         std::copy(desc.begin(), desc.end(), key.second.begin());
@@ -194,8 +206,8 @@ fs::path DataFileSync::NotMergedPath() const {
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H%M%S", &local);
-    const std::string name = m_dataFile.stem().string() + " (not merged " + stamp + ")" +
-                             m_dataFile.extension().string();
+    const std::string name = m_dataFile.stem().string() + std::string(kNotMergedMark) + stamp +
+                             ")" + m_dataFile.extension().string();
     return FolderOf(m_dataFile) / name;
 }
 
@@ -543,6 +555,50 @@ void DataFileSync::WriteNotMerged(SyncParty& party, SyncResult& result) {
         result.notMergedCopy = copy;
     }
     SecureWipe(content);
+}
+
+std::vector<fs::path> DataFileSync::HeldNotMergedCopies(SyncParty& party) const {
+    const std::string start = m_dataFile.stem().string() + std::string(kNotMergedMark);
+    std::string end(1, ')');
+    end += m_dataFile.extension().string();
+    std::vector<fs::path> held;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(FolderOf(m_dataFile), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > start.size() + end.size() && name.starts_with(start) &&
+            name.ends_with(end) && IsOurRegularFile(entry.path()) &&
+            HoldsAllOf(entry.path(), party)) {
+            held.push_back(entry.path());
+        }
+    }
+    std::sort(held.begin(), held.end());
+    return held;
+}
+
+bool DataFileSync::HoldsAllOf(const fs::path& copy, SyncParty& party) const {
+    Bytes bytes;
+    if (ReadWholeFile(copy, bytes, nullptr, {.noFollow = true, .ownOnly = true})) {
+        return false;
+    }
+    const VaultKey& ourKey = party.OurKey();
+    try {
+        const VaultHeader header = VaultHeader::Read(bytes);
+        // A copy under another password cannot be looked into without asking: it stays.
+        if (!IsVaultVersion(header.version) || !header.OpenedBy(ourKey)) {
+            SecureWipe(bytes);
+            return false;
+        }
+        const VaultContent copied = DecodeVault(bytes, m_engine, ourKey);
+        SecureWipe(bytes);
+        const FieldCipher& key = ourKey.Blocks();
+        // As a conflict copy is merged: without a base, so that all it holds counts.
+        return !MergeVaults(VaultContent{}, copied, party.Ours(), party.OurLabels(),
+                            {key, key, key, key})
+                    .ChangesOurs();
+    } catch (const FileFormatError&) {
+        SecureWipe(bytes);
+        return false;
+    }
 }
 
 bool DataFileSync::KeepOursBeside(SyncParty& party, SyncResult& result) {

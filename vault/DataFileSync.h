@@ -152,6 +152,12 @@ public:
     // (links are not followed); `error` then says why (CopyError or the system's).
     [[nodiscard]] SyncResult MergeOther(const std::filesystem::path& other, SyncParty& party);
 
+    // Of the "not merged" copies beside the data file (regular files of this user), those
+    // whose every category, item and field name the vault in memory holds: merging one would
+    // change nothing, so it is not needed any more. A copy that cannot be read, or does not
+    // open with our keys, is never among them. Asks nothing, writes nothing.
+    [[nodiscard]] std::vector<std::filesystem::path> HeldNotMergedCopies(SyncParty& party) const;
+
     [[nodiscard]] const std::filesystem::path& DataFile() const { return m_dataFile; }
     // Where a vault that could not be merged goes: beside the data file, named by the time.
     [[nodiscard]] std::filesystem::path NotMergedPath() const;
@@ -165,6 +171,8 @@ private:
     Merge MergeWith(const Bytes& disk, SyncParty& party, SyncResult& result,
                     std::unique_ptr<VaultKey>& diskKey);
     void WriteNotMerged(SyncParty& party, SyncResult& result);
+    // Whether the vault in memory holds all that `copy` holds; false when unsure.
+    [[nodiscard]] bool HoldsAllOf(const std::filesystem::path& copy, SyncParty& party) const;
     // The vault in memory, before a merge removes most of it, to a "not merged" copy. False
     // when that could not be written.
     [[nodiscard]] bool KeepOursBeside(SyncParty& party, SyncResult& result);

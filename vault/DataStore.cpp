@@ -196,6 +196,14 @@ SyncResult DataStore::MergeOtherFile(const CategoryNodes& nodes,
     }
 }
 
+std::vector<std::filesystem::path> DataStore::HeldNotMergedCopies(const CategoryNodes& nodes) {
+    if (!m_loadSuccess || !m_key) {
+        return {};
+    }
+    Party party(*this, nodes);
+    return m_sync.HeldNotMergedCopies(party);
+}
+
 SyncResult DataStore::Sync(const CategoryNodes& nodes, bool write) {
     SyncResult result;
     try {

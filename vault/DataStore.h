@@ -178,6 +178,10 @@ public:
     // which password stays through ChoosePassword. Nothing is shown: the caller tells the user.
     [[nodiscard]] SyncResult MergeOtherFile(const CategoryNodes& nodes,
                                             const std::filesystem::path& other);
+    // The "not merged" copies beside the data file whose contents the tree now holds all of
+    // (DataFileSync::HeldNotMergedCopies); none while the vault is not open.
+    [[nodiscard]] std::vector<std::filesystem::path> HeldNotMergedCopies(
+        const CategoryNodes& nodes);
     void InitNewFile();
 
     FieldDescriptions& GetFieldDescriptions() { return m_fieldDescs; }

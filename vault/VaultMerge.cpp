@@ -450,9 +450,10 @@ private:
             } else {
                 // Renamed on their side: the plan renames nothing, so the category comes
                 // back under its new name with what it keeps.
-                const int index = AddCategory(name, icon);
+                const int index = AddCategory(name, icon, o);
                 for (int i : keptOurs) {
-                    m_plan.addedItems.push_back({index, ours->items[static_cast<std::size_t>(i)]});
+                    m_plan.addedItems.push_back(
+                        {index, ours->items[static_cast<std::size_t>(i)], {o, i}});
                 }
                 AddTheirs(index, theirs, addedTheirs);
             }
@@ -464,10 +465,10 @@ private:
         }
     }
 
-    int AddCategory(const std::u16string& name, std::int32_t icon) {
+    int AddCategory(const std::u16string& name, std::int32_t icon, int from = -1) {
         const int index =
             static_cast<int>(m_ours.categories.size() + m_plan.addedCategories.size());
-        m_plan.addedCategories.push_back({name, icon});
+        m_plan.addedCategories.push_back({name, icon, from});
         return index;
     }
 
@@ -706,9 +707,15 @@ void ApplyMergePlan(MergePlan& plan, MergeTarget& target) {
     }
     for (const auto& added : plan.addedCategories) {
         categories.push_back(target.AddCategory(added.name, added.icon));
+        if (added.from >= 0) {
+            target.Carried({added.from, -1}, categories.back());
+        }
     }
     for (auto& item : plan.addedItems) {
-        target.AddItem(category(item.category), item.record);
+        MergeTarget::Node node = target.AddItem(category(item.category), item.record);
+        if (item.from.category >= 0) {
+            target.Carried(item.from, node);
+        }
     }
 }
 

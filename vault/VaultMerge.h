@@ -14,6 +14,7 @@ namespace cofrix {
 struct MergeItemRef {
     int category = 0;
     int index = 0;
+    bool operator==(const MergeItemRef&) const = default;
 };
 
 // What a three-way merge changes in the vault in memory ("ours"). Categories and items are
@@ -22,10 +23,14 @@ struct MergePlan {
     struct NewCategory {
         std::u16string name;
         std::int32_t icon = 0;
+        // The category of ours it carries on under a name changed elsewhere; -1 for a new one.
+        int from = -1;
     };
     struct NewItem {
         int category = 0;
         ItemRecord record;
+        // The item of ours it carries on into its renamed category; category -1 for a new one.
+        MergeItemRef from{-1, -1};
     };
     struct RekeyedItem {
         MergeItemRef item;
@@ -89,8 +94,15 @@ public:
     virtual void SetCategoryIcon(Node category, std::int32_t icon) = 0;
     virtual Node AddCategory(const std::u16string& name, std::int32_t icon) = 0;
     // The records are in the merged vault's key; the target may take them.
-    virtual void AddItem(Node category, ItemRecord& record) = 0;
+    virtual Node AddItem(Node category, ItemRecord& record) = 0;
     virtual void ReplaceRecord(Node item, ItemRecord& record) = 0;
+    // What stood at `from` (numbered as before; index -1 for a category) and was removed is
+    // now `to`: a category renamed elsewhere comes back as a new one, with its items. Whoever
+    // pointed at the old node can follow it.
+    virtual void Carried(const MergeItemRef& from, Node to) {
+        (void)from;
+        (void)to;
+    }
 };
 
 // Applies the plan's tree changes; the field descriptions are the store's to take.

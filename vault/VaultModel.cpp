@@ -48,9 +48,10 @@ public:
         m_removed.push_back(false);
         return ToNode(static_cast<int>(m_categories.size()) - 1);
     }
-    void AddItem(Node category, ItemRecord& record) override {
-        m_categories.at(FromNode(category))
-            .items.push_back(std::make_shared<DataItem>(std::move(record)));
+    Node AddItem(Node category, ItemRecord& record) override {
+        auto& items = m_categories.at(FromNode(category)).items;
+        items.push_back(std::make_shared<DataItem>(std::move(record)));
+        return items.back().get();
     }
     void ReplaceRecord(Node item, ItemRecord& record) override {
         for (auto& category : m_categories) {

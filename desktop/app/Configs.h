@@ -87,6 +87,8 @@ public:
     }
     // A file for this run only; Save() keeps the remembered one.
     void UseDataFileForRun(const QString& path) { m_runDataFilename = path; }
+    // Whether this run's data file was given on the command line.
+    [[nodiscard]] bool IsDataFileForRun() const { return !m_runDataFilename.isEmpty(); }
     // The maker's home and support pages, opened by the Help menu. Read only: a changed
     // address is set in the hive by hand.
     [[nodiscard]] const QString& WebsiteAddress() const { return m_website; }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QPushButton;
 
 namespace cofrix::platform {
@@ -11,13 +12,15 @@ class FileDialogPresenter;
 
 namespace cofrix::desktop {
 
-// Shown when the data file is not where the settings say: the user locates an existing file
-// or names a new one. It closes after either file dialog, chosen or not.
+// Shown when the data file is not where the settings say, or the file given on the command
+// line is not there (`missingFile`, named to the user): the user locates an existing file or
+// names a new one. It closes after either file dialog, chosen or not.
 class ChooseFileForm : public QDialog {
     Q_OBJECT
 
 public:
-    explicit ChooseFileForm(platform::FileDialogPresenter& fileDialogs, QWidget* parent = nullptr);
+    explicit ChooseFileForm(platform::FileDialogPresenter& fileDialogs,
+                            const QString& missingFile = {}, QWidget* parent = nullptr);
 
     // The chosen path; empty when the user gave up.
     QString Filename;
@@ -26,11 +29,14 @@ public:
 
     [[nodiscard]] QPushButton* BrowseButton() const { return m_browse; }
     [[nodiscard]] QPushButton* CreateButton() const { return m_create; }
+    [[nodiscard]] QLabel* IntroLabel() const { return m_intro; }
 
 private:
     void Choose(bool createNew);
 
     platform::FileDialogPresenter& m_fileDialogs;
+    QString m_missingFile;
+    QLabel* m_intro;
     QPushButton* m_browse;
     QPushButton* m_create;
 };

@@ -61,7 +61,9 @@ bool MainForm::RunStartUp() {
         CreateStore(configs.DataFilename());
         return LoadVault();
     }
-    ChooseFileForm chooser(m_services.fileDialogs);
+    // A file given on the command line is named, so that a mistyped name is seen.
+    ChooseFileForm chooser(m_services.fileDialogs,
+                           configs.IsDataFileForRun() ? configs.DataFilename() : QString());
     chooser.exec();
     if (chooser.Filename.isEmpty()) {
         return false;

@@ -199,6 +199,23 @@ void SharedFileSync::OfferConflictCopies() {
 }
 
 void SharedFileSync::OfferRemovingBackupCopies(const std::vector<std::filesystem::path>& copies) {
+    OfferRemoving(copies, QStringLiteral("The synchronisation service also made copies of the "
+                                         "backup beside your vault. Each device keeps its own "
+                                         "backup, so they are not needed. Remove them?\n\n%1"));
+}
+
+void SharedFileSync::OfferRemovingHeldCopies(const std::filesystem::path& justWritten) {
+    std::vector<std::filesystem::path> held =
+        m_store->HeldNotMergedCopies(TreeCategoryNodes(m_tree));
+    // The copy this merge wrote was just told of; it is offered at a later merge.
+    std::erase(held, justWritten);
+    OfferRemoving(held, QStringLiteral("Copies of your vault that could not be merged before are "
+                                       "beside it. Everything they hold is in the vault now, so "
+                                       "they are not needed. Remove them?\n\n%1"));
+}
+
+void SharedFileSync::OfferRemoving(const std::vector<std::filesystem::path>& copies,
+                                   const QString& question) {
     QStringList names;
     std::vector<std::filesystem::path> fresh;
     for (const std::filesystem::path& copy : copies) {
@@ -207,13 +224,7 @@ void SharedFileSync::OfferRemovingBackupCopies(const std::vector<std::filesystem
             fresh.push_back(copy);
         }
     }
-    if (fresh.empty()) {
-        return;
-    }
-    if (!AskYes(QStringLiteral("The synchronisation service also made copies of the backup "
-                               "beside your vault. Each device keeps its own backup, so they are "
-                               "not needed. Remove them?\n\n%1")
-                    .arg(names.join(QLatin1Char('\n'))))) {
+    if (fresh.empty() || !AskYes(question.arg(names.join(QLatin1Char('\n'))))) {
         return;
     }
     // Only those asked about: copies declined earlier stay.
@@ -264,6 +275,14 @@ void SharedFileSync::OnConfirmRemovals(RemovalsEventArgs& e) {
 
 void SharedFileSync::OnMergeChanges(MergePlan& plan) {
     VaultNode* selected = m_tree.SelectedNode();
+    MergeItemRef selectedPlace{-1, -1};
+    std::set<int> expanded;
+    std::vector<VaultNode*> reopen;
+    for (int c = 0; c < m_tree.CategoryCount(); ++c) {
+        if (m_tree.Category(c)->isExpanded()) {
+            expanded.insert(c);
+        }
+    }
     TreeMergeTarget target(
         m_tree, {[this](const DataItem& item) { return DecryptedText(*m_store, item.Desc()); },
                  [this, &selected](VaultNode* node) {
@@ -273,12 +292,27 @@ void SharedFileSync::OnMergeChanges(MergePlan& plan) {
                      }
                      m_hooks.leaving(node);
                  },
-                 m_hooks.replaced});
+                 m_hooks.replaced,
+                 [&](const MergeItemRef& from, VaultNode* node) {
+                     // A category renamed elsewhere comes back as a new one: follow it.
+                     if (from == selectedPlace) {
+                         selected = node;
+                     }
+                     if (from.index < 0 && expanded.contains(from.category)) {
+                         reopen.push_back(node);
+                     }
+                 }});
+    if (selected != nullptr) {
+        selectedPlace = target.PlaceOf(*selected);
+    }
     {
         const QSignalBlocker quiet(m_tree);
         m_tree.BeginBatch();
         ApplyMergePlan(plan, target);
         m_tree.EndBatch();
+        for (VaultNode* category : reopen) {
+            category->setExpanded(true);
+        }
         if (selected == nullptr && m_tree.CategoryCount() > 0) {
             selected = m_tree.Category(0);
         }
@@ -325,6 +359,7 @@ void SharedFileSync::OnSynced(const SyncResult& result) {
                 m_boxes.show(BoxOwner(), AppRes::Caption(), notes.join(QStringLiteral("\n\n")),
                              QMessageBox::Information);
             }
+            OfferRemovingHeldCopies(result.notMergedCopy);
             break;
         }
         case SyncResult::Outcome::NotMerged:

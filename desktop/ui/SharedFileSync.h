@@ -92,6 +92,10 @@ private:
     void OfferConflictCopies();
     // One question for the sync service's copies of the backup, not asked before this run.
     void OfferRemovingBackupCopies(const std::vector<std::filesystem::path>& copies);
+    // After a merge: our own "not merged" copies whose contents the vault now holds all of.
+    void OfferRemovingHeldCopies(const std::filesystem::path& justWritten);
+    // One question, Yes removing the copies not asked about before this run.
+    void OfferRemoving(const std::vector<std::filesystem::path>& copies, const QString& question);
     void OnFilePassword(FilePasswordEventArgs& e);
     void OnChoosePassword(ChoosePasswordEventArgs& e);
     void OnConfirmRemovals(RemovalsEventArgs& e);

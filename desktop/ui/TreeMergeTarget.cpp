@@ -46,10 +46,23 @@ MergeTarget::Node TreeMergeTarget::AddCategory(const std::u16string& name, std::
     return m_tree.AddCategory(QString::fromStdU16String(name), icon);
 }
 
-void TreeMergeTarget::AddItem(Node category, ItemRecord& record) {
+MergeTarget::Node TreeMergeTarget::AddItem(Node category, ItemRecord& record) {
     auto item = std::make_shared<DataItem>(std::move(record));
     const QString description = m_hooks.describe(*item);
-    m_tree.AddItem(FromNode(category), description, std::move(item));
+    return m_tree.AddItem(FromNode(category), description, std::move(item));
+}
+
+void TreeMergeTarget::Carried(const MergeItemRef& from, Node to) {
+    if (m_hooks.carried) {
+        m_hooks.carried(from, FromNode(to));
+    }
+}
+
+MergeItemRef TreeMergeTarget::PlaceOf(VaultNode& node) const {
+    QTreeWidgetItem* parent = node.parent();
+    return parent == nullptr
+               ? MergeItemRef{m_tree.indexOfTopLevelItem(&node), -1}
+               : MergeItemRef{m_tree.indexOfTopLevelItem(parent), parent->indexOfChild(&node)};
 }
 
 void TreeMergeTarget::ReplaceRecord(Node item, ItemRecord& record) {

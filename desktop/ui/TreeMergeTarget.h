@@ -23,6 +23,8 @@ public:
         std::function<void(VaultNode*)> leaving;
         // An item node holds a new record; the old one is wiped right after.
         std::function<void(VaultNode*)> replaced;
+        // What stood at a place of the plan was removed and carries on as this node.
+        std::function<void(const MergeItemRef&, VaultNode*)> carried;
     };
 
     TreeMergeTarget(VaultTree& tree, Hooks hooks);
@@ -33,8 +35,11 @@ public:
     void RemoveCategory(Node category) override;
     void SetCategoryIcon(Node category, std::int32_t icon) override;
     Node AddCategory(const std::u16string& name, std::int32_t icon) override;
-    void AddItem(Node category, ItemRecord& record) override;
+    Node AddItem(Node category, ItemRecord& record) override;
     void ReplaceRecord(Node item, ItemRecord& record) override;
+    void Carried(const MergeItemRef& from, Node to) override;
+    // Where a node stands, as the plan numbers it (index -1 for a category).
+    [[nodiscard]] MergeItemRef PlaceOf(VaultNode& node) const;
 
 private:
     static VaultNode* FromNode(Node node) { return static_cast<VaultNode*>(node); }

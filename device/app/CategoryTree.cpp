@@ -141,15 +141,36 @@ QTreeWidgetItem* CategoryTree::Kept(const QPersistentModelIndex& handle) const {
     return handle.isValid() ? itemFromIndex(handle) : nullptr;
 }
 
+MergeItemRef CategoryTree::PlaceOf(QTreeWidgetItem* node) const {
+    if (node == nullptr) {
+        return {-1, -1};
+    }
+    QTreeWidgetItem* parent = node->parent();
+    return parent == nullptr
+               ? MergeItemRef{indexOfTopLevelItem(node), -1}
+               : MergeItemRef{indexOfTopLevelItem(parent), parent->indexOfChild(node)};
+}
+
+QTreeWidgetItem* CategoryTree::CarriedFrom(const MergeItemRef& place) const {
+    for (const auto& [from, to] : m_carried) {
+        if (from == place) {
+            return Kept(to);
+        }
+    }
+    return nullptr;
+}
+
 DeviceTree::CategoryHandle CategoryTree::InsertCategory(const std::u16string& name,
                                                         std::int32_t icon) {
     return InsertNode(nullptr, QString::fromStdU16String(name), icon, nullptr);
 }
 
-void CategoryTree::InsertItem(CategoryHandle category, const std::u16string& description,
-                              std::int32_t icon, std::unique_ptr<ItemRecord> record) {
-    InsertNode(static_cast<QTreeWidgetItem*>(category), QString::fromStdU16String(description),
-               icon, std::move(record));
+DeviceTree::ItemHandle CategoryTree::InsertItem(CategoryHandle category,
+                                                const std::u16string& description,
+                                                std::int32_t icon,
+                                                std::unique_ptr<ItemRecord> record) {
+    return InsertNode(static_cast<QTreeWidgetItem*>(category),
+                      QString::fromStdU16String(description), icon, std::move(record));
 }
 
 int CategoryTree::CategoryCount() const {
@@ -196,10 +217,15 @@ void CategoryTree::ReplaceRecord(ItemHandle item, std::unique_ptr<ItemRecord> re
     SetRecord(static_cast<QTreeWidgetItem*>(item), std::move(record));
 }
 
+void CategoryTree::Carried(const MergeItemRef& from, void* to) {
+    m_carried.emplace_back(from, Keep(static_cast<QTreeWidgetItem*>(to)));
+}
+
 void CategoryTree::MergeDone() {
     if (m_mergeDone) {
         m_mergeDone();
     }
+    m_carried.clear();
 }
 
 }  // namespace cofrix::device

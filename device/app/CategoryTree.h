@@ -58,14 +58,18 @@ public:
     // A handle to a node that turns invalid once the node is removed, and the node back.
     QPersistentModelIndex Keep(QTreeWidgetItem* node) const;
     [[nodiscard]] QTreeWidgetItem* Kept(const QPersistentModelIndex& handle) const;
+    // Where a node stands, as a merge numbers it (index -1 for a category); category -1 for none.
+    [[nodiscard]] MergeItemRef PlaceOf(QTreeWidgetItem* node) const;
+    // The node that carries on what stood at `place` before the merge now ending, or null.
+    [[nodiscard]] QTreeWidgetItem* CarriedFrom(const MergeItemRef& place) const;
 
     // Runs once a merge of changes made elsewhere has changed the tree.
     void OnMergeDone(std::function<void()> done) { m_mergeDone = std::move(done); }
 
     // DeviceTree
     CategoryHandle InsertCategory(const std::u16string& name, std::int32_t icon) override;
-    void InsertItem(CategoryHandle category, const std::u16string& description, std::int32_t icon,
-                    std::unique_ptr<ItemRecord> record) override;
+    ItemHandle InsertItem(CategoryHandle category, const std::u16string& description,
+                          std::int32_t icon, std::unique_ptr<ItemRecord> record) override;
     [[nodiscard]] int CategoryCount() const override;
     [[nodiscard]] std::u16string CategoryName(int category) const override;
     [[nodiscard]] std::int32_t CategoryIcon(int category) const override;
@@ -77,6 +81,7 @@ public:
     void RemoveCategory(CategoryHandle category) override;
     void SetCategoryIcon(CategoryHandle category, std::int32_t icon) override;
     void ReplaceRecord(ItemHandle item, std::unique_ptr<ItemRecord> record) override;
+    void Carried(const MergeItemRef& from, void* to) override;
     void MergeDone() override;
 
 private:
@@ -85,6 +90,8 @@ private:
     QCollator m_collator;
     ImageList m_images;
     std::function<void()> m_mergeDone;
+    // What the merge under way carried to new nodes, until it is done.
+    std::vector<std::pair<MergeItemRef, QPersistentModelIndex>> m_carried;
     bool m_filling = false;
 };
 

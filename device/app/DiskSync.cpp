@@ -148,6 +148,18 @@ void DiskSync::OfferConflictCopies() {
 }
 
 void DiskSync::OfferRemovingBackupCopies(const std::vector<std::filesystem::path>& copies) {
+    OfferRemoving(copies, texts::BackupCopiesFound);
+}
+
+void DiskSync::OfferRemovingHeldCopies(const std::filesystem::path& justWritten) {
+    std::vector<std::filesystem::path> held = m_view.Store().HeldNotMergedCopies(*m_view.Tree());
+    // The copy this merge wrote was just told of; it is offered at a later merge.
+    std::erase(held, justWritten);
+    OfferRemoving(held, texts::HeldCopiesFound);
+}
+
+void DiskSync::OfferRemoving(const std::vector<std::filesystem::path>& copies,
+                             QString (*question)(int count)) {
     std::vector<std::filesystem::path> fresh;
     for (const std::filesystem::path& copy : copies) {
         if (m_offered.insert(copy).second) {
@@ -158,9 +170,8 @@ void DiskSync::OfferRemovingBackupCopies(const std::vector<std::filesystem::path
         return;
     }
     const auto answer = m_view.Boxes().show(
-        m_view.window(), LoadDeviceString(ids::kAppName),
-        texts::BackupCopiesFound(static_cast<int>(fresh.size())), QMessageBox::Question,
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        m_view.window(), LoadDeviceString(ids::kAppName), question(static_cast<int>(fresh.size())),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::Yes) {
         return;
     }
@@ -277,10 +288,11 @@ void DiskSync::Synced(const SyncResult& result) {
     }
     if (said.isEmpty()) {
         ShowNote();
-        return;
+    } else {
+        boxes.show(m_view.window(), caption, said.join(QStringLiteral("\n\n")),
+                   QMessageBox::Information);
     }
-    boxes.show(m_view.window(), caption, said.join(QStringLiteral("\n\n")),
-               QMessageBox::Information);
+    OfferRemovingHeldCopies(result.notMergedCopy);
 }
 
 void DiskSync::ShowNote() {

@@ -68,6 +68,11 @@ private:
     void OfferConflictCopies();
     // One question for the sync service's copies of the backup not asked about this run.
     void OfferRemovingBackupCopies(const std::vector<std::filesystem::path>& copies);
+    // After a merge: our own "not merged" copies whose contents the vault now holds all of.
+    void OfferRemovingHeldCopies(const std::filesystem::path& justWritten);
+    // One question (told how many), Yes removing the copies not asked about before this run.
+    void OfferRemoving(const std::vector<std::filesystem::path>& copies,
+                       QString (*question)(int count));
     [[nodiscard]] bool Busy() const;
     [[nodiscard]] std::optional<Stamp> DataFileStamp() const;
     void ShowNote();

@@ -4,13 +4,20 @@
 
 namespace cofrix::device {
 
+QTreeWidgetItem* TreeViewState::Find(const CategoryTree& tree, const Held& held) {
+    if (QTreeWidgetItem* node = tree.Kept(held.node)) {
+        return node;
+    }
+    return held.place.category >= 0 ? tree.CarriedFrom(held.place) : nullptr;
+}
+
 void TreeViewState::Keep(const CategoryTree& tree) {
-    m_selected = tree.Keep(tree.Selection());
+    m_selected = {tree.Keep(tree.Selection()), tree.PlaceOf(tree.Selection())};
     m_expanded.clear();
     for (int i = 0; i < tree.topLevelItemCount(); ++i) {
         QTreeWidgetItem* category = tree.topLevelItem(i);
         if (category->isExpanded()) {
-            m_expanded.append(tree.Keep(category));
+            m_expanded.append({tree.Keep(category), {i, -1}});
         }
     }
 }
@@ -23,17 +30,17 @@ QTreeWidgetItem* TreeViewState::Restore(CategoryTree& tree, bool collapseOthers)
             tree.topLevelItem(i)->setExpanded(false);
         }
     }
-    for (const QPersistentModelIndex& category : m_expanded) {
-        if (QTreeWidgetItem* node = tree.Kept(category)) {
+    for (const Held& category : m_expanded) {
+        if (QTreeWidgetItem* node = Find(tree, category)) {
             node->setExpanded(true);
         }
     }
     tree.setUpdatesEnabled(updates);
-    return tree.Kept(m_selected);
+    return Find(tree, m_selected);
 }
 
 void TreeViewState::Clear() {
-    m_selected = QPersistentModelIndex();
+    m_selected = {};
     m_expanded.clear();
 }
 

@@ -257,6 +257,13 @@ QString BackupCopiesFound(int count) {
         .arg(count);
 }
 
+QString HeldCopiesFound(int count) {
+    return QStringLiteral(
+               "Copies of the vault that could not be merged before (%1) are beside it. Everything "
+               "they hold is in the vault now, so they are not needed. Remove them?")
+        .arg(count);
+}
+
 QString OtherVaultMerged(const QString& name) {
     return QStringLiteral(
                "%1 was replaced by another vault; both were merged, keeping everything each "

@@ -85,6 +85,8 @@ QString CopyPasswordButton();
 QString TookCopyPassword();
 // The sync service's copies of the backup, offered for removal in one question.
 QString BackupCopiesFound(int count);
+// Our own "not merged" copies whose contents the vault holds all of now.
+QString HeldCopiesFound(int count);
 // Another vault was renamed onto the data file `name` and merged with ours.
 QString OtherVaultMerged(const QString& name);
 // A merge would delete more than half of the items: asked first, told after.

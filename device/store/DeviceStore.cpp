@@ -12,13 +12,14 @@ namespace cofrix::device {
 namespace {
 
 // Adds an item node for a record read or merged in; its text is the decrypted description.
-void InsertRecord(DeviceTree& tree, DeviceTree::CategoryHandle category, ItemRecord& read,
-                  const FieldCipher& key) {
+DeviceTree::ItemHandle InsertRecord(DeviceTree& tree, DeviceTree::CategoryHandle category,
+                                    ItemRecord& read, const FieldCipher& key) {
     auto record = std::make_unique<ItemRecord>(std::move(read));
     std::u16string description = key.DecryptString(record->mDesc);
     const std::int32_t icon = record->wIcon;
-    tree.InsertItem(category, description, icon, std::move(record));
+    DeviceTree::ItemHandle item = tree.InsertItem(category, description, icon, std::move(record));
     SecureWipe(description);
+    return item;
 }
 
 // Inserts what the reader finds into the tree, each item under the category read last.
@@ -73,12 +74,13 @@ public:
     Node AddCategory(const std::u16string& name, std::int32_t icon) override {
         return m_tree.InsertCategory(name, icon);
     }
-    void AddItem(Node category, ItemRecord& record) override {
-        InsertRecord(m_tree, category, record, m_key);
+    Node AddItem(Node category, ItemRecord& record) override {
+        return InsertRecord(m_tree, category, record, m_key);
     }
     void ReplaceRecord(Node item, ItemRecord& record) override {
         m_tree.ReplaceRecord(item, std::make_unique<ItemRecord>(std::move(record)));
     }
+    void Carried(const MergeItemRef& from, Node to) override { m_tree.Carried(from, to); }
 
 private:
     DeviceTree& m_tree;
@@ -374,6 +376,14 @@ SyncResult DeviceStore::MergeOtherFile(DeviceTree& tree, const std::filesystem::
         Party party(*this, tree);
         return m_sync.MergeOther(other, party);
     });
+}
+
+std::vector<std::filesystem::path> DeviceStore::HeldNotMergedCopies(DeviceTree& tree) {
+    if (!m_loadSuccess || Key() == nullptr) {
+        return {};
+    }
+    Party party(*this, tree);
+    return m_sync.HeldNotMergedCopies(party);
 }
 
 SyncResult DeviceStore::Sync(DeviceTree& tree, bool write) {

@@ -109,6 +109,9 @@ public:
     // Merges into the tree another file of this vault (a sync service's conflict copy), writing
     // nothing; its password is asked through the host when ours does not open it.
     [[nodiscard]] SyncResult MergeOtherFile(DeviceTree& tree, const std::filesystem::path& other);
+    // The "not merged" copies beside the data file whose contents the tree now holds all of
+    // (DataFileSync::HeldNotMergedCopies); none while the vault is not open.
+    [[nodiscard]] std::vector<std::filesystem::path> HeldNotMergedCopies(DeviceTree& tree);
     // Without a host, a file with another password is never merged.
     void SetSyncHost(DeviceSyncHost* host) { m_host = host; }
     void InitNewFile();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/store/ItemRecord.h"
+#include "vault/VaultMerge.h"
 
 namespace cofrix::device {
 
@@ -13,12 +14,13 @@ namespace cofrix::device {
 class DeviceTree {
 public:
     using CategoryHandle = void*;
+    using ItemHandle = void*;
 
     virtual ~DeviceTree() = default;
 
     virtual CategoryHandle InsertCategory(const std::u16string& name, std::int32_t icon) = 0;
-    virtual void InsertItem(CategoryHandle category, const std::u16string& description,
-                            std::int32_t icon, std::unique_ptr<ItemRecord> record) = 0;
+    virtual ItemHandle InsertItem(CategoryHandle category, const std::u16string& description,
+                                  std::int32_t icon, std::unique_ptr<ItemRecord> record) = 0;
 
     [[nodiscard]] virtual int CategoryCount() const = 0;
     [[nodiscard]] virtual std::u16string CategoryName(int category) const = 0;
@@ -28,13 +30,18 @@ public:
 
     // A merge of changes made elsewhere changes the tree through these; handles found before
     // any change stay valid until the merge is done.
-    using ItemHandle = void*;
     virtual CategoryHandle CategoryAt(int category) = 0;
     virtual ItemHandle ItemAt(int category, int index) = 0;
     virtual void RemoveItem(ItemHandle item) = 0;
     virtual void RemoveCategory(CategoryHandle category) = 0;
     virtual void SetCategoryIcon(CategoryHandle category, std::int32_t icon) = 0;
     virtual void ReplaceRecord(ItemHandle item, std::unique_ptr<ItemRecord> record) = 0;
+    // What stood at `from` before the merge (index -1: a category) was removed and came back
+    // as `to`: a category renamed elsewhere, with its items.
+    virtual void Carried(const MergeItemRef& from, void* to) {
+        (void)from;
+        (void)to;
+    }
     // Called once a merge has changed the tree.
     virtual void MergeDone() {}
 };

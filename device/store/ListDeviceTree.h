@@ -26,10 +26,11 @@ public:
         categories_.push_back(std::make_unique<Category>(Category{name, icon, {}}));
         return categories_.back().get();
     }
-    void InsertItem(CategoryHandle category, const std::u16string& description, std::int32_t icon,
-                    std::unique_ptr<ItemRecord> record) override {
-        static_cast<Category*>(category)->items.push_back(
-            Entry{description, icon, std::move(record)});
+    ItemHandle InsertItem(CategoryHandle category, const std::u16string& description,
+                          std::int32_t icon, std::unique_ptr<ItemRecord> record) override {
+        auto& items = static_cast<Category*>(category)->items;
+        items.push_back(Entry{description, icon, std::move(record)});
+        return items.back().record.get();
     }
 
     int CategoryCount() const override { return static_cast<int>(categories_.size()); }

@@ -201,5 +201,49 @@ TEST_F(ConflictCopyTest, TheBackupsCopiesAreFoundApartFromTheDataFiles) {
                                      dir / "CXData3.sync-conflict-20261214-101600-BBBBBBB.bak"}));
 }
 
+// A "not merged" copy goes only when the vault holds everything it holds; one that cannot be
+// looked into, or holds anything more, stays.
+TEST_F(ConflictCopyTest, NotMergedCopiesAreHeldOnlyWhenTheVaultHoldsAllTheyHold) {
+    const fs::path held = dir / "CXData3 (not merged 2026-12-14 101500).pnd";
+    const fs::path older = dir / "CXData3 (not merged 2026-12-14 101600).pnd";
+    // Fixed dates: an item is its whole record, the date with it.
+    const test::PlainItem visa{.description = u"Visa", .modifyDate = 1000};
+    const test::PlainItem door{.description = u"Door", .modifyDate = 1000};
+    const std::vector<PlainCategory> ours{{u"Bank", 1, {visa}}};
+    const std::vector<PlainCategory> more{{u"Bank", 1, {visa}}, {u"Home", 3, {door}}};
+    const std::vector<PlainCategory> empty{{u"Bank", 1, {}}};
+    test::WriteDesktopVault(file, *key, ours);
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool held;
+    } cases[] = {
+        {"fully held", [&](const fs::path& p) { test::WriteDesktopVault(p, *key, ours); }, true},
+        {"less than the vault", [&](const fs::path& p) { test::WriteDesktopVault(p, *key, empty); },
+         true},
+        {"partly held", [&](const fs::path& p) { test::WriteDesktopVault(p, *key, more); }, false},
+        {"another password", [&](const fs::path& p) { test::WriteDesktopVault(p, u"other", ours); },
+         false},
+        {"unreadable", [](const fs::path& p) { test::WriteFile(p, Bytes(64, 7)); }, false},
+        {"a link to a held copy", [&](const fs::path& p) { fs::create_symlink(held, p); }, false},
+    };
+    test::WriteDesktopVault(held, *key, ours);
+    test::WriteDesktopVault(dir / "Other (not merged 2026-12-14 101500).pnd", *key, ours);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(older);
+        c.make(older);
+        const auto vault = test::LoadDesktopVault(file, *key);
+        std::vector<fs::path> expected{held};
+        if (c.held) {
+            expected.push_back(older);
+        }
+        EXPECT_EQ(vault->store.HeldNotMergedCopies(vault->model), expected);
+        // Looking writes and removes nothing.
+        EXPECT_TRUE(fs::exists(fs::symlink_status(older)));
+        EXPECT_EQ(vault->model.Categories().size(), 1u);
+    }
+}
+
 }  // namespace
 }  // namespace cofrix

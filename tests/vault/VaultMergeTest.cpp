@@ -319,6 +319,43 @@ TEST(VaultMerge, KeepsWhateverEitherSideAddedOrChanged) {
     }
 }
 
+// A rename elsewhere comes back as a removed and an added category; the plan says which of
+// ours each added category and item carries on, so that a window can follow its selection.
+TEST(VaultMerge, ARenameElsewhereSaysWhereOurCategoryAndItemsWent) {
+    const FieldCipher key(u"pw");
+    const Vault theirs{{{u"Money", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}};
+    const Vault ours{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
+                      {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}};
+    const VaultModel model = ToModel(ours, key);
+    const MergePlan plan = MergeVaults(ToContent(kShared, key), ToContent(theirs, key),
+                                       NodesView(model), ours.labels, {key, key, key, key});
+
+    ASSERT_EQ(plan.addedCategories.size(), 1u);
+    EXPECT_EQ(plan.addedCategories[0].name, u"Money");
+    EXPECT_EQ(plan.addedCategories[0].from, 0);
+    const int money = plan.oursCategories;
+    std::vector<std::pair<int, int>> carried;
+    for (const auto& item : plan.addedItems) {
+        EXPECT_EQ(item.category, money);
+        carried.emplace_back(item.from.category, item.from.index);
+    }
+    // Every item of the renamed category, the one only we added too; nothing else moved.
+    std::sort(carried.begin(), carried.end());
+    EXPECT_EQ(carried, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {0, 2}}));
+
+    // A category new on their side carries nothing on.
+    const Vault added{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
+                       {u"Web", 2, {u"Mail:pw"}},
+                       {u"Home", 3, {u"Door:7"}}}};
+    const VaultModel same = ToModel(kShared, key);
+    const MergePlan fresh = MergeVaults(ToContent(kShared, key), ToContent(added, key),
+                                        NodesView(same), kShared.labels, {key, key, key, key});
+    ASSERT_EQ(fresh.addedCategories.size(), 1u);
+    EXPECT_EQ(fresh.addedCategories[0].from, -1);
+    ASSERT_EQ(fresh.addedItems.size(), 1u);
+    EXPECT_EQ(fresh.addedItems[0].from, (MergeItemRef{-1, -1}));
+}
+
 // Merging the result again with either side, from the same base, gives the result again; so
 // does the other device taking the result over its own unchanged side.
 void ExpectIdempotent(const Vault& base, const Vault& theirs, const Vault& ours) {

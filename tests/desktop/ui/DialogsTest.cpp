@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -300,7 +301,11 @@ TEST(ChooseFileForm, EachButtonRunsItsFileDialogAndCloses) {
         QString filename;
         bool isNew;
         int result;
+        QString missing = {};  // a file given on the command line that is not there
     };
+    // The folder of the missing file exists; the dialogs start there and propose its name.
+    const QString folder = QDir::tempPath();
+    const QString missing = folder + QStringLiteral("/Mistyped.pnd");
     const Case cases[] = {
         {"browse", false, QStringLiteral("/data/CXData3.pnd"), QStringLiteral("/data/CXData3.pnd"),
          false, QDialog::Accepted},
@@ -308,11 +313,15 @@ TEST(ChooseFileForm, EachButtonRunsItsFileDialogAndCloses) {
          QDialog::Accepted},
         {"browse cancelled", false, std::nullopt, QString(), false, QDialog::Rejected},
         {"create cancelled", true, std::nullopt, QString(), false, QDialog::Rejected},
+        {"browse for a missing file", false, QStringLiteral("/data/CXData3.pnd"),
+         QStringLiteral("/data/CXData3.pnd"), false, QDialog::Accepted, missing},
+        {"create in place of a missing file", true, missing, missing, true, QDialog::Accepted,
+         missing},
     };
     for (const Case& c : cases) {
         ScriptedFileDialogs files;
         c.answer ? files.queueFile(*c.answer) : files.queueCancel();
-        ChooseFileForm chooser(files);
+        ChooseFileForm chooser(files, c.missing);
         const int result = RunModal(
             chooser, [&] { Click(c.create ? chooser.CreateButton() : chooser.BrowseButton()); });
         EXPECT_EQ(result, c.result) << c.name;
@@ -322,11 +331,24 @@ TEST(ChooseFileForm, EachButtonRunsItsFileDialogAndCloses) {
         const auto& request = files.requests()[0];
         EXPECT_EQ(request.mode,
                   c.create ? platform::FileDialogMode::Save : platform::FileDialogMode::Open);
-        EXPECT_EQ(request.fileName, QStringLiteral("CXData3.pnd"));
         EXPECT_EQ(request.defaultSuffix, QStringLiteral("pnd"));
         EXPECT_EQ(request.filter, QStringLiteral("Cofrix Data File (*.pnd)"));
-        EXPECT_TRUE(request.folder.isEmpty());
         EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Locate Data File..."));
+        const QString intro = chooser.IntroLabel()->text();
+        if (c.missing.isEmpty()) {
+            EXPECT_EQ(request.fileName, QStringLiteral("CXData3.pnd")) << c.name;
+            EXPECT_TRUE(request.folder.isEmpty()) << c.name;
+            EXPECT_TRUE(intro.startsWith(QStringLiteral("Unable to locate the Cofrix data file.")))
+                << c.name;
+        } else {
+            EXPECT_EQ(request.fileName, QStringLiteral("Mistyped.pnd")) << c.name;
+            EXPECT_EQ(request.folder, folder) << c.name;
+            EXPECT_TRUE(intro.startsWith(QStringLiteral("The file %1 was not found.").arg(missing)))
+                << c.name;
+            EXPECT_TRUE(
+                intro.contains(QStringLiteral("Locate another data file, or create a new vault.")))
+                << c.name;
+        }
     }
 }
 

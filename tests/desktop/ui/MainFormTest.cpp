@@ -179,6 +179,30 @@ TEST_F(MainFormTest, FirstRunGivingUpInTheChooserEndsWithoutAFileButWithSettings
     }
 }
 
+TEST_F(MainFormTest, AMissingFileGivenForTheRunIsNamedInTheChooser) {
+    const QString given = QString::fromStdString((dir_ / "Mistyped.pnd").string());
+    for (const QString& run : {QString(), given}) {
+        auto form = MakeForm();
+        if (!run.isEmpty()) {
+            configs_->UseDataFileForRun(run);
+        }
+        files_.queueCancel();
+        QString intro;
+        ModalDriver driver({[&](QWidget* dialog) {
+            auto* chooser = qobject_cast<ChooseFileForm*>(dialog);
+            ASSERT_NE(chooser, nullptr);
+            intro = chooser->IntroLabel()->text();
+            QTest::mouseClick(chooser->BrowseButton(), Qt::LeftButton);
+        }});
+        EXPECT_FALSE(form->StartUp());
+        EXPECT_EQ(driver.Pending(), 0u);
+        // Only a file the user named is named back; a remembered one is told as before.
+        EXPECT_EQ(intro.contains(QStringLiteral("The file %1 was not found.").arg(given)),
+                  !run.isEmpty())
+            << run.toStdString();
+    }
+}
+
 TEST_F(MainFormTest, FirstRunCreatingAFileStartsWithGeneralAndWritesItOnClose) {
     const std::filesystem::path chosen = dir_ / "sync" / "mine.pnd";
     std::filesystem::create_directories(chosen.parent_path());

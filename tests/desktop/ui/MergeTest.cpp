@@ -137,6 +137,31 @@ TEST_F(MergeTest, FileReplacedElsewhereShowsUpInTheTreeAndTheNextSaveKeepsBoth) 
     EXPECT_TRUE(NotMergedCopies().empty());
 }
 
+// A rename elsewhere reaches the tree as a removed and an added category: what was selected in
+// it, and whether it was open, follow it to its new name.
+TEST_F(MergeTest, ACategoryRenamedElsewhereKeepsTheSelectionOnWhatItHeld) {
+    struct Case {
+        const char* selected;
+        const char* expected;
+        const char* firstRow;  // the detail list shows an item, not a category
+    };
+    for (const Case& c : {Case{"Visa", "Visa", "Visa"}, Case{"Bank", "Money", ""}}) {
+        SCOPED_TRACE(c.selected);
+        auto form = Open(Standard());
+        form->Tree()->expandItem(Find(*form, QStringLiteral("Bank")));
+        Select(*form, QString::fromLatin1(c.selected));
+
+        DeliverChanged([](VaultModel& vault) { vault.Categories().at(0).name = u"Money"; });
+        ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Money")) != nullptr; }));
+
+        EXPECT_EQ(Find(*form, QStringLiteral("Bank")), nullptr);
+        EXPECT_EQ(form->Tree()->SelectedNode(), Find(*form, QString::fromLatin1(c.expected)));
+        EXPECT_TRUE(Find(*form, QStringLiteral("Money"))->isExpanded());
+        EXPECT_EQ(Rows(*form).at(0).value.toStdString(), c.firstRow);
+        form->close();
+    }
+}
+
 TEST_F(MergeTest, AConflictCopyIsOfferedOnceAndYesMergesSavesAndRemovesIt) {
     auto form = Open(Standard());
     const auto declined = dir_.path() / "CXData3.sync-conflict-20261213-101500-AAAAAAA.pnd";
@@ -193,6 +218,33 @@ TEST_F(MergeTest, TheBackupsConflictCopiesAreOfferedInOneQuestionAndYesRemovesTh
     EXPECT_TRUE(asked.contains(QStringLiteral("101500-AAAAAAA.bak")));
     EXPECT_TRUE(asked.contains(QStringLiteral("101600-BBBBBBB.bak")));
     EXPECT_TRUE(std::filesystem::exists(backup));
+}
+
+// Once a merge succeeds, "not merged" copies the vault now holds all of are offered for removal
+// in one question; a copy holding more stays, unasked.
+TEST_F(MergeTest, AfterAMergeNotMergedCopiesTheVaultHoldsAreOfferedAndYesRemovesThem) {
+    auto form = Open(Standard());
+    const auto held = dir_.path() / "CXData3 (not merged 2026-12-13 101500).pnd";
+    const auto more = dir_.path() / "CXData3 (not merged 2026-12-13 101600).pnd";
+    std::filesystem::copy_file(DataFile(), held);
+    std::filesystem::copy_file(DataFile(), more);
+    {
+        const auto copy = ReadBack(more);
+        AddTravel(copy->model);
+        ASSERT_TRUE(copy->store->SaveData(copy->model));
+    }
+    boxes_.queueAnswer(QMessageBox::Yes);
+
+    DeliverChanged([](VaultModel& vault) { vault.Categories().push_back({u"Home", 4, {}}); });
+    ASSERT_TRUE(SettleUntil([&] { return !std::filesystem::exists(held); }));
+
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    const QString asked = boxes_.shown()[0].text;
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Copies of your vault that could not be merged")));
+    EXPECT_TRUE(asked.contains(QStringLiteral("101500")));
+    EXPECT_FALSE(asked.contains(QStringLiteral("101600")));
+    EXPECT_TRUE(std::filesystem::exists(more));
+    EXPECT_EQ(Find(*form, QStringLiteral("Travel")), nullptr);
 }
 
 TEST_F(MergeTest, ChangeArrivingDuringAnEditIsMergedAfterOkWithNothingLost) {

@@ -250,12 +250,14 @@ TEST_F(ProtectionTest, TheLockLetsGoOfTheKeysAndTheUnlockMergesWhatCameMeanwhile
     {
         ModalDriver driver({[&](QWidget* dialog) {
             keyedWhileLocked = form->Store()->IsKeyed();
-            // Another device adds a category while the vault is locked.
+            // Another device adds a category and renames the selected item's while the vault
+            // is locked.
             const std::filesystem::path incoming = dir_ / ".incoming";
             std::filesystem::copy_file(DataFile(), incoming);
             {
                 const auto other = ReadBack(incoming);
                 other->model.Categories().push_back({u"Travel", 7, {}});
+                other->model.Categories().at(0).name = u"Money";
                 ASSERT_TRUE(other->store->SaveData(other->model));
             }
             std::filesystem::rename(incoming, DataFile());
@@ -273,14 +275,16 @@ TEST_F(ProtectionTest, TheLockLetsGoOfTheKeysAndTheUnlockMergesWhatCameMeanwhile
     EXPECT_EQ(form->CurrentState(), MainForm::State::Unlocked);
     EXPECT_TRUE(form->Store()->IsKeyed());
     ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Travel")) != nullptr; }));
-    // The item selected before the lock is still there after the merge: it stays selected.
+    // The item selected before the lock is still there after the merge, in its renamed
+    // category: it stays selected.
     EXPECT_EQ(form->Tree()->SelectedNode(), Find(*form, QStringLiteral("Visa")));
-    EXPECT_TRUE(Find(*form, QStringLiteral("Bank"))->isExpanded());
+    EXPECT_EQ(Find(*form, QStringLiteral("Visa"))->parent(), Find(*form, QStringLiteral("Money")));
+    EXPECT_TRUE(Find(*form, QStringLiteral("Money"))->isExpanded());
     EXPECT_EQ(Rows(*form).at(1).value, QStringLiteral("4111 1111"));
     form->close();
     EXPECT_EQ(VersionOf(DataFile()), kProtectedVersion);
     EXPECT_EQ(ReadBack(DataFile())->Lines(),
-              (std::vector<std::u16string>{u"Bank", u"  Visa", u"Travel", u"Web", u"  Mail"}));
+              (std::vector<std::u16string>{u"Money", u"  Visa", u"Travel", u"Web", u"  Mail"}));
 }
 
 TEST_F(ProtectionTest, APasswordChangeGivesANewSaltAndOnlyTheNewPasswordOpens) {

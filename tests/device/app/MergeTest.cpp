@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -72,16 +73,23 @@ protected:
         return RenameOver(incoming);
     }
 
+    // Another device renames a category, delivered likewise.
+    void DeliverRenamed(const std::u16string& category, const std::u16string& name) {
+        const fs::path incoming = documents.path() / ".incoming.tmp";
+        WriteChanged(incoming, [&](DeviceStore&, ListDeviceTree& tree) {
+            for (auto& held : tree.Categories()) {
+                if (held->name == category) {
+                    held->name = name;
+                }
+            }
+        });
+        RenameOver(incoming);
+    }
+
     // The data file as the other device changed it, at `target`.
     void WriteChanged(const fs::path& target, const std::u16string& category,
                       const std::u16string& description) {
-        fs::copy_file(DataFile(), target);
-        {
-            DeviceStore other(target, documents.path() / ".incoming.bak");
-            ListDeviceTree tree;
-            EXPECT_FALSE(other.OpenDataFile());
-            EXPECT_FALSE(other.InitCrypto(u"pw"));
-            EXPECT_FALSE(other.Load(tree));
+        WriteChanged(target, [&](DeviceStore& other, ListDeviceTree& tree) {
             auto record = std::make_unique<ItemRecord>();
             EXPECT_TRUE(other.EncryptString(description, kDescLen, record->mDesc.data()));
             for (int c = 0; c < tree.CategoryCount(); ++c) {
@@ -90,6 +98,19 @@ protected:
                     break;
                 }
             }
+        });
+    }
+
+    void WriteChanged(const fs::path& target,
+                      const std::function<void(DeviceStore&, ListDeviceTree&)>& change) {
+        fs::copy_file(DataFile(), target);
+        {
+            DeviceStore other(target, documents.path() / ".incoming.bak");
+            ListDeviceTree tree;
+            EXPECT_FALSE(other.OpenDataFile());
+            EXPECT_FALSE(other.InitCrypto(u"pw"));
+            EXPECT_FALSE(other.Load(tree));
+            change(other, tree);
             EXPECT_FALSE(other.SaveData(tree));
         }
         fs::remove(documents.path() / ".incoming.bak");
@@ -173,6 +194,25 @@ TEST_F(MergeTest, AChangeDeliveredElsewhereShowsOnceSettledAndTheLockSaveKeepsBo
     EXPECT_EQ(ReadBack(DataFile(), u"pw"), expected);
 }
 
+// Once a merge succeeds, "not merged" copies the vault now holds all of are offered for removal
+// in one question; a copy holding more stays, unasked.
+TEST_F(MergeTest, AfterAMergeNotMergedCopiesTheVaultHoldsAreOfferedAndYesRemovesThem) {
+    const fs::path held = documents.path() / "CXData3 (not merged 2026-12-13 101500).pnd";
+    const fs::path more = documents.path() / "CXData3 (not merged 2026-12-13 101600).pnd";
+    fs::copy_file(DataFile(), held);
+    WriteChanged(more, u"Bank", u"Savings");
+    boxes.queueAnswer(QMessageBox::Yes);
+
+    Deliver(u"Web", u"Forum");
+    Settle();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fs::exists(held); }, 5000));
+    ASSERT_EQ(boxes.shown().size(), 1U);
+    EXPECT_EQ(boxes.shown()[0].text, texts::HeldCopiesFound(1));
+    EXPECT_TRUE(fs::exists(more));
+    EXPECT_EQ(Node("Bank", "Savings"), nullptr);
+}
+
 TEST_F(MergeTest, AChangeArrivingWhileTheEditorIsOpenIsMergedAfterItClosesWithNothingLost) {
     QTreeWidgetItem* mail = Node("Web", "Mail");
     Tree().Select(mail);
@@ -197,10 +237,37 @@ TEST_F(MergeTest, AChangeArrivingWhileTheEditorIsOpenIsMergedAfterItClosesWithNo
     EXPECT_EQ(ReadBack(DataFile(), u"pw"), expected);
 }
 
+// A rename elsewhere reaches the tree as a removed and an added category: what was selected in
+// it, and whether it was open, follow it to its new name.
+TEST_F(MergeTest, ACategoryRenamedElsewhereKeepsTheSelectionOnWhatItHeld) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* selected;  // an item of the category, or empty for the category
+    };
+    for (const Case& c : {Case{"Web", "Internet", "Mail"}, Case{"Internet", "Online", ""}}) {
+        SCOPED_TRACE(c.to);
+        Node(c.from)->setExpanded(true);
+        Tree().Select(Node(c.from, c.selected));
+
+        DeliverRenamed(QString::fromLatin1(c.from).toStdU16String(),
+                       QString::fromLatin1(c.to).toStdU16String());
+        Settle();
+
+        ASSERT_NE(Node(c.to), nullptr);
+        EXPECT_EQ(Node(c.from), nullptr);
+        EXPECT_EQ(Tree().Selection(), Node(c.to, c.selected));
+        EXPECT_TRUE(Node(c.to)->isExpanded());
+    }
+}
+
 TEST_F(MergeTest, AChangeArrivingWhileLockedIsMergedOnceUnlocked) {
+    Node("Web")->setExpanded(true);
+    Tree().Select(Node("Web", "Mail"));
     bool mergedWhileLocked = true;
     driver.Then([&](QWidget* dialog) {
         Deliver(u"Bank", u"Savings");
+        DeliverRenamed(u"Web", u"Internet");
         Settle();
         mergedWhileLocked = Node("Bank", "Savings") != nullptr;
         EnterPassword(QStringLiteral("pw"))(dialog);
@@ -208,6 +275,9 @@ TEST_F(MergeTest, AChangeArrivingWhileLockedIsMergedOnceUnlocked) {
     RunCommand(Command::Lock);
     EXPECT_FALSE(mergedWhileLocked);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Node("Bank", "Savings") != nullptr; }, 5000));
+    // The item selected before the lock went with its renamed category; it stays selected.
+    EXPECT_EQ(Tree().Selection(), Node("Internet", "Mail"));
+    EXPECT_TRUE(Node("Internet")->isExpanded());
 }
 
 TEST_F(MergeTest, AFileWithAnotherPasswordMergesWithThatPasswordWhichTheVaultThenTakes) {
@@ -362,17 +432,10 @@ TEST_F(MergeTest, AMergeThatWouldDeleteMostOfTheVaultAsksAndNoKeepsEverything) {
     ASSERT_TRUE(OpenWith(QStringLiteral("pw")));
     boxes.queueAnswer(QMessageBox::No);
     const fs::path incoming = documents.path() / ".incoming.tmp";
-    fs::copy_file(DataFile(), incoming);
-    {
-        DeviceStore other(incoming, documents.path() / ".incoming.bak");
-        ListDeviceTree tree;
-        ASSERT_FALSE(other.OpenDataFile());
-        ASSERT_FALSE(other.InitCrypto(u"pw"));
-        ASSERT_FALSE(other.Load(tree));
+    WriteChanged(incoming, [](DeviceStore&, ListDeviceTree& tree) {
         auto& web = tree.Categories()[0]->items;
         web.erase(web.begin(), web.begin() + 2);  // Mail and Forum deleted there
-        ASSERT_FALSE(other.SaveData(tree));
-    }
+    });
     RenameOver(incoming);
     Settle();
 
