@@ -23,9 +23,10 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override {
         QSize size = QPushButton::sizeHint();
-        size.setWidth(fontMetrics().horizontalAdvance(text()) + 2 * kPadding);
-        // As tall as a finger needs, however small the font.
+        // As tall as a finger needs, however small the font, and never narrower than tall.
         size.setHeight(std::max(size.height(), TargetHeight(fontMetrics())));
+        size.setWidth(
+            std::max(fontMetrics().horizontalAdvance(text()) + 2 * kPadding, size.height()));
         return size;
     }
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }

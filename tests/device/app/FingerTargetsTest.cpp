@@ -73,7 +73,11 @@ TEST_P(FingerTargetsTest, EveryTargetIsAFingertipTall) {
     WriteVault(u"pw", {{u"Cards", 1, {{.description = u"Visa"}, {.description = u"Amex"}}},
                        {u"Web", 5, {}}});
     driver.Then([](QWidget* dialog) {
-        ExpectTall(QStringLiteral("ok"), dialog->findChild<QPushButton*>(QStringLiteral("ok")));
+        const auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("ok"));
+        ExpectTall(QStringLiteral("ok"), ok);
+        // Two letters on a phone would make a sliver: the button is at least square.
+        ASSERT_NE(ok, nullptr);
+        EXPECT_GE(ok->width(), GetParam().fingerHeight);
         for (const auto* key : dialog->findChildren<KeypadButton*>()) {
             ExpectTall(key->objectName(), key);
         }
