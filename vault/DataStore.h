@@ -110,12 +110,6 @@ public:
     [[nodiscard]] virtual const DataItem* Item(int category, int index) const = 0;
 };
 
-// A node of the tree lost its record: the vault in memory is damaged.
-class MissingRecord : public std::runtime_error {
-public:
-    MissingRecord() : std::runtime_error("an item lost its record") {}
-};
-
 // The tree as the merge and the writer read it. Throws MissingRecord for a node without one.
 class NodesView final : public VaultView {
 public:

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,14 @@ FieldDescriptions ReadVaultFile(std::span<const std::uint8_t> file, Engine engin
 // Reads a whole data file with keys already known to open it, as ReadVaultFile.
 VaultContent DecodeVault(std::span<const std::uint8_t> file, Engine engine, const VaultKey& key);
 
-// The vault in memory as the merge reads it: categories and items in saving order.
+// A node of the tree lost its record: the vault in memory is damaged.
+class MissingRecord : public std::runtime_error {
+public:
+    MissingRecord() : std::runtime_error("an item lost its record") {}
+};
+
+// The vault in memory as the merge reads it: categories and items in saving order. Throws
+// MissingRecord for an item node without a record.
 class VaultView {
 public:
     virtual ~VaultView() = default;
