@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <memory>
-#include <system_error>
 
 #include "vault/VaultKey.h"
 
@@ -13,10 +12,6 @@ class QWidget;
 namespace cofrix::device {
 
 class UnlockDlg;
-
-// What the user is told when a password gave no keys: a wrong password, or why the keys
-// could not be made.
-QString KeyFailureText(std::error_code error);
 
 // Asks with prompt until a typed password opens what request() (asked before each try)
 // describes, at most `attempts` times; the check runs off the interface thread. Each failure

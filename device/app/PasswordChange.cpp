@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "device/app/CategoryTree.h"
-#include "device/app/KeyPrompt.h"
 #include "device/dialogs/ChgPwdDlg.h"
 #include "device/shell/DeviceStrings.h"
 #include "device/store/DeviceStore.h"
@@ -47,15 +46,9 @@ bool ChangeVaultPassword(QWidget* owner, QTreeWidget& tree, DeviceStore& store,
     // A protected vault stays protected, under a new salt; an old one keeps its format.
     dialog.SetKeyMaking(store.UnlockRequest(),
                         store.IsProtected() ? std::optional<KdfParams>(kdf) : std::nullopt);
-    std::unique_ptr<VaultKey> key;
-    while (!key) {
-        if (dialog.exec(owner) != QDialog::Accepted) {
-            return false;
-        }
-        key = dialog.TakeNewKey();
-        if (!key) {
-            boxes.show(owner, caption, KeyFailureText(dialog.KeyError()), QMessageBox::Critical);
-        }
+    std::unique_ptr<VaultKey> key = dialog.RunUntilKey(owner);
+    if (!key) {
+        return false;
     }
 
     platform::WaitCursor wait;

@@ -9,6 +9,7 @@
 #include "device/app/CategoryTree.h"
 #include "device/app/KeyPrompt.h"
 #include "device/dialogs/ChgPwdDlg.h"
+#include "device/dialogs/PasswordDialogParts.h"
 #include "device/dialogs/ProtectOfferDlg.h"
 #include "device/dialogs/UnlockDlg.h"
 #include "device/shell/DeviceSettings.h"
@@ -162,16 +163,9 @@ bool VaultOpener::CreateNewVault() {
     first.SetFirstPassword(true);
     // A new vault is protected from the start.
     first.SetKeyMaking(KeyRequest{}, m_settings.Kdf());
-    std::unique_ptr<VaultKey> key;
-    while (!key) {
-        if (first.exec(m_window) != QDialog::Accepted) {
-            return false;
-        }
-        key = first.TakeNewKey();
-        if (!key) {
-            // Not enough memory, say: the same password may be tried again.
-            ShowError(KeyFailureText(first.KeyError()));
-        }
+    std::unique_ptr<VaultKey> key = first.RunUntilKey(m_window);
+    if (!key) {
+        return false;
     }
     if (m_store.TakeKey(std::move(key))) {
         ShowError(LoadDeviceString(ids::kCryptoUnavailable));

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 #include "device/dialogs/PasswordDialogParts.h"
 #include "device/dialogs/SecretText.h"
 #include "device/dialogs/WorkingNote.h"
@@ -79,6 +81,21 @@ void ChgPwdDlg::SetKeyMaking(KeyRequest current, std::optional<KdfParams> protec
 
 bool ChgPwdDlg::IsWorking() const {
     return m_working->Busy();
+}
+
+std::unique_ptr<VaultKey> ChgPwdDlg::RunUntilKey(QWidget* owner) {
+    // Told to make none, it would never hand one.
+    if (!m_makeKeys) {
+        throw std::logic_error("the password dialog was not told to make keys");
+    }
+    while (exec(owner) == QDialog::Accepted) {
+        if (std::unique_ptr<VaultKey> key = TakeNewKey()) {
+            return key;
+        }
+        m_boxes.show(owner, LoadDeviceString(ids::kAppName), KeyFailureText(KeyError()),
+                     QMessageBox::Critical);
+    }
+    return nullptr;
 }
 
 void ChgPwdDlg::OnInitDialog() {

@@ -52,6 +52,10 @@ public:
     [[nodiscard]] std::unique_ptr<VaultKey> TakeNewKey() { return std::move(m_newKey); }
     [[nodiscard]] std::error_code KeyError() const { return m_keyError; }
     [[nodiscard]] bool IsWorking() const;
+    // Runs the dialog over owner, after SetKeyMaking, until it makes keys; each try that makes
+    // none is told in an error box, and the same passwords may be tried again. The new keys,
+    // or null when the dialog was cancelled.
+    [[nodiscard]] std::unique_ptr<VaultKey> RunUntilKey(QWidget* owner);
 
     [[nodiscard]] QLabel* CurrentLabel() const { return m_currentLabel; }
     [[nodiscard]] QLineEdit* CurrentBox() const { return m_currentBox; }

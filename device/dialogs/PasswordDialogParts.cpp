@@ -1,9 +1,12 @@
 #include "device/dialogs/PasswordDialogParts.h"
-#include "platform/TextLimits.h"
 
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+
+#include "device/shell/DeviceStrings.h"
+#include "platform/TextLimits.h"
+#include "vault/Envelope.h"
 
 namespace cofrix::device {
 
@@ -24,6 +27,20 @@ QLineEdit* MakePasswordBox(const QString& name, int maxLength, QWidget* parent) 
     box->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
                              Qt::ImhNoAutoUppercase);
     return box;
+}
+
+QString KeyFailureText(std::error_code error) {
+    if (!error || error == EnvelopeError::WrongPassword) {
+        return LoadDeviceString(ids::kWrongPassword);
+    }
+    if (error == EnvelopeError::CryptoUnavailable) {
+        return LoadDeviceString(ids::kCryptoUnavailable);
+    }
+    QString text = QString::fromStdString(error.message());
+    if (!text.isEmpty()) {
+        text[0] = text[0].toUpper();
+    }
+    return text + u'.';
 }
 
 }  // namespace cofrix::device

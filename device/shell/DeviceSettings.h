@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "device/shell/ScreenDensity.h"
 #include "platform/Registry.h"
 #include "platform/SecretClipboard.h"
 #include "vault/Envelope.h"
@@ -71,6 +72,10 @@ struct DeviceSettings {
     std::uint32_t iKdfMemory = KdfParams{}.memoryKiB;  // KiB
     // Data files in the old format whose owner asked not to be offered protection again.
     QStringList noProtectOffer;
+
+    // Not saved: for this run only. The density that finger targets are sized for instead of
+    // the primary screen's (TargetDensity); tests choose one.
+    std::optional<ScreenDensity> targetDensity;
 
     [[nodiscard]] KdfParams Kdf() const { return {iKdfIterations, iKdfMemory}; }
 

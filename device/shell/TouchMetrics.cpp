@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "device/shell/DeviceSettings.h"
 
 namespace cofrix::device {
 
@@ -17,11 +20,6 @@ constexpr double kMillimetresPerInch = 25.4;
 // Below or above this a reported size is a placeholder, not a measurement.
 constexpr double kLeastBelievableDpi = 40.0;
 constexpr double kMostBelievableDpi = 2000.0;
-
-std::optional<ScreenDensity>& ChosenDensity() {
-    static std::optional<ScreenDensity> density;
-    return density;
-}
 
 }  // namespace
 
@@ -44,15 +42,11 @@ ScreenDensity DensityOf(const QScreen& screen) {
 }
 
 ScreenDensity TargetDensity() {
-    if (ChosenDensity()) {
-        return *ChosenDensity();
+    if (const std::optional<ScreenDensity>& chosen = Settings().targetDensity) {
+        return *chosen;
     }
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? DensityOf(*screen) : ScreenDensity{};
-}
-
-void SetTargetDensity(std::optional<ScreenDensity> density) {
-    ChosenDensity() = density;
 }
 
 int TargetHeight(const QFontMetrics& font) {

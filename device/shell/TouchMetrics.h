@@ -1,19 +1,12 @@
 #pragma once
 
-#include <optional>
+#include "device/shell/ScreenDensity.h"
 
 class QAbstractScrollArea;
 class QFontMetrics;
 class QScreen;
 
 namespace cofrix::device {
-
-// How dense a screen's pixels are: device pixels per inch of glass, and how many device
-// pixels make one logical pixel.
-struct ScreenDensity {
-    double physicalDpi = 96.0;
-    double devicePixelRatio = 1.0;
-};
 
 // A fingertip on the glass: anything tapped is at least this tall.
 inline constexpr double kFingerMillimetres = 7.0;
@@ -26,10 +19,9 @@ inline constexpr double kFingerMillimetres = 7.0;
 // ratio); a screen that reports no sensible size counts as its logical resolution.
 [[nodiscard]] ScreenDensity DensityOf(const QScreen& screen);
 
-// What targets are sized for: the set density, else the primary screen's.
+// What targets are sized for: the settings' targetDensity when set, else the primary
+// screen's.
 [[nodiscard]] ScreenDensity TargetDensity();
-// Sizes targets made from now on for another density; none returns to the primary screen's.
-void SetTargetDensity(std::optional<ScreenDensity> density);
 
 // MinimumTargetHeight for TargetDensity and a font.
 [[nodiscard]] int TargetHeight(const QFontMetrics& font);

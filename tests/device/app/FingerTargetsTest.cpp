@@ -15,6 +15,7 @@
 #include "DeviceAppFixture.h"
 #include "device/app/DetailPane.h"
 #include "device/dialogs/Keypad.h"
+#include "device/shell/DeviceSettings.h"
 #include "device/shell/TouchMetrics.h"
 
 namespace cofrix::device {
@@ -55,8 +56,9 @@ TEST(TouchMetrics, AFingertipIsSevenMillimetresOnTheGlassAndNeverLessThanAText) 
 // Every kind of target, measured on the real widgets of a screen.
 class FingerTargetsTest : public ::testing::TestWithParam<Screen>, public DeviceAppFixture {
 protected:
-    void SetUp() override { SetTargetDensity(GetParam().density); }
-    void TearDown() override { SetTargetDensity(std::nullopt); }
+    // Targets are sized from the process's settings, not the frame's.
+    void SetUp() override { Settings().targetDensity = GetParam().density; }
+    void TearDown() override { Settings().targetDensity.reset(); }
 
     static void ExpectTall(const QString& what, int height) {
         // Kept in the test report, to compare screens.

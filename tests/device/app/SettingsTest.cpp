@@ -140,6 +140,28 @@ TEST_F(DeviceSettingsTest, SavedSettingsLoadBackUnchanged) {
     EXPECT_EQ(loaded.noProtectOffer, saved.noProtectOffer);
 }
 
+TEST_F(DeviceSettingsTest, TheTargetDensityIsForTheRunOnlyAndNeverSaved) {
+    const auto hiveBytes = [this] {
+        QFile file(Hive());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    DeviceSettings settings;
+    settings.SaveSettings(Hive());
+    const QByteArray without = hiveBytes();
+    ASSERT_FALSE(without.isEmpty());
+    settings.targetDensity = ScreenDensity{281.4, 2.0};
+    settings.SaveSettings(Hive());
+    EXPECT_EQ(hiveBytes(), without);
+
+    DeviceSettings loaded;
+    loaded.LoadSettings(Hive());
+    EXPECT_FALSE(loaded.targetDensity.has_value());
+    // A load reads what was saved and leaves the run's choice alone.
+    settings.LoadSettings(Hive());
+    ASSERT_TRUE(settings.targetDensity.has_value());
+    EXPECT_EQ(settings.targetDensity->physicalDpi, 281.4);
+}
+
 TEST_F(DeviceSettingsTest, TheDefaultHiveIsTheHandheldsOwn) {
     EXPECT_TRUE(DeviceHivePath().endsWith(QStringLiteral("/Cofrix/device.ini")));
 }

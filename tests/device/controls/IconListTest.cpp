@@ -8,7 +8,7 @@
 
 #include "device/controls/IconList.h"
 #include "device/controls/ImageList.h"
-#include "device/shell/TouchMetrics.h"
+#include "device/shell/DeviceSettings.h"
 
 namespace cofrix::device {
 namespace {
@@ -23,8 +23,8 @@ std::vector<std::uint16_t> Offered(int count) {
 class IconListTest : public ::testing::Test {
 protected:
     // Cells at the icon's own size: a screen so coarse that a fingertip is no taller.
-    IconListTest() { SetTargetDensity(ScreenDensity{60.0, 1.0}); }
-    ~IconListTest() override { SetTargetDensity(std::nullopt); }
+    IconListTest() { Settings().targetDensity = ScreenDensity{60.0, 1.0}; }
+    ~IconListTest() override { Settings().targetDensity.reset(); }
 
     void Show(int width, int height, int count = 34) {
         list.SetImageList(&images);

@@ -2,11 +2,15 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "device/dialogs/ChgPwdDlg.h"
+#include "device/shell/DeviceStrings.h"
 #include "platform/MessageBoxes.h"
 #include "support/ModalDriver.h"
+#include "vault/VaultKey.h"
 
 namespace cofrix::device {
 namespace {
@@ -134,6 +138,48 @@ TEST(ChgPwdDlg, ReopeningShowsWhatWasTypedAndEveryBoxTakesSixteenCharacters) {
         EXPECT_EQ(Box(&dialog, name)->maxLength(), 16);
         EXPECT_EQ(Box(&dialog, name)->echoMode(), QLineEdit::Password);
     }
+}
+
+TEST(ChgPwdDlg, RunUntilKeyTellsEachTryWithoutKeysAndEndsWithKeysOrACancel) {
+    // The cheapest derivation a reader accepts: the test derives several times.
+    constexpr KdfParams kCheap{kMinIterations, kMinMemoryKiB};
+    const auto protectedRequest = [](const VaultKey& key) {
+        return KeyRequest{VaultHeader::Read(key.WrapImage(Bytes(64, 0x5a))), std::nullopt};
+    };
+    std::error_code error;
+    const std::unique_ptr<VaultKey> current = VaultKey::Create(u"pw", kCheap, error);
+    ASSERT_NE(current, nullptr);
+
+    platform::ScriptedMessageBoxes boxes;
+    boxes.queueAnswer(QMessageBox::Ok);
+    ChgPwdDlg dialog(boxes);
+    EXPECT_THROW((void)dialog.RunUntilKey(nullptr), std::logic_error);
+    dialog.SetKeyMaking(protectedRequest(*current), kCheap);
+    const auto enter = [](const QString& currentText) {
+        return [currentText](QWidget* d) {
+            // Reopened, the boxes show what was typed before.
+            for (const char* name : {"box1003", "box1004", "box1006"}) {
+                Box(d, name)->clear();
+            }
+            TypeInto(d, QStringLiteral("box1003"), currentText);
+            TypeInto(d, QStringLiteral("box1004"), QStringLiteral("n3w"));
+            TypeInto(d, QStringLiteral("box1006"), QStringLiteral("n3w"));
+            ClickButton(d, QStringLiteral("ok"));
+        };
+    };
+    ModalDriver driver{enter(QStringLiteral("wrong")), enter(QStringLiteral("pw")),
+                       [](QWidget* d) { ClickButton(d, QStringLiteral("cancel")); }};
+
+    const std::unique_ptr<VaultKey> made = dialog.RunUntilKey(nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(protectedRequest(*made).Unlock(u"n3w"), nullptr);
+    EXPECT_EQ(boxes.shown(), (std::vector<platform::MessageBoxRequest>{
+                                 {QStringLiteral("Cofrix"), LoadDeviceString(ids::kWrongPassword),
+                                  QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton}}));
+
+    EXPECT_EQ(dialog.RunUntilKey(nullptr), nullptr);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(driver.Pending(), 0u);
 }
 
 }  // namespace
