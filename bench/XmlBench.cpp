@@ -49,8 +49,8 @@ std::vector<test::PlainCategory> SampleVault() {
     return categories;
 }
 
-struct Vault {
-    Vault() : store("unused.pnd", sink) {
+struct KeyedVault {
+    KeyedVault() : store("unused.pnd", sink) {
         store.InitNewFile();
         store.InitCrypto(u"bench");
         for (const auto& category : SampleVault()) {
@@ -66,8 +66,8 @@ struct Vault {
     VaultModel model;
 };
 
-Vault& SharedVault() {
-    static Vault vault;
+KeyedVault& SharedVault() {
+    static KeyedVault vault;
     return vault;
 }
 
@@ -145,7 +145,7 @@ void BM_ExportFloor(benchmark::State& state) {
 }
 
 void BM_Export(benchmark::State& state) {
-    Vault& vault = SharedVault();
+    KeyedVault& vault = SharedVault();
     const TextExport exporter(EncodingAt(state));
     std::size_t bytes = 0;
     for (auto _ : state) {

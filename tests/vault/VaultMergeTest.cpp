@@ -26,7 +26,7 @@ struct Category {
     std::int32_t icon = 0;
     std::vector<std::u16string> items;
 };
-struct Vault {
+struct PlainVault {
     std::vector<Category> categories;
     FieldDescriptions labels = {};
 };
@@ -45,7 +45,7 @@ ItemRecord MakeRecord(const FieldCipher& key, std::u16string_view text) {
     return record;
 }
 
-VaultContent ToContent(const Vault& vault, const FieldCipher& key) {
+VaultContent ToContent(const PlainVault& vault, const FieldCipher& key) {
     VaultContent content;
     content.hash = key.Hash();
     content.fieldDescs = vault.labels;
@@ -58,7 +58,7 @@ VaultContent ToContent(const Vault& vault, const FieldCipher& key) {
     return content;
 }
 
-VaultModel ToModel(const Vault& vault, const FieldCipher& key) {
+VaultModel ToModel(const PlainVault& vault, const FieldCipher& key) {
     VaultModel model;
     for (const auto& category : vault.categories) {
         model.Categories().push_back({category.name, category.icon, {}});
@@ -72,7 +72,7 @@ VaultModel ToModel(const Vault& vault, const FieldCipher& key) {
 }
 
 // Items sorted, categories by name, then icon and items: namesakes come in no set order.
-Vault Sorted(Vault vault) {
+PlainVault Sorted(PlainVault vault) {
     for (auto& category : vault.categories) {
         std::sort(category.items.begin(), category.items.end());
     }
@@ -85,8 +85,8 @@ Vault Sorted(Vault vault) {
 
 // The model back in the clear, in the order of Sorted: the trees sort them anyway.
 template <class Key>
-Vault ToPlain(const VaultModel& model, const FieldDescriptions& labels, const Key& key) {
-    Vault vault{{}, labels};
+PlainVault ToPlain(const VaultModel& model, const FieldDescriptions& labels, const Key& key) {
+    PlainVault vault{{}, labels};
     for (const auto& category : model.Categories()) {
         Category plain{category.name, category.icon, {}};
         for (const auto& item : category.items) {
@@ -102,7 +102,7 @@ Vault ToPlain(const VaultModel& model, const FieldDescriptions& labels, const Ke
     return Sorted(vault);
 }
 
-std::string Show(const Vault& vault) {
+std::string Show(const PlainVault& vault) {
     std::string text;
     for (const auto& category : vault.categories) {
         text += std::string(category.name.begin(), category.name.end()) + "(" +
@@ -131,14 +131,14 @@ FieldDescriptions Labels(int type, std::u16string first) {
 
 struct MergeCase {
     const char* name;
-    Vault base;
-    Vault theirs;
-    Vault ours;
-    Vault expected;
+    PlainVault base;
+    PlainVault theirs;
+    PlainVault ours;
+    PlainVault expected;
     std::vector<std::u16string> twoVersions = {};
 };
 
-const Vault kShared{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}};
+const PlainVault kShared{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}};
 
 std::vector<MergeCase> Cases() {
     return {
@@ -294,8 +294,8 @@ std::vector<MergeCase> Cases() {
 }
 
 // The vault in memory after merging, in the clear; the items the merge kept in two versions.
-Vault MergeInMemory(const Vault& base, const Vault& theirs, const Vault& ours,
-                    std::vector<std::u16string>* twoVersions = nullptr) {
+PlainVault MergeInMemory(const PlainVault& base, const PlainVault& theirs, const PlainVault& ours,
+                         std::vector<std::u16string>* twoVersions = nullptr) {
     const FieldCipher key(u"pw");
     VaultModel model = ToModel(ours, key);
     MergePlan plan = MergeVaults(ToContent(base, key), ToContent(theirs, key), NodesView(model),
@@ -323,9 +323,10 @@ TEST(VaultMerge, KeepsWhateverEitherSideAddedOrChanged) {
 // ours each added category and item carries on, so that a window can follow its selection.
 TEST(VaultMerge, ARenameElsewhereSaysWhereOurCategoryAndItemsWent) {
     const FieldCipher key(u"pw");
-    const Vault theirs{{{u"Money", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}};
-    const Vault ours{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
-                      {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}};
+    const PlainVault theirs{
+        {{u"Money", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}};
+    const PlainVault ours{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
+                           {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}};
     const VaultModel model = ToModel(ours, key);
     const MergePlan plan = MergeVaults(ToContent(kShared, key), ToContent(theirs, key),
                                        NodesView(model), ours.labels, {key, key, key, key});
@@ -344,9 +345,9 @@ TEST(VaultMerge, ARenameElsewhereSaysWhereOurCategoryAndItemsWent) {
     EXPECT_EQ(carried, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {0, 2}}));
 
     // A category new on their side carries nothing on.
-    const Vault added{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
-                       {u"Web", 2, {u"Mail:pw"}},
-                       {u"Home", 3, {u"Door:7"}}}};
+    const PlainVault added{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
+                            {u"Web", 2, {u"Mail:pw"}},
+                            {u"Home", 3, {u"Door:7"}}}};
     const VaultModel same = ToModel(kShared, key);
     const MergePlan fresh = MergeVaults(ToContent(kShared, key), ToContent(added, key),
                                         NodesView(same), kShared.labels, {key, key, key, key});
@@ -358,8 +359,8 @@ TEST(VaultMerge, ARenameElsewhereSaysWhereOurCategoryAndItemsWent) {
 
 // Merging the result again with either side, from the same base, gives the result again; so
 // does the other device taking the result over its own unchanged side.
-void ExpectIdempotent(const Vault& base, const Vault& theirs, const Vault& ours) {
-    const Vault merged = MergeInMemory(base, theirs, ours);
+void ExpectIdempotent(const PlainVault& base, const PlainVault& theirs, const PlainVault& ours) {
+    const PlainVault merged = MergeInMemory(base, theirs, ours);
     SCOPED_TRACE("base " + Show(base) + "\ntheirs " + Show(theirs) + "\nours " + Show(ours) +
                  "\nmerged " + Show(merged));
     EXPECT_EQ(Show(MergeInMemory(base, theirs, merged)), Show(merged));
@@ -383,8 +384,8 @@ class VaultDraw {
 public:
     explicit VaultDraw(std::uint32_t seed) : m_random(seed) {}
 
-    Vault Base() {
-        Vault vault;
+    PlainVault Base() {
+        PlainVault vault;
         const int categories = Below(4);
         for (int c = 0; c < categories; ++c) {
             vault.categories.push_back(NewCategory());
@@ -394,7 +395,7 @@ public:
 
     // A few of the edits a user makes: categories inserted, deleted, renamed, given another
     // icon; items added, deleted, changed or copied within their category.
-    Vault Edit(Vault vault) {
+    PlainVault Edit(PlainVault vault) {
         auto& categories = vault.categories;
         const int edits = Below(4);
         for (int e = 0; e < edits; ++e) {
@@ -464,9 +465,9 @@ TEST(VaultMerge, MergingTheResultAgainChangesNothingForDrawnVaults) {
     for (std::uint32_t seed = 1; seed <= 400; ++seed) {
         SCOPED_TRACE(seed);
         VaultDraw draw(seed);
-        const Vault base = draw.Base();
-        const Vault theirs = draw.Edit(base);
-        const Vault ours = draw.Edit(base);
+        const PlainVault base = draw.Base();
+        const PlainVault theirs = draw.Edit(base);
+        const PlainVault ours = draw.Edit(base);
         ExpectIdempotent(base, theirs, ours);
     }
 }
@@ -512,7 +513,7 @@ TEST(VaultMerge, AnotherKeyOnTheirSideBringsEveryRecordToTheMergedKey) {
 
 // The file another device writes: the vault in `key`, delivered the way sync services do,
 // through a temporary file renamed over the data file.
-Bytes Deliver(const std::filesystem::path& file, const Vault& vault, const FieldCipher& key) {
+Bytes Deliver(const std::filesystem::path& file, const PlainVault& vault, const FieldCipher& key) {
     const VaultContent content = ToContent(vault, key);
     Bytes bytes = EncodeVault(ContentView(content), vault.labels, key);
     const auto temporary = file.parent_path() / ".syncthing.tmp";
@@ -542,7 +543,7 @@ struct DesktopSide {
         store.Synced.Add([this](DataStore&, SyncEventArgs& e) { synced.push_back(e.Result); });
         loaded = store.Load() == LoadResult::Success;
     }
-    Vault Plain() const { return ToPlain(model, store.GetFieldDescriptions(), store); }
+    PlainVault Plain() const { return ToPlain(model, store.GetFieldDescriptions(), store); }
 
     test::RecordingSink sink;
     DataStore store;
@@ -565,16 +566,16 @@ TEST_F(StoreMergeTest, ASaveMergesWhatAnotherDeviceWroteAndKeepsItInTheBackup) {
     ASSERT_TRUE(desktop.loaded);
     desktop.model.Categories()[0].items.push_back(
         std::make_shared<DataItem>(MakeRecord(key, u"Amex:1")));
-    const Vault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
-                        {u"Web", 2, {u"Mail:pw"}},
-                        {u"Home", 3, {u"Door:7"}}}};
+    const PlainVault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
+                             {u"Web", 2, {u"Mail:pw"}},
+                             {u"Home", 3, {u"Door:7"}}}};
     const Bytes theirBytes = Deliver(file, theirs, key);
 
     ASSERT_TRUE(desktop.store.SaveData(desktop.model));
 
-    const Vault merged{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
-                        {u"Web", 2, {u"Mail:pw"}},
-                        {u"Home", 3, {u"Door:7"}}}};
+    const PlainVault merged{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
+                             {u"Web", 2, {u"Mail:pw"}},
+                             {u"Home", 3, {u"Door:7"}}}};
     EXPECT_EQ(Show(desktop.Plain()), Show(Sorted(merged)));
     DesktopSide reread(file, u"pw");
     EXPECT_EQ(Show(reread.Plain()), Show(Sorted(merged)));
@@ -600,9 +601,9 @@ TEST_F(StoreMergeTest, ARefreshMergesIntoMemoryAndWritesNothing) {
     Deliver(file, kShared, key);
     DesktopSide desktop(file, u"pw");
     desktop.model.Categories()[1].items.clear();  // not saved yet
-    const Vault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
-                        {u"Web", 2, {u"Mail:pw"}},
-                        {u"Home", 3, {u"Door:7"}}}};
+    const PlainVault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
+                             {u"Web", 2, {u"Mail:pw"}},
+                             {u"Home", 3, {u"Door:7"}}}};
     const Bytes theirBytes = Deliver(file, theirs, key);
 
     const SyncResult result = desktop.store.RefreshFromDisk(desktop.model);
@@ -610,7 +611,7 @@ TEST_F(StoreMergeTest, ARefreshMergesIntoMemoryAndWritesNothing) {
     EXPECT_EQ(result.outcome, SyncResult::Outcome::Merged);
     EXPECT_TRUE(result.oursChanged);
     EXPECT_EQ(test::ReadFile(file), theirBytes);
-    const Vault merged{
+    const PlainVault merged{
         {{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {}}, {u"Home", 3, {u"Door:7"}}}};
     EXPECT_EQ(Show(desktop.Plain()), Show(Sorted(merged)));
     // The file on disk is now the base: the next save writes without merging again.
@@ -622,12 +623,12 @@ TEST_F(StoreMergeTest, ARefreshMergesIntoMemoryAndWritesNothing) {
 
 TEST_F(StoreMergeTest, AnotherPasswordOnDiskIsAskedForAndTakenOrLeftAlone) {
     const FieldCipher newKey(u"new");
-    const Vault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
-                        {u"Web", 2, {u"Mail:pw"}},
-                        {u"Home", 3, {u"Door:7"}}}};
-    const Vault merged{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
-                        {u"Web", 2, {u"Mail:pw"}},
-                        {u"Home", 3, {u"Door:7"}}}};
+    const PlainVault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
+                             {u"Web", 2, {u"Mail:pw"}},
+                             {u"Home", 3, {u"Door:7"}}}};
+    const PlainVault merged{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
+                             {u"Web", 2, {u"Mail:pw"}},
+                             {u"Home", 3, {u"Door:7"}}}};
     for (const std::u16string typed : {u"new", u""}) {
         test::TempDir folder;
         const auto data = folder / "CXData3.pnd";
