@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vault/TextConvert.h"
+#include "vault/Vault.h"
 #include "vault/VaultFixtures.h"
 #include "xml/TextExport.h"
 #include "xml/TextImport.h"
@@ -54,16 +55,15 @@ struct KeyedVault {
         store.InitNewFile();
         store.InitCrypto(u"bench");
         for (const auto& category : SampleVault()) {
-            VaultModel::Category node{category.name, category.icon, {}};
+            Vault::Category& node = model.InsertCategory(category.name, category.icon);
             for (const auto& item : category.items) {
-                node.items.push_back(test::MakeItem(store, item));
+                model.InsertItem(node, test::MakeItem(store, item));
             }
-            model.Categories().push_back(std::move(node));
         }
     }
     test::RecordingSink sink;
     DataStore store;
-    VaultModel model;
+    Vault model;
 };
 
 KeyedVault& SharedVault() {

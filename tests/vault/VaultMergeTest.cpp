@@ -13,9 +13,9 @@
 #include "vault/PasswordCheck.h"
 #include "vault/Rekey.h"
 #include "vault/SafeSave.h"
+#include "vault/Vault.h"
 #include "vault/VaultFixtures.h"
 #include "vault/VaultMerge.h"
-#include "vault/VaultModel.h"
 
 namespace cofrix {
 namespace {
@@ -58,14 +58,13 @@ VaultContent ToContent(const PlainVault& vault, const FieldCipher& key) {
     return content;
 }
 
-VaultModel ToModel(const PlainVault& vault, const FieldCipher& key) {
-    VaultModel model;
+Vault ToModel(const PlainVault& vault, const FieldCipher& key) {
+    Vault model;
     for (const auto& category : vault.categories) {
-        model.Categories().push_back({category.name, category.icon, {}});
+        Vault::Category& node = model.InsertCategory(category.name, category.icon);
         for (const auto& item : category.items) {
             auto record = MakeRecord(key, item);
-            model.Categories().back().items.push_back(
-                std::make_shared<DataItem>(std::move(record)));
+            model.InsertItem(node, std::make_shared<DataItem>(std::move(record)));
         }
     }
     return model;
@@ -85,13 +84,13 @@ PlainVault Sorted(PlainVault vault) {
 
 // The model back in the clear, in the order of Sorted: the trees sort them anyway.
 template <class Key>
-PlainVault ToPlain(const VaultModel& model, const FieldDescriptions& labels, const Key& key) {
+PlainVault ToPlain(const Vault& model, const FieldDescriptions& labels, const Key& key) {
     PlainVault vault{{}, labels};
-    for (const auto& category : model.Categories()) {
-        Category plain{category.name, category.icon, {}};
-        for (const auto& item : category.items) {
-            std::u16string text = key.DecryptString(*item->Desc());
-            const std::u16string secret = key.DecryptString(*item->Info(2));
+    for (const auto& category : model.Nodes()) {
+        Category plain{category->name, category->icon, {}};
+        for (const auto& item : category->items) {
+            std::u16string text = key.DecryptString(*item->record->Desc());
+            const std::u16string secret = key.DecryptString(*item->record->Info(2));
             if (!secret.empty()) {
                 text += u":" + secret;
             }
@@ -297,9 +296,9 @@ std::vector<MergeCase> Cases() {
 PlainVault MergeInMemory(const PlainVault& base, const PlainVault& theirs, const PlainVault& ours,
                          std::vector<std::u16string>* twoVersions = nullptr) {
     const FieldCipher key(u"pw");
-    VaultModel model = ToModel(ours, key);
-    MergePlan plan = MergeVaults(ToContent(base, key), ToContent(theirs, key), NodesView(model),
-                                 ours.labels, {key, key, key, key});
+    Vault model = ToModel(ours, key);
+    MergePlan plan = MergeVaults(ToContent(base, key), ToContent(theirs, key), model, ours.labels,
+                                 {key, key, key, key});
     model.ApplyMerge(plan);
     for (const auto& item : plan.twoVersions) {
         if (twoVersions) {
@@ -327,9 +326,9 @@ TEST(VaultMerge, ARenameElsewhereSaysWhereOurCategoryAndItemsWent) {
         {{u"Money", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}};
     const PlainVault ours{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
                            {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}};
-    const VaultModel model = ToModel(ours, key);
-    const MergePlan plan = MergeVaults(ToContent(kShared, key), ToContent(theirs, key),
-                                       NodesView(model), ours.labels, {key, key, key, key});
+    const Vault model = ToModel(ours, key);
+    const MergePlan plan = MergeVaults(ToContent(kShared, key), ToContent(theirs, key), model,
+                                       ours.labels, {key, key, key, key});
 
     ASSERT_EQ(plan.addedCategories.size(), 1u);
     EXPECT_EQ(plan.addedCategories[0].name, u"Money");
@@ -348,9 +347,9 @@ TEST(VaultMerge, ARenameElsewhereSaysWhereOurCategoryAndItemsWent) {
     const PlainVault added{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
                             {u"Web", 2, {u"Mail:pw"}},
                             {u"Home", 3, {u"Door:7"}}}};
-    const VaultModel same = ToModel(kShared, key);
-    const MergePlan fresh = MergeVaults(ToContent(kShared, key), ToContent(added, key),
-                                        NodesView(same), kShared.labels, {key, key, key, key});
+    const Vault same = ToModel(kShared, key);
+    const MergePlan fresh = MergeVaults(ToContent(kShared, key), ToContent(added, key), same,
+                                        kShared.labels, {key, key, key, key});
     ASSERT_EQ(fresh.addedCategories.size(), 1u);
     EXPECT_EQ(fresh.addedCategories[0].from, -1);
     ASSERT_EQ(fresh.addedItems.size(), 1u);
@@ -475,8 +474,8 @@ TEST(VaultMerge, MergingTheResultAgainChangesNothingForDrawnVaults) {
 TEST(VaultMerge, IdenticalSidesChangeNothingAndKeepTheOrder) {
     const FieldCipher key(u"pw");
     const VaultContent base = ToContent(kShared, key);
-    const VaultModel ours = ToModel(kShared, key);
-    const MergePlan plan = MergeVaults(base, base, NodesView(ours), {}, {key, key, key, key});
+    const Vault ours = ToModel(kShared, key);
+    const MergePlan plan = MergeVaults(base, base, ours, {}, {key, key, key, key});
     EXPECT_FALSE(plan.ChangesOurs());
     EXPECT_FALSE(plan.oursChanged);
 }
@@ -486,10 +485,9 @@ TEST(VaultMerge, TellsWhetherOurSideHeldChanges) {
     const VaultContent base = ToContent(kShared, key);
     const VaultContent theirs = ToContent({{{u"Bank", 1, {u"Visa:1234"}}}}, key);
     EXPECT_FALSE(
-        MergeVaults(base, theirs, NodesView(ToModel(kShared, key)), {}, {key, key, key, key})
-            .oursChanged);
-    const VaultModel edited = ToModel({{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}}}, key);
-    EXPECT_TRUE(MergeVaults(base, theirs, NodesView(edited), {}, {key, key, key, key}).oursChanged);
+        MergeVaults(base, theirs, ToModel(kShared, key), {}, {key, key, key, key}).oursChanged);
+    const Vault edited = ToModel({{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}}}, key);
+    EXPECT_TRUE(MergeVaults(base, theirs, edited, {}, {key, key, key, key}).oursChanged);
 }
 
 TEST(VaultMerge, AnotherKeyOnTheirSideBringsEveryRecordToTheMergedKey) {
@@ -499,9 +497,8 @@ TEST(VaultMerge, AnotherKeyOnTheirSideBringsEveryRecordToTheMergedKey) {
     const VaultContent theirs = ToContent(
         {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}},
         theirKey);
-    VaultModel ours = ToModel({{{u"Bank", 1, {u"Visa:1234"}}, {u"Web", 2, {u"Mail:pw"}}}}, ourKey);
-    MergePlan plan =
-        MergeVaults(base, theirs, NodesView(ours), {}, {ourKey, theirKey, ourKey, theirKey});
+    Vault ours = ToModel({{{u"Bank", 1, {u"Visa:1234"}}, {u"Web", 2, {u"Mail:pw"}}}}, ourKey);
+    MergePlan plan = MergeVaults(base, theirs, ours, {}, {ourKey, theirKey, ourKey, theirKey});
     EXPECT_EQ(plan.rekeyedItems.size(), 2u);
     ours.ApplyMerge(plan);
     EXPECT_EQ(
@@ -547,7 +544,7 @@ struct DesktopSide {
 
     test::RecordingSink sink;
     DataStore store;
-    VaultModel model;
+    Vault model;
     bool loaded = false;
     int prompts = 0;
     std::vector<SyncResult> synced;
@@ -564,8 +561,8 @@ TEST_F(StoreMergeTest, ASaveMergesWhatAnotherDeviceWroteAndKeepsItInTheBackup) {
     Deliver(file, kShared, key);
     DesktopSide desktop(file, u"pw");
     ASSERT_TRUE(desktop.loaded);
-    desktop.model.Categories()[0].items.push_back(
-        std::make_shared<DataItem>(MakeRecord(key, u"Amex:1")));
+    desktop.model.InsertItem(desktop.model.CategoryAt(0),
+                             std::make_shared<DataItem>(MakeRecord(key, u"Amex:1")));
     const PlainVault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
                              {u"Web", 2, {u"Mail:pw"}},
                              {u"Home", 3, {u"Door:7"}}}};
@@ -600,7 +597,7 @@ TEST_F(StoreMergeTest, AnUnchangedFileIsRewrittenAsItWasAndAVanishedOneIsWritten
 TEST_F(StoreMergeTest, ARefreshMergesIntoMemoryAndWritesNothing) {
     Deliver(file, kShared, key);
     DesktopSide desktop(file, u"pw");
-    desktop.model.Categories()[1].items.clear();  // not saved yet
+    desktop.model.CategoryAt(1).items.clear();  // not saved yet
     const PlainVault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
                              {u"Web", 2, {u"Mail:pw"}},
                              {u"Home", 3, {u"Door:7"}}}};
@@ -634,8 +631,8 @@ TEST_F(StoreMergeTest, AnotherPasswordOnDiskIsAskedForAndTakenOrLeftAlone) {
         const auto data = folder / "CXData3.pnd";
         Deliver(data, kShared, key);
         DesktopSide desktop(data, u"pw", typed);
-        desktop.model.Categories()[0].items.push_back(
-            std::make_shared<DataItem>(MakeRecord(key, u"Amex:1")));
+        desktop.model.InsertItem(desktop.model.CategoryAt(0),
+                                 std::make_shared<DataItem>(MakeRecord(key, u"Amex:1")));
         const Bytes theirBytes = Deliver(data, theirs, newKey);
 
         const bool saved = desktop.store.SaveData(desktop.model);
@@ -675,16 +672,16 @@ TEST_F(StoreMergeTest, OurNewPasswordStandsWhetherTheirSideChangedItOrNot) {
         DesktopSide desktop(data, u"pw", u"theirs");
         // Our side changes the password: every record goes to the new key.
         const FieldCipher ourKey(u"ours");
-        for (auto& category : desktop.model.Categories()) {
-            for (auto& item : category.items) {
+        for (const auto& category : desktop.model.Nodes()) {
+            for (auto& item : category->items) {
                 ItemRecord raw = MakeRecord(key, u"");
-                const ItemRecordView view = item->View();
+                const ItemRecordView view = item->record->View();
                 std::copy(view.desc.begin(), view.desc.end(), raw.mDesc.begin());
                 for (std::size_t i = 0; i < raw.mInfo.size(); ++i) {
                     std::copy(view.info[i].begin(), view.info[i].end(), raw.mInfo[i].begin());
                 }
                 RekeyRecord(raw, key, ourKey);
-                item = std::make_shared<DataItem>(std::move(raw));
+                item->record = std::make_shared<DataItem>(std::move(raw));
             }
         }
         desktop.store.InitCrypto(u"ours");
