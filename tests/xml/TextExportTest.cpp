@@ -99,6 +99,14 @@ TEST(TextExport, DeclaresEachListedEncodingByItsStandardName) {
     }
 }
 
+// The item keeps its type and icon as signed numbers, and so does the document.
+TEST(TextExport, WritesTypeAndIconAsSignedNumbers) {
+    KeyedStore keyed;
+    const Vault model = BuildModel(keyed.store, {{u"N", 0, {{.type = -1, .icon = -2}}}});
+    EXPECT_NE(ExportText(keyed.store, model).find("<Item Icon=\"-2\" Type=\"-1\">"),
+              std::string::npos);
+}
+
 // Text the encoding cannot hold is kept as numeric references, in attributes, in fields and
 // in the note, whose CDATA section is split around them.
 TEST(TextExport, KeepsCharactersTheEncodingLacksAsReferences) {
@@ -135,6 +143,8 @@ TEST(TextExport, FailuresReportTheirTextAndLeaveNoFile) {
     const Vault good = BuildModel(keyed.store, {{u"General", 0, {{.description = u"ok"}}}});
     const Vault control = BuildModel(
         keyed.store, {{u"General", 0, {{.description = u"ok"}, {.info = {u"", u"a\x01"}}}}});
+    Vault lost;
+    lost.InsertItem(lost.InsertCategory(u"General", 0), nullptr);
     const struct {
         const char* name;
         TextExport exporter;
@@ -149,6 +159,8 @@ TEST(TextExport, FailuresReportTheirTextAndLeaveNoFile) {
         {"character XML cannot carry", TextExport(), &control, "out.xml",
          "Category 1, item 2, field \"Info2\" holds the character U+0001, which an XML file "
          "cannot carry."},
+        {"item without a record", TextExport(), &lost, "out.xml",
+         "Category 1, item 1 has no record."},
         {"missing folder", TextExport(), &good, "missing/out.xml", "No such file or directory"},
         {"target is a folder", TextExport(), &good, "folder", "Is a directory"},
     };
