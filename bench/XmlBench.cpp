@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vault/TextConvert.h"
+#include "vault/Vault.h"
 #include "vault/VaultFixtures.h"
 #include "xml/TextExport.h"
 #include "xml/TextImport.h"
@@ -49,25 +50,24 @@ std::vector<test::PlainCategory> SampleVault() {
     return categories;
 }
 
-struct Vault {
-    Vault() : store("unused.pnd", sink) {
+struct KeyedVault {
+    KeyedVault() : store("unused.pnd", sink) {
         store.InitNewFile();
         store.InitCrypto(u"bench");
         for (const auto& category : SampleVault()) {
-            VaultModel::Category node{category.name, category.icon, {}};
+            Vault::Category& node = model.InsertCategory(category.name, category.icon);
             for (const auto& item : category.items) {
-                node.items.push_back(test::MakeItem(store, item));
+                model.InsertItem(node, test::MakeItem(store, item));
             }
-            model.Categories().push_back(std::move(node));
         }
     }
     test::RecordingSink sink;
     DataStore store;
-    VaultModel model;
+    Vault model;
 };
 
-Vault& SharedVault() {
-    static Vault vault;
+KeyedVault& SharedVault() {
+    static KeyedVault vault;
     return vault;
 }
 
@@ -145,7 +145,7 @@ void BM_ExportFloor(benchmark::State& state) {
 }
 
 void BM_Export(benchmark::State& state) {
-    Vault& vault = SharedVault();
+    KeyedVault& vault = SharedVault();
     const TextExport exporter(EncodingAt(state));
     std::size_t bytes = 0;
     for (auto _ : state) {

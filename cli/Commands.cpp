@@ -118,11 +118,11 @@ Json DescribeItem(const ItemRecord& item, Decrypt decrypt) {
 
 Json DumpDesktop(DesktopVault& vault) {
     Json categories = Json::array();
-    for (const auto& category : vault.model.Categories()) {
+    for (const auto& category : vault.model.Nodes()) {
         Json items = Json::array();
-        for (const auto& item : category.items) {
+        for (const auto& item : category->items) {
             BinaryWriter record;
-            item->Store(record);
+            item->record->Store(record);
             BinaryReader reader(record.Buffer());
             ItemRecord raw;
             ReadItemRecord(reader, ItemReadRuleFor(Engine::Desktop, kCurrentVersion), raw);
@@ -131,7 +131,7 @@ Json DumpDesktop(DesktopVault& vault) {
             }));
         }
         categories.push_back(
-            Json{{"name", ToUtf8(category.name)}, {"icon", category.icon}, {"items", items}});
+            Json{{"name", ToUtf8(category->name)}, {"icon", category->icon}, {"items", items}});
     }
     return Json{{"version", vault.store.Version()},
                 {"categories", categories},

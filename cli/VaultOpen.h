@@ -11,7 +11,7 @@
 #include "device/store/ListDeviceTree.h"
 #include "vault/DataStore.h"
 #include "vault/SafeSave.h"
-#include "vault/VaultModel.h"
+#include "vault/Vault.h"
 
 namespace cofrix::cli {
 
@@ -42,7 +42,7 @@ struct DesktopVault {
     explicit DesktopVault(const std::filesystem::path& file) : store(file, errors) {}
     RecordingErrorSink errors;
     DataStore store;
-    VaultModel model;
+    Vault model;
     // What each save did with changes made elsewhere.
     std::vector<SyncResult> synced;
     // Asked when a file to merge does not open with this vault's password.

@@ -100,7 +100,10 @@ int RunImport(const Arguments& args) {
     const std::size_t categories = result.categories.size();
     for (auto& category : result.categories) {
         items += category.items.size();
-        vault.model.Categories().push_back(std::move(category));
+        Vault::Category& node = vault.model.InsertCategory(std::move(category.name), category.icon);
+        for (auto& item : category.items) {
+            vault.model.InsertItem(node, std::move(item));
+        }
     }
     if (auto failure = SaveDesktop(vault)) {
         return Fail(*failure);

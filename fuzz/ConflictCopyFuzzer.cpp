@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteScratch(copy, files[1]);
     const SyncResult merged = vault.store.MergeOtherFile(vault.model, copy);
     if (merged.outcome == SyncResult::Outcome::Merged && vault.store.IsKeyed()) {
-        CheckRoundTrip(NodesView(vault.model), vault.store.GetFieldDescriptions(),
-                       *vault.store.Key());
+        CheckRoundTrip(vault.model, vault.store.GetFieldDescriptions(), *vault.store.Key());
     }
     return 0;
 }

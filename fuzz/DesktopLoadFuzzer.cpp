@@ -14,13 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // Only that nothing breaks matters, not the text.
-    for (const auto& category : vault.model.Categories()) {
-        for (const auto& item : category.items) {
-            (void)vault.store.DecryptString(*item->Desc());
+    for (const auto& category : vault.model.Nodes()) {
+        for (const auto& entry : category->items) {
+            const DataItem& item = *entry->record;
+            (void)vault.store.DecryptString(*item.Desc());
             for (int i = 1; i <= 7; ++i) {
-                (void)vault.store.DecryptString(*item->Info(i));
+                (void)vault.store.DecryptString(*item.Info(i));
             }
-            (void)vault.store.DecryptString(*item->GetInfoNote());
+            (void)vault.store.DecryptString(*item.GetInfoNote());
         }
     }
     return 0;

@@ -16,8 +16,8 @@
 
 #include "vault/DataStore.h"
 #include "vault/Envelope.h"
+#include "vault/Vault.h"
 #include "vault/VaultContent.h"
-#include "vault/VaultModel.h"
 
 namespace cofrix::fuzz {
 
@@ -96,7 +96,7 @@ inline void CheckRoundTrip(const VaultView& vault, const FieldDescriptions& labe
     }
 }
 
-// The desktop engine's store on a scratch data file, filled into a model and answering every
+// The desktop engine's store on a scratch data file, filled into a Vault and answering every
 // password question with the seeds' password.
 struct LoadedVault {
     explicit LoadedVault(const std::filesystem::path& file) : store(file, sink) {
@@ -117,7 +117,7 @@ struct LoadedVault {
 
     QuietSink sink;
     DataStore store;
-    VaultModel model;
+    Vault model;
 };
 
 }  // namespace cofrix::fuzz

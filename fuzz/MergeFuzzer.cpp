@@ -12,7 +12,7 @@ namespace {
 using namespace cofrix;
 using namespace cofrix::fuzz;
 
-// Ours: a model loaded from the second file, merged into as a window's tree is.
+// Ours: a Vault loaded from the second file, merged into as a window's tree is.
 class ModelParty final : public SyncParty {
 public:
     explicit ModelParty(LoadedVault& vault)
@@ -39,7 +39,7 @@ public:
 
 private:
     LoadedVault& m_vault;
-    NodesView m_view;
+    const VaultView& m_view;
     FieldDescriptions m_labels;
     std::unique_ptr<VaultKey> m_key;
 };

@@ -33,17 +33,9 @@ private:
 
 }  // namespace
 
-ItemRecordView NodesView::Item(int category, int index) const {
-    const DataItem* item = m_nodes.Item(category, index);
-    if (item == nullptr) {
-        throw MissingRecord();
-    }
-    return item->View();
-}
-
 class DataStore::Party final : public SyncParty {
 public:
-    Party(DataStore& store, const CategoryNodes& nodes) : m_store(store), m_view(nodes) {}
+    Party(DataStore& store, const VaultView& vault) : m_store(store), m_view(vault) {}
 
     const VaultView& Ours() override { return m_view; }
     const FieldDescriptions& OurLabels() override { return m_store.m_fieldDescs; }
@@ -80,7 +72,7 @@ public:
 
 private:
     DataStore& m_store;
-    NodesView m_view;
+    const VaultView& m_view;
 };
 
 DataStore::DataStore(std::filesystem::path dataFile, StoreErrorSink& errors)
@@ -159,35 +151,34 @@ LoadResult DataStore::Load() {
     return LoadResult::Success;
 }
 
-bool DataStore::SaveData(const CategoryNodes& nodes) {
+bool DataStore::SaveData(const VaultView& vault) {
     // Locked without keys, nothing can have changed since the lock's save.
     if (!m_loadSuccess || !m_key) {
         return true;
     }
     // A damaged vault in memory was reported and ends the program: nothing more to say.
-    const SyncResult result = Sync(nodes, true);
+    const SyncResult result = Sync(vault, true);
     if (result.outcome == SyncResult::Outcome::NotMerged) {
         return !result.notMergedCopy.empty();
     }
     return result.outcome != SyncResult::Outcome::Failed;
 }
 
-SyncResult DataStore::RefreshFromDisk(const CategoryNodes& nodes) {
+SyncResult DataStore::RefreshFromDisk(const VaultView& vault) {
     // Locked without keys: the change is merged after the unlock.
     if (!m_loadSuccess || !m_key) {
         return {};
     }
-    return Sync(nodes, false);
+    return Sync(vault, false);
 }
 
-SyncResult DataStore::MergeOtherFile(const CategoryNodes& nodes,
-                                     const std::filesystem::path& other) {
+SyncResult DataStore::MergeOtherFile(const VaultView& vault, const std::filesystem::path& other) {
     if (!m_loadSuccess) {
         return FailedSync(std::make_error_code(std::errc::operation_not_permitted));
     }
     try {
         return CatchSyncFailure(other, [&] {
-            Party party(*this, nodes);
+            Party party(*this, vault);
             return m_sync.MergeOther(other, party);
         });
     } catch (const MissingRecord&) {
@@ -196,19 +187,19 @@ SyncResult DataStore::MergeOtherFile(const CategoryNodes& nodes,
     }
 }
 
-std::vector<std::filesystem::path> DataStore::HeldNotMergedCopies(const CategoryNodes& nodes) {
+std::vector<std::filesystem::path> DataStore::HeldNotMergedCopies(const VaultView& vault) {
     if (!m_loadSuccess || !m_key) {
         return {};
     }
-    Party party(*this, nodes);
+    Party party(*this, vault);
     return m_sync.HeldNotMergedCopies(party);
 }
 
-SyncResult DataStore::Sync(const CategoryNodes& nodes, bool write) {
+SyncResult DataStore::Sync(const VaultView& vault, bool write) {
     SyncResult result;
     try {
         result = CatchSyncFailure(m_dataFile, [&] {
-            Party party(*this, nodes);
+            Party party(*this, vault);
             return write ? m_sync.Save(party) : m_sync.Refresh(party);
         });
     } catch (const MissingRecord&) {
@@ -288,7 +279,7 @@ void DataStore::ReleaseKeys() {
     }
 }
 
-bool DataStore::Protect(const CategoryNodes& nodes, std::unique_ptr<VaultKey> key) {
+bool DataStore::Protect(const VaultView& vault, std::unique_ptr<VaultKey> key) {
     if (!m_key || !key || !key->IsProtected() ||
         !HashesEqual(m_key->Blocks().Hash(), key->Blocks().Hash())) {
         return false;
@@ -296,7 +287,7 @@ bool DataStore::Protect(const CategoryNodes& nodes, std::unique_ptr<VaultKey> ke
     const std::int32_t oldVersion = m_version;
     std::unique_ptr<VaultKey> old = std::exchange(m_key, nullptr);
     SetKey(std::move(key));
-    const SyncResult result = m_loadSuccess ? Sync(nodes, true) : SyncResult{};
+    const SyncResult result = m_loadSuccess ? Sync(vault, true) : SyncResult{};
     if (result.outcome != SyncResult::Outcome::Written &&
         result.outcome != SyncResult::Outcome::Merged) {
         m_key = std::move(old);

@@ -12,6 +12,7 @@
 #include "vault/DataItem.h"
 #include "vault/Event.h"
 #include "vault/FieldCipher.h"
+#include "vault/VaultContent.h"
 #include "vault/VaultFormat.h"
 #include "vault/VaultKey.h"
 
@@ -98,36 +99,6 @@ struct SyncEventArgs {
     const SyncResult& Result;
 };
 
-// The vault handed to SaveData: the tree's categories in order, each with its items.
-class CategoryNodes {
-public:
-    virtual ~CategoryNodes() = default;
-    [[nodiscard]] virtual int CategoryCount() const = 0;
-    [[nodiscard]] virtual std::u16string CategoryName(int category) const = 0;
-    [[nodiscard]] virtual std::int32_t CategoryIcon(int category) const = 0;
-    [[nodiscard]] virtual int ItemCount(int category) const = 0;
-    // nullptr stands for a node that lost its record.
-    [[nodiscard]] virtual const DataItem* Item(int category, int index) const = 0;
-};
-
-// The tree as the merge and the writer read it. Throws MissingRecord for a node without one.
-class NodesView final : public VaultView {
-public:
-    explicit NodesView(const CategoryNodes& nodes) : m_nodes(nodes) {}
-    [[nodiscard]] int CategoryCount() const override { return m_nodes.CategoryCount(); }
-    [[nodiscard]] std::u16string CategoryName(int category) const override {
-        return m_nodes.CategoryName(category);
-    }
-    [[nodiscard]] std::int32_t CategoryIcon(int category) const override {
-        return m_nodes.CategoryIcon(category);
-    }
-    [[nodiscard]] int ItemCount(int category) const override { return m_nodes.ItemCount(category); }
-    [[nodiscard]] ItemRecordView Item(int category, int index) const override;
-
-private:
-    const CategoryNodes& m_nodes;
-};
-
 // The desktop engine for the data file: loads it into its owner through events and writes
 // the owner's tree back, refreshing the backup and replacing the file whole.
 class DataStore {
@@ -164,18 +135,17 @@ public:
     // it was last read or written. False after an input/output error, which was shown. A file
     // that could not be merged is left alone and the vault written beside it (told through
     // Synced); false only when that failed too.
-    [[nodiscard]] bool SaveData(const CategoryNodes& nodes);
+    [[nodiscard]] bool SaveData(const VaultView& vault);
     // Merges into the tree what changed in the file on disk, writing nothing. Failures are shown.
-    [[nodiscard]] SyncResult RefreshFromDisk(const CategoryNodes& nodes);
+    [[nodiscard]] SyncResult RefreshFromDisk(const VaultView& vault);
     // Merges into the tree another file of this vault (a sync service's conflict copy), writing
     // nothing; its password is asked through FilePassword when ours does not open it, and then
     // which password stays through ChoosePassword. Nothing is shown: the caller tells the user.
-    [[nodiscard]] SyncResult MergeOtherFile(const CategoryNodes& nodes,
+    [[nodiscard]] SyncResult MergeOtherFile(const VaultView& vault,
                                             const std::filesystem::path& other);
     // The "not merged" copies beside the data file whose contents the tree now holds all of
     // (DataFileSync::HeldNotMergedCopies); none while the vault is not open.
-    [[nodiscard]] std::vector<std::filesystem::path> HeldNotMergedCopies(
-        const CategoryNodes& nodes);
+    [[nodiscard]] std::vector<std::filesystem::path> HeldNotMergedCopies(const VaultView& vault);
     void InitNewFile();
 
     FieldDescriptions& GetFieldDescriptions() { return m_fieldDescs; }
@@ -204,7 +174,7 @@ public:
     // Protects a vault in an old format: takes the keys (same password, with an envelope),
     // saves, and replaces the backup with the protected file. False, the failure shown, when
     // it was not saved; the keys are then the old ones again.
-    [[nodiscard]] bool Protect(const CategoryNodes& nodes, std::unique_ptr<VaultKey> key);
+    [[nodiscard]] bool Protect(const VaultView& vault, std::unique_ptr<VaultKey> key);
     // Throws std::logic_error while the store has no key, std::invalid_argument for a text
     // longer than the block.
     [[nodiscard]] Bytes EncryptString(std::u16string_view str, std::size_t size) const;
@@ -231,7 +201,7 @@ private:
         KeyRequest request;
     };
     class Party;
-    [[nodiscard]] SyncResult Sync(const CategoryNodes& nodes, bool write);
+    [[nodiscard]] SyncResult Sync(const VaultView& vault, bool write);
 
     std::filesystem::path m_dataFile;
     StoreErrorSink& m_errors;

@@ -198,50 +198,50 @@ void RequireCarriable(std::u16string_view text, const std::string& where) {
     }
 }
 
-template <std::size_t N>
-std::u16string Decrypt(const DataStore& store, const std::array<std::uint8_t, N>* block) {
-    return block != nullptr ? store.DecryptString(*block) : std::u16string();
+// A tree node that lost its record stops the export.
+ItemRecordView RecordAt(const VaultView& vault, int category, int item) {
+    try {
+        return vault.Item(category, item);
+    } catch (const MissingRecord&) {
+        throw WriteFailure{Position(category, item) + " has no record."};
+    }
 }
 
-void WriteItem(DocumentWriter& out, const DataItem& item, const DataStore& store,
+// Type and icon go out as the signed numbers the desktop item keeps.
+void WriteItem(DocumentWriter& out, const ItemRecordView& item, const DataStore& store,
                const std::string& where) {
     out.StartElement("Item");
-    out.NumberAttribute("Icon", item.wIcon);
-    out.NumberAttribute("Type", item.wType);
+    out.NumberAttribute("Icon", static_cast<std::int16_t>(item.icon));
+    out.NumberAttribute("Type", static_cast<std::int16_t>(item.type));
     auto field = [&](const char* name, std::u16string text) {
         WipeOnExit wipe(text);
         RequireCarriable(text, where + ", field \"" + name + "\"");
         out.TextElement(name, text);
     };
-    field("Description", Decrypt(store, item.Desc()));
-    for (int i = 1; i <= kNumInfoFields; ++i) {
-        field(kInfoNames[i - 1], Decrypt(store, item.Info(i)));
+    field("Description", store.DecryptString(item.desc));
+    for (int i = 0; i < kNumInfoFields; ++i) {
+        field(kInfoNames[i], store.DecryptString(item.info[static_cast<std::size_t>(i)]));
     }
-    std::u16string note =
-        item.GetNoteLength() > 0 ? Decrypt(store, item.GetInfoNote()) : std::u16string();
+    std::u16string note = item.noteLength > 0 ? store.DecryptString(item.note) : std::u16string();
     WipeOnExit wipe(note);
     RequireCarriable(note, where + ", field \"Note\"");
     out.NoteElement("Note", note);
     out.EndElement();
 }
 
-void WriteVault(DocumentWriter& out, const CategoryNodes& nodes, const DataStore& store) {
+void WriteVault(DocumentWriter& out, const VaultView& vault, const DataStore& store) {
     out.StartElement("CofrixItems");
     out.NumberAttribute("Version", TextExport::CurrentVersion);
-    const int categories = nodes.CategoryCount();
+    const int categories = vault.CategoryCount();
     for (int c = 0; c < categories; ++c) {
-        const std::u16string name = nodes.CategoryName(c);
+        const std::u16string name = vault.CategoryName(c);
         RequireCarriable(name, Position(c) + ", name");
         out.StartElement("Category");
         out.TextAttribute("Name", name);
-        out.NumberAttribute("Icon", nodes.CategoryIcon(c));
-        const int items = nodes.ItemCount(c);
+        out.NumberAttribute("Icon", vault.CategoryIcon(c));
+        const int items = vault.ItemCount(c);
         for (int i = 0; i < items; ++i) {
-            const DataItem* item = nodes.Item(c, i);
-            if (item == nullptr) {
-                throw WriteFailure{Position(c, i) + " has no record."};
-            }
-            WriteItem(out, *item, store, Position(c, i));
+            WriteItem(out, RecordAt(vault, c, i), store, Position(c, i));
         }
         out.EndElement();
     }
@@ -262,7 +262,7 @@ TextExport TextExport::ForSetting(int index) {
     return unknown;
 }
 
-ExportResult TextExport::ToBytes(const CategoryNodes& nodes, const DataStore& store,
+ExportResult TextExport::ToBytes(const VaultView& vault, const DataStore& store,
                                  Bytes& document) const {
     SecureWipe(document);
     document.clear();
@@ -277,7 +277,7 @@ ExportResult TextExport::ToBytes(const CategoryNodes& nodes, const DataStore& st
         EncodingProbe probe(declared);
         WipingBuffer sink;
         DocumentWriter out(sink, declared, probe, errors);
-        WriteVault(out, nodes, store);
+        WriteVault(out, vault, store);
         out.Finish();
         document = sink.Take();
         return {};
@@ -290,10 +290,10 @@ ExportResult TextExport::ToBytes(const CategoryNodes& nodes, const DataStore& st
     }
 }
 
-ExportResult TextExport::ToXml(const std::filesystem::path& file, const CategoryNodes& nodes,
+ExportResult TextExport::ToXml(const std::filesystem::path& file, const VaultView& vault,
                                const DataStore& store) const {
     Bytes document;
-    ExportResult result = ToBytes(nodes, store, document);
+    ExportResult result = ToBytes(vault, store, document);
     if (result.Succeeded()) {
         if (const auto error = ReplaceFileAtomically(file, document)) {
             result.error = "Cannot write \"" + file.string() + "\": " + error.message();

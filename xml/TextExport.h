@@ -28,11 +28,11 @@ public:
     static TextExport ForSetting(int index);
 
     // Replaces `file` with the complete document, or leaves it untouched after a failure.
-    [[nodiscard]] ExportResult ToXml(const std::filesystem::path& file, const CategoryNodes& nodes,
+    [[nodiscard]] ExportResult ToXml(const std::filesystem::path& file, const VaultView& vault,
                                      const DataStore& store) const;
 
     // The same document in memory. It holds the vault in clear: wipe it when done.
-    [[nodiscard]] ExportResult ToBytes(const CategoryNodes& nodes, const DataStore& store,
+    [[nodiscard]] ExportResult ToBytes(const VaultView& vault, const DataStore& store,
                                        Bytes& document) const;
 
     [[nodiscard]] const std::string& Encoding() const { return m_encoding; }

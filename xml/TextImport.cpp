@@ -447,7 +447,7 @@ ImportResult TextImport::ImportDocument(std::span<const std::uint8_t> document,
     ImportResult result;
     result.categories.reserve(staged.size());
     for (const auto& category : staged) {
-        VaultModel::Category made{category.name, category.icon, {}};
+        ImportedCategory made{category.name, category.icon, {}};
         made.items.reserve(category.items.size());
         for (const auto& item : category.items) {
             made.items.push_back(Encrypt(item, store));

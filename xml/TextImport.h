@@ -2,14 +2,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "vault/DataStore.h"
-#include "vault/VaultModel.h"
 
 namespace cofrix {
+
+// A category read from a document, with its new, encrypted records, ready to join a tree.
+struct ImportedCategory {
+    std::u16string name;
+    std::int32_t icon = 0;
+    std::vector<std::shared_ptr<DataItem>> items;
+};
 
 // How an import ended, and what it brought.
 struct [[nodiscard]] ImportResult {
@@ -24,8 +31,7 @@ struct [[nodiscard]] ImportResult {
 
     Outcome outcome = Outcome::Imported;
     std::string error;
-    // Each category with its new, encrypted records, ready to become tree nodes.
-    std::vector<VaultModel::Category> categories;
+    std::vector<ImportedCategory> categories;
 
     // True when the file was read, whether or not it held a vault.
     [[nodiscard]] bool Succeeded() const {

@@ -259,7 +259,7 @@ bool MainForm::SaveVault() {
         return true;
     }
     const SharedFileSync::Hold busy(*m_sync);
-    return m_mainData->SaveData(TreeCategoryNodes(*m_mainTree));
+    return m_mainData->SaveData(TreeVaultView(*m_mainTree));
 }
 
 FindBar* MainForm::Finder() const {

@@ -296,7 +296,7 @@ void MainForm::OfferProtection() {
             return;
         }
         // A failed save was shown by the store; the vault stays as it was.
-        saved = key && m_mainData->Protect(TreeCategoryNodes(*m_mainTree), std::move(key));
+        saved = key && m_mainData->Protect(TreeVaultView(*m_mainTree), std::move(key));
     }
     m_readyPanel->setText(ready);
     if (error) {

@@ -103,7 +103,7 @@ void MainForm::ExportXml() {
     }
     const ExportResult result =
         TextExport::ForSetting(m_services.configs.GetXmlEncoding())
-            .ToXml(FilePath(*path), TreeCategoryNodes(*m_mainTree), *m_mainData);
+            .ToXml(FilePath(*path), TreeVaultView(*m_mainTree), *m_mainData);
     if (!result.Succeeded()) {
         m_services.boxes.show(this, AppRes::Caption(), QString::fromStdString(result.error),
                               QMessageBox::Warning);
@@ -124,7 +124,7 @@ void MainForm::ImportXml() {
         // What is added is seen: the search ends.
         m_find->End(false);
         m_mainTree->BeginBatch();
-        for (const VaultModel::Category& category : result.categories) {
+        for (const ImportedCategory& category : result.categories) {
             VaultNode* node =
                 m_mainTree->AddCategory(QString::fromStdU16String(category.name), category.icon);
             for (const std::shared_ptr<DataItem>& item : category.items) {

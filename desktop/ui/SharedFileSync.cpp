@@ -148,7 +148,7 @@ void SharedFileSync::MergeWhenFree() {
         bool saveNow = false;
         {
             const Hold busy(*this);
-            saveNow = m_store->RefreshFromDisk(TreeCategoryNodes(m_tree)).oursChanged;
+            saveNow = m_store->RefreshFromDisk(TreeVaultView(m_tree)).oursChanged;
         }
         // The merged vault holds changes of ours the file lacks: write them for the other side.
         if (saveNow) {
@@ -178,7 +178,7 @@ void SharedFileSync::OfferConflictCopies() {
         {
             const Hold busy(*this);
             const QScopedValueRollback merging(m_mergingCopy, copy);
-            merged = m_store->MergeOtherFile(TreeCategoryNodes(m_tree), copy);
+            merged = m_store->MergeOtherFile(TreeVaultView(m_tree), copy);
         }
         if (merged.outcome == SyncResult::Outcome::NotMerged ||
             merged.outcome == SyncResult::Outcome::Failed) {
@@ -205,8 +205,7 @@ void SharedFileSync::OfferRemovingBackupCopies(const std::vector<std::filesystem
 }
 
 void SharedFileSync::OfferRemovingHeldCopies(const std::filesystem::path& justWritten) {
-    std::vector<std::filesystem::path> held =
-        m_store->HeldNotMergedCopies(TreeCategoryNodes(m_tree));
+    std::vector<std::filesystem::path> held = m_store->HeldNotMergedCopies(TreeVaultView(m_tree));
     // The copy this merge wrote was just told of; it is offered at a later merge.
     std::erase(held, justWritten);
     OfferRemoving(held, QStringLiteral("Copies of your vault that could not be merged before are "

@@ -225,25 +225,28 @@ void VaultTree::dropEvent(QDropEvent* event) {
     emit ItemDropped();
 }
 
-int TreeCategoryNodes::CategoryCount() const {
+int TreeVaultView::CategoryCount() const {
     return m_tree.CategoryCount();
 }
 
-std::u16string TreeCategoryNodes::CategoryName(int category) const {
+std::u16string TreeVaultView::CategoryName(int category) const {
     return m_tree.Category(category)->text(0).toStdU16String();
 }
 
-std::int32_t TreeCategoryNodes::CategoryIcon(int category) const {
+std::int32_t TreeVaultView::CategoryIcon(int category) const {
     return m_tree.Category(category)->IconNumber();
 }
 
-int TreeCategoryNodes::ItemCount(int category) const {
+int TreeVaultView::ItemCount(int category) const {
     return m_tree.Category(category)->childCount();
 }
 
-const DataItem* TreeCategoryNodes::Item(int category, int index) const {
-    VaultNode* child = VaultTree::Node(m_tree.Category(category)->child(index));
-    return child == nullptr ? nullptr : child->Record().get();
+ItemRecordView TreeVaultView::Item(int category, int index) const {
+    const VaultNode* child = VaultTree::Node(m_tree.Category(category)->child(index));
+    if (child == nullptr || !child->Record()) {
+        throw MissingRecord();
+    }
+    return child->Record()->View();
 }
 
 }  // namespace cofrix::desktop

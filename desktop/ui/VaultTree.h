@@ -98,16 +98,17 @@ private:
     VaultNode* m_dragItem = nullptr;
 };
 
-// Hands the tree to the store's save walk.
-class TreeCategoryNodes final : public CategoryNodes {
+// The tree as the store reads it for a save, a merge or an export. Throws MissingRecord for
+// an item node without a record.
+class TreeVaultView final : public VaultView {
 public:
-    explicit TreeCategoryNodes(const VaultTree& tree) : m_tree(tree) {}
+    explicit TreeVaultView(const VaultTree& tree) : m_tree(tree) {}
 
     [[nodiscard]] int CategoryCount() const override;
     [[nodiscard]] std::u16string CategoryName(int category) const override;
     [[nodiscard]] std::int32_t CategoryIcon(int category) const override;
     [[nodiscard]] int ItemCount(int category) const override;
-    [[nodiscard]] const DataItem* Item(int category, int index) const override;
+    [[nodiscard]] ItemRecordView Item(int category, int index) const override;
 
 private:
     const VaultTree& m_tree;

@@ -58,8 +58,8 @@ TEST(CliMerge, MergesTheOtherFileAskingItsPasswordOnlyWhenOursDoesNotOpenIt) {
         auto merged = LoadDesktopVault(dir / "v.pnd", u"pw");
         ASSERT_EQ(merged->result, LoadResult::Success);
         std::vector<std::pair<std::u16string, std::size_t>> outline;
-        for (const auto& category : merged->model.Categories()) {
-            outline.emplace_back(category.name, category.items.size());
+        for (const auto& category : merged->model.Nodes()) {
+            outline.emplace_back(category->name, category->items.size());
         }
         EXPECT_EQ(outline, (std::vector<std::pair<std::u16string, std::size_t>>{
                                {u"Bank", 2}, {u"Web", 1}, {u"Home", 1}}));

@@ -61,10 +61,10 @@ Lines Expected(const std::vector<PlainCategory>& categories) {
 
 Lines Plain(const LoadedDesktopVault& desktop) {
     Lines lines;
-    for (const auto& category : desktop.model.Categories()) {
-        lines.push_back(Narrow(category.name));
-        for (const auto& item : category.items) {
-            lines.push_back(Line(category.name, Decrypt(desktop.store, *item)));
+    for (const auto& category : desktop.model.Nodes()) {
+        lines.push_back(Narrow(category->name));
+        for (const auto& item : category->items) {
+            lines.push_back(Line(category->name, Decrypt(desktop.store, *item->record)));
         }
     }
     return Sorted(lines);
@@ -237,7 +237,7 @@ TEST_F(SyncthingTest, EditsOnBothOpenSidesEndInOneMergedVault) {
 
     // The desktop changes a secret; it arrives while the handheld still holds the old file.
     const PlainItem newVisa{.description = u"Visa", .info = {u"card", u"5678"}};
-    desktop->model.Categories()[0].items[0] = MakeItem(desktop->store, newVisa);
+    desktop->model.CategoryAt(0).items[0]->record = MakeItem(desktop->store, newVisa);
     ASSERT_TRUE(desktop->store.SaveData(desktop->model));
     ASSERT_TRUE(pair_->ScanBoth());
     ASSERT_NO_FATAL_FAILURE(ArriveAt(b_, a_));
@@ -277,7 +277,7 @@ TEST_F(SyncthingTest, EditsWhileTheLinkIsCutMergeFromTheConflictCopy) {
     } resumeAtEnd;
     ASSERT_TRUE(WaitUntil(Within(15s), [] { return pair_->Disconnected(); })) << pair_->LogTails();
     const PlainItem amex{.description = u"Amex", .info = {u"card", u"1"}};
-    desktop->model.Categories()[0].items.push_back(MakeItem(desktop->store, amex));
+    desktop->model.InsertItem(desktop->model.CategoryAt(0), MakeItem(desktop->store, amex));
     ASSERT_TRUE(desktop->store.SaveData(desktop->model));
     const PlainItem door{.description = u"Door", .info = {u"", u"7"}};
     handheld.tree.InsertCategory(u"Home", 3);

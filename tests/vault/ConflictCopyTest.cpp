@@ -49,7 +49,7 @@ struct Owner {
     SyncResult Merge(const fs::path& copy) {
         return vault->store.MergeOtherFile(vault->model, copy);
     }
-    [[nodiscard]] std::size_t Categories() const { return vault->model.Categories().size(); }
+    [[nodiscard]] std::size_t Categories() const { return vault->model.Nodes().size(); }
 
     std::unique_ptr<test::LoadedDesktopVault> vault;
     int prompts = 0;
@@ -165,7 +165,7 @@ TEST_F(ConflictCopyTest, TheOwnerChoosesWhichPasswordStaysAndAProtectedVaultStay
         EXPECT_EQ(VaultHeader::Read(saved).IsProtected(), c.protectedVault);
         const auto reread = test::LoadDesktopVault(file, c.opensWith);
         ASSERT_EQ(reread->result, LoadResult::Success);
-        EXPECT_EQ(reread->model.Categories().size(), kTheirs.size());
+        EXPECT_EQ(reread->model.Nodes().size(), kTheirs.size());
         EXPECT_NE(test::LoadDesktopVault(file, c.opensWith == u"pw" ? u"new" : u"pw")->result,
                   LoadResult::Success);
     }
@@ -241,7 +241,7 @@ TEST_F(ConflictCopyTest, NotMergedCopiesAreHeldOnlyWhenTheVaultHoldsAllTheyHold)
         EXPECT_EQ(vault->store.HeldNotMergedCopies(vault->model), expected);
         // Looking writes and removes nothing.
         EXPECT_TRUE(fs::exists(fs::symlink_status(older)));
-        EXPECT_EQ(vault->model.Categories().size(), 1u);
+        EXPECT_EQ(vault->model.Nodes().size(), 1u);
     }
 }
 

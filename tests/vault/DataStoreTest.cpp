@@ -70,19 +70,19 @@ TEST_F(DataStoreTest, TextsAtFullCapacityRoundTrip) {
     test::WriteDesktopVault(File(), u"pw", {{std::u16string(64, u'C'), 17, {FullItem(), {}}}});
     auto vault = test::LoadDesktopVault(File(), u"pw");
     ASSERT_EQ(vault->result, LoadResult::Success);
-    const auto& category = vault->model.Categories().at(0);
+    const auto& category = vault->model.CategoryAt(0);
     EXPECT_EQ(category.name, std::u16string(64, u'C'));
     EXPECT_EQ(category.icon, 17);
-    const PlainItem read = test::Decrypt(vault->store, *category.items.at(0));
+    const PlainItem read = test::Decrypt(vault->store, *category.items.at(0)->record);
     const PlainItem full = FullItem();
     EXPECT_EQ(read.description, full.description);
     EXPECT_EQ(read.info, full.info);
     EXPECT_EQ(read.note, full.note);
     EXPECT_EQ(read.type, 4);
     EXPECT_EQ(read.icon, 45);
-    EXPECT_EQ(category.items.at(1)->GetNoteLength(), 0);
+    EXPECT_EQ(category.items.at(1)->record->GetNoteLength(), 0);
     // The empty second item's fields are encrypted zeros, never zero bytes.
-    EXPECT_NE(*category.items.at(1)->Info(3), InfoBlock{});
+    EXPECT_NE(*category.items.at(1)->record->Info(3), InfoBlock{});
 }
 
 TEST_F(DataStoreTest, LoadRaisesEventsInFileOrderToEverySubscriber) {
@@ -121,7 +121,7 @@ TEST_F(DataStoreTest, RefusedLoadsReadNoCategoryAndNeverSave) {
 
     auto wrong = test::LoadDesktopVault(File(), u"PW");
     EXPECT_EQ(wrong->result, LoadResult::AuthenticationFailed);
-    EXPECT_TRUE(wrong->model.Categories().empty());
+    EXPECT_TRUE(wrong->model.Nodes().empty());
     EXPECT_TRUE(wrong->store.SaveData(wrong->model));
 
     test::RecordingSink sink;
@@ -161,11 +161,11 @@ TEST_F(DataStoreTest, AKeyAskedForBeforeTheLoadOpensWhatWasReadWithoutReadingAga
     test::WriteDesktopVault(File(), u"other", {{u"Later", 0, {}}});
     store.CheckPassword.Add(
         [&key](DataStore&, CheckPasswordEventArgs& e) { e.Key = std::move(key); });
-    VaultModel model;
+    Vault model;
     model.Attach(store);
     ASSERT_EQ(store.Load(), LoadResult::Success);
-    ASSERT_EQ(model.Categories().size(), 1u);
-    EXPECT_EQ(model.Categories()[0].name, u"Read");
+    ASSERT_EQ(model.Nodes().size(), 1u);
+    EXPECT_EQ(model.CategoryAt(0).name, u"Read");
     EXPECT_TRUE(sink.shown.empty());
 }
 
@@ -195,7 +195,7 @@ TEST_F(DataStoreTest, CountsBelowOneMeanNoneAndTrailingBytesAreIgnored) {
     test::WriteFile(File(), bytes);
     auto vault = test::LoadDesktopVault(File(), u"pw");
     EXPECT_EQ(vault->result, LoadResult::Success);
-    EXPECT_TRUE(vault->model.Categories().empty());
+    EXPECT_TRUE(vault->model.Nodes().empty());
 }
 
 ino_t InodeOf(const std::filesystem::path& file) {
@@ -220,7 +220,7 @@ TEST_F(DataStoreTest, SavingKeepsTheBackupOneStepBehindAsTheOldFileItself) {
         SCOPED_TRACE(std::string(name, name + 1));
         const Bytes before = test::ReadFile(File());
         const ino_t oldFile = InodeOf(File());
-        vault->model.Categories().push_back({name, 1, {}});
+        vault->model.InsertCategory(name, 1);
         ASSERT_TRUE(vault->store.SaveData(vault->model));
         EXPECT_EQ(test::ReadFile(BackupPathFor(File())), before);
         EXPECT_EQ(test::ReadFile(File()).size(), before.size() + 136);
@@ -248,7 +248,7 @@ TEST_F(DataStoreTest, WhereNoLinkCanBeMadeTheBackupIsACopy) {
         SCOPED_TRACE(error);
         failure = error;
         const Bytes before = test::ReadFile(File());
-        vault->model.Categories().push_back({u"B", 1, {}});
+        vault->model.InsertCategory(u"B", 1);
         const HardLinkCall previous = SetHardLinkForTests([](const char*, const char*) {
             errno = failure;
             return -1;
@@ -290,7 +290,7 @@ TEST_F(DataStoreTest, ADataFileThatIsALinkIsWrittenThrough) {
     test::WriteDesktopVault(real, u"pw", {{u"A", 0, {}}});
     std::filesystem::create_symlink(real, File());
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.Categories().push_back({u"B", 1, {}});
+    vault->model.InsertCategory(u"B", 1);
     ASSERT_TRUE(vault->store.SaveData(vault->model));
     EXPECT_TRUE(std::filesystem::is_symlink(File()));
     EXPECT_EQ(test::ReadFile(real).size(), 165u + 136u);
@@ -301,7 +301,7 @@ TEST_F(DataStoreTest, AFailedSaveLeavesTheDataFileAsItWas) {
     const Bytes before = test::ReadFile(File());
     auto vault = test::LoadDesktopVault(File(), u"pw");
     for (int i = 0; i < 200; ++i) {
-        vault->model.Categories().push_back({u"filler", 1, {}});
+        vault->model.InsertCategory(u"filler", 1);
     }
 
     // A disk that fills: the new file cannot grow past a limit the old one fits in.
@@ -334,7 +334,7 @@ TEST_F(DataStoreTest, ABackupThatIsALinkIsReplacedAndWhatItNamesIsLeftAlone) {
     std::filesystem::create_symlink(elsewhere, BackupPathFor(File()));
 
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.Categories().push_back({u"B", 1, {}});
+    vault->model.InsertCategory(u"B", 1);
     ASSERT_TRUE(vault->store.SaveData(vault->model));
     EXPECT_TRUE(vault->sink.shown.empty());
     EXPECT_EQ(test::ReadFile(elsewhere), Bytes({'k', 'e', 'e', 'p'}));
@@ -351,7 +351,7 @@ TEST_F(DataStoreTest, ASaveKeepsTheDataFilesModeAndNeverReplacesAReadOnlyOne) {
         const Bytes before = test::ReadFile(File());
         const Bytes oldBackup = test::ReadFile(BackupPathFor(File()));
         auto vault = test::LoadDesktopVault(File(), u"pw");
-        vault->model.Categories().push_back({u"B", 1, {}});
+        vault->model.InsertCategory(u"B", 1);
         const bool readOnly = (mode & S_IWUSR) == 0;
 
         EXPECT_EQ(vault->store.SaveData(vault->model), !readOnly);
@@ -374,14 +374,14 @@ TEST_F(DataStoreTest, ASaveKeepsTheDataFilesModeAndNeverReplacesAReadOnlyOne) {
         // The change waits in memory for the next save point.
         ASSERT_EQ(::chmod(File().c_str(), mode | S_IWUSR), 0);
         ASSERT_TRUE(vault->store.SaveData(vault->model));
-        EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Categories().size(), 2u);
+        EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Nodes().size(), 2u);
     }
 }
 
 TEST_F(DataStoreTest, AFolderThatCannotBeSyncedIsReportedButTheSaveStands) {
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.Categories().push_back({u"B", 1, {}});
+    vault->model.InsertCategory(u"B", 1);
     const FolderSyncCall previous = SetFolderSyncForTests([](int) {
         errno = EIO;
         return -1;
@@ -394,7 +394,7 @@ TEST_F(DataStoreTest, AFolderThatCannotBeSyncedIsReportedButTheSaveStands) {
     ASSERT_EQ(vault->sink.shown.size(), 1u);
     EXPECT_EQ(vault->sink.shown[0].problem,
               (FileProblem{FileProblem::Step::FolderSync, File(), FileError::FolderNotSynced}));
-    EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Categories().size(), 2u);
+    EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Nodes().size(), 2u);
 }
 
 int folderSyncs = 0;
@@ -402,7 +402,7 @@ int folderSyncs = 0;
 TEST_F(DataStoreTest, ASaveWithALinkedBackupSyncsTheFolderOnce) {
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.Categories().push_back({u"B", 1, {}});
+    vault->model.InsertCategory(u"B", 1);
     folderSyncs = 0;
     const FolderSyncCall previous = SetFolderSyncForTests([](int fd) {
         ++folderSyncs;
@@ -414,7 +414,7 @@ TEST_F(DataStoreTest, ASaveWithALinkedBackupSyncsTheFolderOnce) {
     EXPECT_TRUE(saved);
     EXPECT_EQ(folderSyncs, 1);
     EXPECT_EQ(std::filesystem::hard_link_count(File()), 1u);
-    EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Categories().size(), 2u);
+    EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Nodes().size(), 2u);
 }
 
 TEST_F(DataStoreTest, ASaveRemovesOnlyOurOwnStaleTemporaryFiles) {
@@ -496,9 +496,9 @@ TEST_F(DataStoreTest, ANoteLengthOf0x8000OrMoreReadsAlikeInBothEnginesAndResaves
         if (engine == Engine::Desktop) {
             auto vault = test::LoadDesktopVault(File(), u"pw");
             EXPECT_EQ(vault->result, LoadResult::Success);
-            for (const auto& item : vault->model.Categories().at(0).items) {
-                const PlainItem plain = test::Decrypt(vault->store, *item);
-                items.push_back({plain.description, plain.note, item->GetNoteLength()});
+            for (const auto& item : vault->model.CategoryAt(0).items) {
+                const PlainItem plain = test::Decrypt(vault->store, *item->record);
+                items.push_back({plain.description, plain.note, item->record->GetNoteLength()});
             }
             EXPECT_TRUE(!save || vault->store.SaveData(vault->model));
             return items;
@@ -546,18 +546,12 @@ TEST_F(DataStoreTest, ANoteLengthOf0x8000OrMoreReadsAlikeInBothEnginesAndResaves
 }
 
 TEST_F(DataStoreTest, ANodeWithoutARecordIsReportedAsCorruptAndNothingIsWritten) {
-    class Broken : public CategoryNodes {
-    public:
-        int CategoryCount() const override { return 1; }
-        std::u16string CategoryName(int) const override { return u"A"; }
-        std::int32_t CategoryIcon(int) const override { return 0; }
-        int ItemCount(int) const override { return 1; }
-        const DataItem* Item(int, int) const override { return nullptr; }
-    };
+    Vault broken;
+    broken.InsertItem(broken.InsertCategory(u"A", 0), nullptr);
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
     const Bytes before = test::ReadFile(File());
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    EXPECT_TRUE(vault->store.SaveData(Broken{}));
+    EXPECT_TRUE(vault->store.SaveData(broken));
     EXPECT_EQ(vault->sink.corruptReports, 1);
     EXPECT_EQ(test::ReadFile(File()), before);
 }
@@ -577,14 +571,14 @@ TEST_F(DataStoreTest, Version300FilesLoadWithTheCheckWordAndSaveAs350) {
 
     auto vault = test::LoadDesktopVault(File(), u"Old pass");
     ASSERT_EQ(vault->result, LoadResult::Success);
-    const auto& items = vault->model.Categories().at(0).items;
-    const PlainItem read = test::Decrypt(vault->store, *items.at(0));
+    const auto& items = vault->model.CategoryAt(0).items;
+    const PlainItem read = test::Decrypt(vault->store, *items.at(0)->record);
     EXPECT_EQ(read.description, withNote.description);
     EXPECT_EQ(read.info, withNote.info);
     EXPECT_EQ(read.note, u"remember me");
-    EXPECT_EQ(items.at(0)->GetNoteLength(), 11);
-    EXPECT_EQ(items.at(0)->ModifyDate, 133'000'000'000'000'000LL);
-    EXPECT_EQ(items.at(1)->GetNoteLength(), 0);
+    EXPECT_EQ(items.at(0)->record->GetNoteLength(), 11);
+    EXPECT_EQ(items.at(0)->record->ModifyDate, 133'000'000'000'000'000LL);
+    EXPECT_EQ(items.at(1)->record->GetNoteLength(), 0);
     for (const auto& labels : vault->store.GetFieldDescriptions()) {
         EXPECT_FALSE(labels);
     }
@@ -595,8 +589,9 @@ TEST_F(DataStoreTest, Version300FilesLoadWithTheCheckWordAndSaveAs350) {
     auto reopened = test::LoadDesktopVault(File(), u"Old pass");
     ASSERT_EQ(reopened->result, LoadResult::Success);
     EXPECT_EQ(reopened->store.Version(), 350);
-    EXPECT_EQ(test::Decrypt(reopened->store, *reopened->model.Categories().at(0).items.at(0)).note,
-              u"remember me");
+    EXPECT_EQ(
+        test::Decrypt(reopened->store, *reopened->model.CategoryAt(0).items.at(0)->record).note,
+        u"remember me");
 }
 
 }  // namespace

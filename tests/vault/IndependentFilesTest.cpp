@@ -21,10 +21,11 @@ TEST(IndependentFiles, DesktopEngineLoadsAndRewritesThemUnchanged) {
         std::filesystem::copy_file(kFixtures / name, file);
         auto vault = test::LoadDesktopVault(file, u"fuzz");
         ASSERT_EQ(vault->result, LoadResult::Success) << name;
-        const auto& categories = vault->model.Categories();
+        const auto& categories = vault->model.Nodes();
         ASSERT_EQ(categories.size(), 2u);
-        EXPECT_EQ(categories[1].name, u"Cards");
-        const test::PlainItem second = test::Decrypt(vault->store, *categories[0].items.at(1));
+        EXPECT_EQ(categories[1]->name, u"Cards");
+        const test::PlainItem second =
+            test::Decrypt(vault->store, *categories[0]->items.at(1)->record);
         EXPECT_EQ(second.description, u"Item");
         EXPECT_EQ(second.info[6], u"info6");
         EXPECT_EQ(second.note, u"a note");

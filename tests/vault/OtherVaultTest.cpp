@@ -35,12 +35,12 @@ std::vector<PlainCategory> Ours() {
 }
 
 // "Category/Entry" lines of a vault, sorted.
-std::vector<std::u16string> Lines(const DataStore& store, const VaultModel& model) {
+std::vector<std::u16string> Lines(const DataStore& store, const Vault& model) {
     std::vector<std::u16string> lines;
-    for (const auto& category : model.Categories()) {
-        lines.push_back(category.name);
-        for (const auto& item : category.items) {
-            lines.push_back(category.name + u"/" + store.DecryptString(*item->Desc()));
+    for (const auto& category : model.Nodes()) {
+        lines.push_back(category->name);
+        for (const auto& item : category->items) {
+            lines.push_back(category->name + u"/" + store.DecryptString(*item->record->Desc()));
         }
     }
     std::sort(lines.begin(), lines.end());
@@ -169,9 +169,9 @@ TEST(OtherVault, EntriesChangedElsewhereAreNoDeletions) {
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(result.removedItems, 0u);
     EXPECT_EQ(Lines(vault->store, vault->model), kOurLines);
-    for (const auto& category : vault->model.Categories()) {
-        for (const auto& item : category.items) {
-            EXPECT_EQ(vault->store.DecryptString(*item->Info(2)), u"changed");
+    for (const auto& category : vault->model.Nodes()) {
+        for (const auto& item : category->items) {
+            EXPECT_EQ(vault->store.DecryptString(*item->record->Info(2)), u"changed");
         }
     }
 }

@@ -48,9 +48,9 @@ std::unique_ptr<VaultKey> OldKey(std::u16string_view password) {
 // Every item's description, category first, sorted; nothing when the file does not load.
 std::vector<std::u16string> Contents(const test::LoadedDesktopVault& vault) {
     std::vector<std::u16string> all;
-    for (const auto& category : vault.model.Categories()) {
-        for (const auto& item : category.items) {
-            all.push_back(category.name + u"/" + vault.store.DecryptString(*item->Desc()));
+    for (const auto& category : vault.model.Nodes()) {
+        for (const auto& item : category->items) {
+            all.push_back(category->name + u"/" + vault.store.DecryptString(*item->record->Desc()));
         }
     }
     std::sort(all.begin(), all.end());
@@ -111,8 +111,8 @@ void AddItem(DeviceSide& side, std::u16string_view description) {
 }
 
 void AddItem(test::LoadedDesktopVault& side, std::u16string_view description) {
-    side.model.Categories()[0].items.push_back(
-        test::MakeItem(side.store, Item(std::u16string(description))));
+    side.model.InsertItem(side.model.CategoryAt(0),
+                          test::MakeItem(side.store, Item(std::u16string(description))));
 }
 
 class ProtectedStoreTest : public ::testing::Test {
@@ -338,7 +338,7 @@ TEST_F(ProtectedStoreTest, ADamagedBodyFailsTheLoadShowingNothingOfIt) {
 
     auto desktop = test::LoadDesktopVault(File(), kPassword);
     EXPECT_EQ(desktop->result, LoadResult::Failed);
-    EXPECT_TRUE(desktop->model.Categories().empty());
+    EXPECT_TRUE(desktop->model.Nodes().empty());
     ASSERT_EQ(desktop->sink.shown.size(), 1u);
     EXPECT_EQ(desktop->sink.shown[0].text, std::error_code(EnvelopeError::Damaged).message());
     EXPECT_TRUE(desktop->store.SaveData(desktop->model));  // writes nothing

@@ -33,8 +33,8 @@ std::set<std::string> NamesIn(const fs::path& folder) {
 std::set<std::u16string> CategoriesOf(const fs::path& file) {
     std::set<std::u16string> names;
     const auto vault = test::LoadDesktopVault(file, u"pw");
-    for (const auto& category : vault->model.Categories()) {
-        names.insert(category.name);
+    for (const auto& category : vault->model.Nodes()) {
+        names.insert(category->name);
     }
     return names;
 }
@@ -84,7 +84,7 @@ protected:
         const fs::path other = dir / "other" / "CXData3.pnd";
         fs::copy_file(File(), other);
         auto device = test::LoadDesktopVault(other, u"pw");
-        device->model.Categories().push_back({u"D", 2, {}});
+        device->model.InsertCategory(u"D", 2);
         EXPECT_TRUE(device->store.SaveData(device->model));
         return other;
     }
@@ -123,7 +123,7 @@ TEST_F(SafeSaveTest, ADeliveryDuringASaveIsMergedNotOverwritten) {
         fs::copy_file(dir / "other" / "CXData3.bak", File(), fs::copy_options::overwrite_existing);
         fs::remove(Backup());
         auto vault = test::LoadDesktopVault(File(), u"pw");
-        vault->model.Categories().push_back({u"B", 1, {}});
+        vault->model.InsertCategory(u"B", 1);
         deliveries = 0;
         deliveriesWanted = 1;
         bool saved = false;
@@ -153,7 +153,7 @@ TEST_F(SafeSaveTest, ASaveThatKeepsMeetingDeliveriesGivesUpWithoutOverwriting) {
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
     delivered = MakeDelivery();
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.Categories().push_back({u"B", 1, {}});
+    vault->model.InsertCategory(u"B", 1);
     deliveries = 0;
     deliveriesWanted = 100;
     bool saved = true;
@@ -208,8 +208,8 @@ TEST_F(SafeSaveTest, WritersThroughALinkAndThroughTheRealPathTakeTurns) {
     // While a save through the link runs, a writer through the real path waits.
     auto throughLink = test::LoadDesktopVault(link, u"pw");
     auto throughReal = test::LoadDesktopVault(real, u"pw");
-    throughLink->model.Categories().push_back({u"L", 1, {}});
-    throughReal->model.Categories().push_back({u"R", 1, {}});
+    throughLink->model.InsertCategory(u"L", 1);
+    throughReal->model.InsertCategory(u"R", 1);
     otherWriter = real;
     otherWritersLock.clear();
     {
@@ -240,14 +240,14 @@ TEST_F(SafeSaveTest, AFailedReplacementLeavesTheOldBackupAndNoExtraLink) {
         SCOPED_TRACE(c.name);
         const fs::path real = StartOver(c.linkedIn);
         auto vault = test::LoadDesktopVault(File(), u"pw");
-        vault->model.Categories().push_back({u"B", 1, {}});
+        vault->model.InsertCategory(u"B", 1);
         ASSERT_TRUE(vault->store.SaveData(vault->model));
         const Bytes before = test::ReadFile(real);
         const Bytes oldBackup = test::ReadFile(Backup());
         const ino_t oldBackupInode = InodeOf(Backup());
         const std::set<std::string> namesBefore = NamesIn(dir.path());
 
-        vault->model.Categories().push_back({u"C", 1, {}});
+        vault->model.InsertCategory(u"C", 1);
         bool saved = true;
         {
             const Seam<RenameCall> seam(&SetRenameForTests, &FailRenameOver);
@@ -274,7 +274,7 @@ void KillTheSave(const fs::path&) {
 TEST_F(SafeSaveTest, ASaveKilledBeforeItsNewFileIsNamedLeavesNothingBehind) {
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.Categories().push_back({u"B", 1, {}});
+    vault->model.InsertCategory(u"B", 1);
     const Bytes before = test::ReadFile(File());
     const std::set<std::string> namesBefore = NamesIn(dir.path());
 
@@ -308,7 +308,7 @@ TEST_F(SafeSaveTest, WhereUnnamedFilesAreRefusedANamedOneIsUsed) {
         SCOPED_TRACE(error);
         refusal = error;
         const Bytes before = test::ReadFile(File());
-        vault->model.Categories().push_back({u"B" + std::u16string(1, u'0' + error % 10), 1, {}});
+        vault->model.InsertCategory(u"B" + std::u16string(1, u'0' + error % 10), 1);
         bool saved = false;
         {
             const Seam<UnnamedFileCall> seam(&SetUnnamedFileForTests, &RefuseUnnamedFiles);
@@ -317,7 +317,7 @@ TEST_F(SafeSaveTest, WhereUnnamedFilesAreRefusedANamedOneIsUsed) {
         EXPECT_TRUE(saved);
         EXPECT_TRUE(vault->sink.shown.empty());
         EXPECT_EQ(test::ReadFile(Backup()), before);
-        EXPECT_EQ(CategoriesOf(File()).size(), vault->model.Categories().size());
+        EXPECT_EQ(CategoriesOf(File()).size(), vault->model.Nodes().size());
         EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"CXData3.pnd", "CXData3.bak"}));
     }
     // Any other refusal is a failure of its own.
@@ -331,13 +331,13 @@ TEST_F(SafeSaveTest, WhereUnnamedFilesAreRefusedANamedOneIsUsed) {
 TEST_F(SafeSaveTest, AVaultTooLargeToOpenAgainIsNeverWritten) {
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.Categories().push_back({u"B", 1, {}});
+    vault->model.InsertCategory(u"B", 1);
     ASSERT_TRUE(vault->store.SaveData(vault->model));
     const Bytes before = test::ReadFile(File());
     const Bytes oldBackup = test::ReadFile(Backup());
 
     for (int i = 0; i < 10; ++i) {
-        vault->model.Categories().push_back({u"filler", 1, {}});
+        vault->model.InsertCategory(u"filler", 1);
     }
     bool saved = true;
     {
@@ -353,15 +353,15 @@ TEST_F(SafeSaveTest, AVaultTooLargeToOpenAgainIsNeverWritten) {
     EXPECT_EQ(test::ReadFile(Backup()), oldBackup);
     EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"CXData3.pnd", "CXData3.bak"}));
     // The vault in memory is kept as it was, for a save once items are removed.
-    EXPECT_EQ(vault->model.Categories().size(), 12u);
+    EXPECT_EQ(vault->model.Nodes().size(), 12u);
     ASSERT_TRUE(vault->store.SaveData(vault->model));
-    EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Categories().size(), 12u);
+    EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Nodes().size(), 12u);
 }
 
 TEST_F(SafeSaveTest, AVaultTooLargeForItsNotMergedCopyWritesNoCopy) {
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.Categories().push_back({u"B", 1, {}});
+    vault->model.InsertCategory(u"B", 1);
     // Another password on disk, which nobody gives: ours would go to a copy.
     test::WriteDesktopVault(dir / "new.pnd", u"other", {{u"X", 0, {}}});
     fs::rename(dir / "new.pnd", File());
@@ -441,7 +441,7 @@ TEST_F(SafeSaveTest, AFolderNotSyncedIsReportedUnderTheFileItHolds) {
         SCOPED_TRACE(c.name);
         const fs::path real = StartOver(c.linkedIn);
         auto vault = test::LoadDesktopVault(File(), u"pw");
-        vault->model.Categories().push_back({u"B", 1, {}});
+        vault->model.InsertCategory(u"B", 1);
         failingFolder = InodeOf(c.backupFails ? dir.path() : real.parent_path());
         syncs = 0;
         bool saved = false;
@@ -517,7 +517,7 @@ TEST_F(SafeSaveTest, AnEditInPlaceOfTheSameSizeIsMergedNotOverwritten) {
     const test::PlainItem item{.description = u"x", .modifyDate = 1};
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {item}}});
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.Categories().push_back({u"C", 1, {}});
+    vault->model.InsertCategory(u"C", 1);
     // Another writer rewrites the file in place: same inode, same size, "A" renamed "B".
     const fs::path other = dir / "other.pnd";
     test::WriteDesktopVault(other, u"pw", {{u"B", 0, {item}}});

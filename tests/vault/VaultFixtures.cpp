@@ -35,21 +35,19 @@ std::unique_ptr<VaultKey> ProtectedKey(std::u16string_view password) {
 
 namespace {
 
-VaultModel WriteVault(const std::filesystem::path& file, std::unique_ptr<VaultKey> key,
-                      const std::vector<PlainCategory>& categories,
-                      const FieldDescriptions& labels) {
+Vault WriteVault(const std::filesystem::path& file, std::unique_ptr<VaultKey> key,
+                 const std::vector<PlainCategory>& categories, const FieldDescriptions& labels) {
     RecordingSink sink;
     DataStore store(file, sink);
     store.InitNewFile();
     store.SetKey(std::move(key));
     store.GetFieldDescriptions() = labels;
-    VaultModel model;
+    Vault model;
     for (const auto& category : categories) {
-        VaultModel::Category node{category.name, category.icon, {}};
+        Vault::Category& node = model.InsertCategory(category.name, category.icon);
         for (const auto& item : category.items) {
-            node.items.push_back(MakeItem(store, item));
+            model.InsertItem(node, MakeItem(store, item));
         }
-        model.Categories().push_back(std::move(node));
     }
     if (!store.SaveData(model) || !sink.shown.empty()) {
         throw std::runtime_error("fixture vault could not be written");
@@ -59,15 +57,15 @@ VaultModel WriteVault(const std::filesystem::path& file, std::unique_ptr<VaultKe
 
 }  // namespace
 
-VaultModel WriteDesktopVault(const std::filesystem::path& file, std::u16string_view password,
-                             const std::vector<PlainCategory>& categories,
-                             const FieldDescriptions& labels) {
+Vault WriteDesktopVault(const std::filesystem::path& file, std::u16string_view password,
+                        const std::vector<PlainCategory>& categories,
+                        const FieldDescriptions& labels) {
     return WriteVault(file, std::make_unique<VaultKey>(HashPassword(password)), categories, labels);
 }
 
-VaultModel WriteDesktopVault(const std::filesystem::path& file, const VaultKey& key,
-                             const std::vector<PlainCategory>& categories,
-                             const FieldDescriptions& labels) {
+Vault WriteDesktopVault(const std::filesystem::path& file, const VaultKey& key,
+                        const std::vector<PlainCategory>& categories,
+                        const FieldDescriptions& labels) {
     return WriteVault(file, key.Clone(), categories, labels);
 }
 

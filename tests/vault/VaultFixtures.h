@@ -11,8 +11,8 @@
 #include "vault/DataStore.h"
 #include "vault/Envelope.h"
 #include "vault/FieldCipher.h"
+#include "vault/Vault.h"
 #include "vault/VaultKey.h"
-#include "vault/VaultModel.h"
 
 namespace cofrix::test {
 
@@ -56,14 +56,14 @@ inline constexpr KdfParams kTestKdf{1, 8};
 // The keys of a protected vault under `password`, derived with kTestKdf.
 std::unique_ptr<VaultKey> ProtectedKey(std::u16string_view password);
 
-// Writes a new vault with the desktop engine; returns the model that was saved.
-VaultModel WriteDesktopVault(const std::filesystem::path& file, std::u16string_view password,
-                             const std::vector<PlainCategory>& categories,
-                             const FieldDescriptions& labels = {});
+// Writes a new vault with the desktop engine; returns the vault that was saved.
+Vault WriteDesktopVault(const std::filesystem::path& file, std::u16string_view password,
+                        const std::vector<PlainCategory>& categories,
+                        const FieldDescriptions& labels = {});
 // The same with keys given: a protected vault when they are.
-VaultModel WriteDesktopVault(const std::filesystem::path& file, const VaultKey& key,
-                             const std::vector<PlainCategory>& categories,
-                             const FieldDescriptions& labels = {});
+Vault WriteDesktopVault(const std::filesystem::path& file, const VaultKey& key,
+                        const std::vector<PlainCategory>& categories,
+                        const FieldDescriptions& labels = {});
 
 // Writes a vault that ends in the middle of its second category.
 void WriteTruncatedVault(const std::filesystem::path& file, std::u16string_view password);
@@ -73,7 +73,7 @@ struct LoadedDesktopVault {
     explicit LoadedDesktopVault(const std::filesystem::path& file) : store(file, sink) {}
     RecordingSink sink;
     DataStore store;
-    VaultModel model;
+    Vault model;
     LoadResult result = LoadResult::Failed;
     int passwordPrompts = 0;
 };

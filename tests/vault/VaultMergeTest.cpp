@@ -13,9 +13,9 @@
 #include "vault/PasswordCheck.h"
 #include "vault/Rekey.h"
 #include "vault/SafeSave.h"
+#include "vault/Vault.h"
 #include "vault/VaultFixtures.h"
 #include "vault/VaultMerge.h"
-#include "vault/VaultModel.h"
 
 namespace cofrix {
 namespace {
@@ -26,7 +26,7 @@ struct Category {
     std::int32_t icon = 0;
     std::vector<std::u16string> items;
 };
-struct Vault {
+struct PlainVault {
     std::vector<Category> categories;
     FieldDescriptions labels = {};
 };
@@ -45,7 +45,7 @@ ItemRecord MakeRecord(const FieldCipher& key, std::u16string_view text) {
     return record;
 }
 
-VaultContent ToContent(const Vault& vault, const FieldCipher& key) {
+VaultContent ToContent(const PlainVault& vault, const FieldCipher& key) {
     VaultContent content;
     content.hash = key.Hash();
     content.fieldDescs = vault.labels;
@@ -58,21 +58,20 @@ VaultContent ToContent(const Vault& vault, const FieldCipher& key) {
     return content;
 }
 
-VaultModel ToModel(const Vault& vault, const FieldCipher& key) {
-    VaultModel model;
+Vault ToModel(const PlainVault& vault, const FieldCipher& key) {
+    Vault model;
     for (const auto& category : vault.categories) {
-        model.Categories().push_back({category.name, category.icon, {}});
+        Vault::Category& node = model.InsertCategory(category.name, category.icon);
         for (const auto& item : category.items) {
             auto record = MakeRecord(key, item);
-            model.Categories().back().items.push_back(
-                std::make_shared<DataItem>(std::move(record)));
+            model.InsertItem(node, std::make_shared<DataItem>(std::move(record)));
         }
     }
     return model;
 }
 
 // Items sorted, categories by name, then icon and items: namesakes come in no set order.
-Vault Sorted(Vault vault) {
+PlainVault Sorted(PlainVault vault) {
     for (auto& category : vault.categories) {
         std::sort(category.items.begin(), category.items.end());
     }
@@ -85,13 +84,13 @@ Vault Sorted(Vault vault) {
 
 // The model back in the clear, in the order of Sorted: the trees sort them anyway.
 template <class Key>
-Vault ToPlain(const VaultModel& model, const FieldDescriptions& labels, const Key& key) {
-    Vault vault{{}, labels};
-    for (const auto& category : model.Categories()) {
-        Category plain{category.name, category.icon, {}};
-        for (const auto& item : category.items) {
-            std::u16string text = key.DecryptString(*item->Desc());
-            const std::u16string secret = key.DecryptString(*item->Info(2));
+PlainVault ToPlain(const Vault& model, const FieldDescriptions& labels, const Key& key) {
+    PlainVault vault{{}, labels};
+    for (const auto& category : model.Nodes()) {
+        Category plain{category->name, category->icon, {}};
+        for (const auto& item : category->items) {
+            std::u16string text = key.DecryptString(*item->record->Desc());
+            const std::u16string secret = key.DecryptString(*item->record->Info(2));
             if (!secret.empty()) {
                 text += u":" + secret;
             }
@@ -102,7 +101,7 @@ Vault ToPlain(const VaultModel& model, const FieldDescriptions& labels, const Ke
     return Sorted(vault);
 }
 
-std::string Show(const Vault& vault) {
+std::string Show(const PlainVault& vault) {
     std::string text;
     for (const auto& category : vault.categories) {
         text += std::string(category.name.begin(), category.name.end()) + "(" +
@@ -131,14 +130,14 @@ FieldDescriptions Labels(int type, std::u16string first) {
 
 struct MergeCase {
     const char* name;
-    Vault base;
-    Vault theirs;
-    Vault ours;
-    Vault expected;
+    PlainVault base;
+    PlainVault theirs;
+    PlainVault ours;
+    PlainVault expected;
     std::vector<std::u16string> twoVersions = {};
 };
 
-const Vault kShared{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}};
+const PlainVault kShared{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}};
 
 std::vector<MergeCase> Cases() {
     return {
@@ -294,12 +293,12 @@ std::vector<MergeCase> Cases() {
 }
 
 // The vault in memory after merging, in the clear; the items the merge kept in two versions.
-Vault MergeInMemory(const Vault& base, const Vault& theirs, const Vault& ours,
-                    std::vector<std::u16string>* twoVersions = nullptr) {
+PlainVault MergeInMemory(const PlainVault& base, const PlainVault& theirs, const PlainVault& ours,
+                         std::vector<std::u16string>* twoVersions = nullptr) {
     const FieldCipher key(u"pw");
-    VaultModel model = ToModel(ours, key);
-    MergePlan plan = MergeVaults(ToContent(base, key), ToContent(theirs, key), NodesView(model),
-                                 ours.labels, {key, key, key, key});
+    Vault model = ToModel(ours, key);
+    MergePlan plan = MergeVaults(ToContent(base, key), ToContent(theirs, key), model, ours.labels,
+                                 {key, key, key, key});
     model.ApplyMerge(plan);
     for (const auto& item : plan.twoVersions) {
         if (twoVersions) {
@@ -323,12 +322,13 @@ TEST(VaultMerge, KeepsWhateverEitherSideAddedOrChanged) {
 // ours each added category and item carries on, so that a window can follow its selection.
 TEST(VaultMerge, ARenameElsewhereSaysWhereOurCategoryAndItemsWent) {
     const FieldCipher key(u"pw");
-    const Vault theirs{{{u"Money", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}};
-    const Vault ours{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
-                      {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}};
-    const VaultModel model = ToModel(ours, key);
-    const MergePlan plan = MergeVaults(ToContent(kShared, key), ToContent(theirs, key),
-                                       NodesView(model), ours.labels, {key, key, key, key});
+    const PlainVault theirs{
+        {{u"Money", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw"}}}};
+    const PlainVault ours{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
+                           {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}};
+    const Vault model = ToModel(ours, key);
+    const MergePlan plan = MergeVaults(ToContent(kShared, key), ToContent(theirs, key), model,
+                                       ours.labels, {key, key, key, key});
 
     ASSERT_EQ(plan.addedCategories.size(), 1u);
     EXPECT_EQ(plan.addedCategories[0].name, u"Money");
@@ -344,12 +344,12 @@ TEST(VaultMerge, ARenameElsewhereSaysWhereOurCategoryAndItemsWent) {
     EXPECT_EQ(carried, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {0, 2}}));
 
     // A category new on their side carries nothing on.
-    const Vault added{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
-                       {u"Web", 2, {u"Mail:pw"}},
-                       {u"Home", 3, {u"Door:7"}}}};
-    const VaultModel same = ToModel(kShared, key);
-    const MergePlan fresh = MergeVaults(ToContent(kShared, key), ToContent(added, key),
-                                        NodesView(same), kShared.labels, {key, key, key, key});
+    const PlainVault added{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
+                            {u"Web", 2, {u"Mail:pw"}},
+                            {u"Home", 3, {u"Door:7"}}}};
+    const Vault same = ToModel(kShared, key);
+    const MergePlan fresh = MergeVaults(ToContent(kShared, key), ToContent(added, key), same,
+                                        kShared.labels, {key, key, key, key});
     ASSERT_EQ(fresh.addedCategories.size(), 1u);
     EXPECT_EQ(fresh.addedCategories[0].from, -1);
     ASSERT_EQ(fresh.addedItems.size(), 1u);
@@ -358,8 +358,8 @@ TEST(VaultMerge, ARenameElsewhereSaysWhereOurCategoryAndItemsWent) {
 
 // Merging the result again with either side, from the same base, gives the result again; so
 // does the other device taking the result over its own unchanged side.
-void ExpectIdempotent(const Vault& base, const Vault& theirs, const Vault& ours) {
-    const Vault merged = MergeInMemory(base, theirs, ours);
+void ExpectIdempotent(const PlainVault& base, const PlainVault& theirs, const PlainVault& ours) {
+    const PlainVault merged = MergeInMemory(base, theirs, ours);
     SCOPED_TRACE("base " + Show(base) + "\ntheirs " + Show(theirs) + "\nours " + Show(ours) +
                  "\nmerged " + Show(merged));
     EXPECT_EQ(Show(MergeInMemory(base, theirs, merged)), Show(merged));
@@ -383,8 +383,8 @@ class VaultDraw {
 public:
     explicit VaultDraw(std::uint32_t seed) : m_random(seed) {}
 
-    Vault Base() {
-        Vault vault;
+    PlainVault Base() {
+        PlainVault vault;
         const int categories = Below(4);
         for (int c = 0; c < categories; ++c) {
             vault.categories.push_back(NewCategory());
@@ -394,7 +394,7 @@ public:
 
     // A few of the edits a user makes: categories inserted, deleted, renamed, given another
     // icon; items added, deleted, changed or copied within their category.
-    Vault Edit(Vault vault) {
+    PlainVault Edit(PlainVault vault) {
         auto& categories = vault.categories;
         const int edits = Below(4);
         for (int e = 0; e < edits; ++e) {
@@ -464,9 +464,9 @@ TEST(VaultMerge, MergingTheResultAgainChangesNothingForDrawnVaults) {
     for (std::uint32_t seed = 1; seed <= 400; ++seed) {
         SCOPED_TRACE(seed);
         VaultDraw draw(seed);
-        const Vault base = draw.Base();
-        const Vault theirs = draw.Edit(base);
-        const Vault ours = draw.Edit(base);
+        const PlainVault base = draw.Base();
+        const PlainVault theirs = draw.Edit(base);
+        const PlainVault ours = draw.Edit(base);
         ExpectIdempotent(base, theirs, ours);
     }
 }
@@ -474,8 +474,8 @@ TEST(VaultMerge, MergingTheResultAgainChangesNothingForDrawnVaults) {
 TEST(VaultMerge, IdenticalSidesChangeNothingAndKeepTheOrder) {
     const FieldCipher key(u"pw");
     const VaultContent base = ToContent(kShared, key);
-    const VaultModel ours = ToModel(kShared, key);
-    const MergePlan plan = MergeVaults(base, base, NodesView(ours), {}, {key, key, key, key});
+    const Vault ours = ToModel(kShared, key);
+    const MergePlan plan = MergeVaults(base, base, ours, {}, {key, key, key, key});
     EXPECT_FALSE(plan.ChangesOurs());
     EXPECT_FALSE(plan.oursChanged);
 }
@@ -485,10 +485,9 @@ TEST(VaultMerge, TellsWhetherOurSideHeldChanges) {
     const VaultContent base = ToContent(kShared, key);
     const VaultContent theirs = ToContent({{{u"Bank", 1, {u"Visa:1234"}}}}, key);
     EXPECT_FALSE(
-        MergeVaults(base, theirs, NodesView(ToModel(kShared, key)), {}, {key, key, key, key})
-            .oursChanged);
-    const VaultModel edited = ToModel({{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}}}, key);
-    EXPECT_TRUE(MergeVaults(base, theirs, NodesView(edited), {}, {key, key, key, key}).oursChanged);
+        MergeVaults(base, theirs, ToModel(kShared, key), {}, {key, key, key, key}).oursChanged);
+    const Vault edited = ToModel({{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}}}, key);
+    EXPECT_TRUE(MergeVaults(base, theirs, edited, {}, {key, key, key, key}).oursChanged);
 }
 
 TEST(VaultMerge, AnotherKeyOnTheirSideBringsEveryRecordToTheMergedKey) {
@@ -498,9 +497,8 @@ TEST(VaultMerge, AnotherKeyOnTheirSideBringsEveryRecordToTheMergedKey) {
     const VaultContent theirs = ToContent(
         {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw", u"Shop:x"}}}},
         theirKey);
-    VaultModel ours = ToModel({{{u"Bank", 1, {u"Visa:1234"}}, {u"Web", 2, {u"Mail:pw"}}}}, ourKey);
-    MergePlan plan =
-        MergeVaults(base, theirs, NodesView(ours), {}, {ourKey, theirKey, ourKey, theirKey});
+    Vault ours = ToModel({{{u"Bank", 1, {u"Visa:1234"}}, {u"Web", 2, {u"Mail:pw"}}}}, ourKey);
+    MergePlan plan = MergeVaults(base, theirs, ours, {}, {ourKey, theirKey, ourKey, theirKey});
     EXPECT_EQ(plan.rekeyedItems.size(), 2u);
     ours.ApplyMerge(plan);
     EXPECT_EQ(
@@ -512,7 +510,7 @@ TEST(VaultMerge, AnotherKeyOnTheirSideBringsEveryRecordToTheMergedKey) {
 
 // The file another device writes: the vault in `key`, delivered the way sync services do,
 // through a temporary file renamed over the data file.
-Bytes Deliver(const std::filesystem::path& file, const Vault& vault, const FieldCipher& key) {
+Bytes Deliver(const std::filesystem::path& file, const PlainVault& vault, const FieldCipher& key) {
     const VaultContent content = ToContent(vault, key);
     Bytes bytes = EncodeVault(ContentView(content), vault.labels, key);
     const auto temporary = file.parent_path() / ".syncthing.tmp";
@@ -542,11 +540,11 @@ struct DesktopSide {
         store.Synced.Add([this](DataStore&, SyncEventArgs& e) { synced.push_back(e.Result); });
         loaded = store.Load() == LoadResult::Success;
     }
-    Vault Plain() const { return ToPlain(model, store.GetFieldDescriptions(), store); }
+    PlainVault Plain() const { return ToPlain(model, store.GetFieldDescriptions(), store); }
 
     test::RecordingSink sink;
     DataStore store;
-    VaultModel model;
+    Vault model;
     bool loaded = false;
     int prompts = 0;
     std::vector<SyncResult> synced;
@@ -563,18 +561,18 @@ TEST_F(StoreMergeTest, ASaveMergesWhatAnotherDeviceWroteAndKeepsItInTheBackup) {
     Deliver(file, kShared, key);
     DesktopSide desktop(file, u"pw");
     ASSERT_TRUE(desktop.loaded);
-    desktop.model.Categories()[0].items.push_back(
-        std::make_shared<DataItem>(MakeRecord(key, u"Amex:1")));
-    const Vault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
-                        {u"Web", 2, {u"Mail:pw"}},
-                        {u"Home", 3, {u"Door:7"}}}};
+    desktop.model.InsertItem(desktop.model.CategoryAt(0),
+                             std::make_shared<DataItem>(MakeRecord(key, u"Amex:1")));
+    const PlainVault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
+                             {u"Web", 2, {u"Mail:pw"}},
+                             {u"Home", 3, {u"Door:7"}}}};
     const Bytes theirBytes = Deliver(file, theirs, key);
 
     ASSERT_TRUE(desktop.store.SaveData(desktop.model));
 
-    const Vault merged{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
-                        {u"Web", 2, {u"Mail:pw"}},
-                        {u"Home", 3, {u"Door:7"}}}};
+    const PlainVault merged{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
+                             {u"Web", 2, {u"Mail:pw"}},
+                             {u"Home", 3, {u"Door:7"}}}};
     EXPECT_EQ(Show(desktop.Plain()), Show(Sorted(merged)));
     DesktopSide reread(file, u"pw");
     EXPECT_EQ(Show(reread.Plain()), Show(Sorted(merged)));
@@ -599,10 +597,10 @@ TEST_F(StoreMergeTest, AnUnchangedFileIsRewrittenAsItWasAndAVanishedOneIsWritten
 TEST_F(StoreMergeTest, ARefreshMergesIntoMemoryAndWritesNothing) {
     Deliver(file, kShared, key);
     DesktopSide desktop(file, u"pw");
-    desktop.model.Categories()[1].items.clear();  // not saved yet
-    const Vault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
-                        {u"Web", 2, {u"Mail:pw"}},
-                        {u"Home", 3, {u"Door:7"}}}};
+    desktop.model.CategoryAt(1).items.clear();  // not saved yet
+    const PlainVault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
+                             {u"Web", 2, {u"Mail:pw"}},
+                             {u"Home", 3, {u"Door:7"}}}};
     const Bytes theirBytes = Deliver(file, theirs, key);
 
     const SyncResult result = desktop.store.RefreshFromDisk(desktop.model);
@@ -610,7 +608,7 @@ TEST_F(StoreMergeTest, ARefreshMergesIntoMemoryAndWritesNothing) {
     EXPECT_EQ(result.outcome, SyncResult::Outcome::Merged);
     EXPECT_TRUE(result.oursChanged);
     EXPECT_EQ(test::ReadFile(file), theirBytes);
-    const Vault merged{
+    const PlainVault merged{
         {{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {}}, {u"Home", 3, {u"Door:7"}}}};
     EXPECT_EQ(Show(desktop.Plain()), Show(Sorted(merged)));
     // The file on disk is now the base: the next save writes without merging again.
@@ -622,19 +620,19 @@ TEST_F(StoreMergeTest, ARefreshMergesIntoMemoryAndWritesNothing) {
 
 TEST_F(StoreMergeTest, AnotherPasswordOnDiskIsAskedForAndTakenOrLeftAlone) {
     const FieldCipher newKey(u"new");
-    const Vault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
-                        {u"Web", 2, {u"Mail:pw"}},
-                        {u"Home", 3, {u"Door:7"}}}};
-    const Vault merged{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
-                        {u"Web", 2, {u"Mail:pw"}},
-                        {u"Home", 3, {u"Door:7"}}}};
+    const PlainVault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
+                             {u"Web", 2, {u"Mail:pw"}},
+                             {u"Home", 3, {u"Door:7"}}}};
+    const PlainVault merged{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
+                             {u"Web", 2, {u"Mail:pw"}},
+                             {u"Home", 3, {u"Door:7"}}}};
     for (const std::u16string typed : {u"new", u""}) {
         test::TempDir folder;
         const auto data = folder / "CXData3.pnd";
         Deliver(data, kShared, key);
         DesktopSide desktop(data, u"pw", typed);
-        desktop.model.Categories()[0].items.push_back(
-            std::make_shared<DataItem>(MakeRecord(key, u"Amex:1")));
+        desktop.model.InsertItem(desktop.model.CategoryAt(0),
+                                 std::make_shared<DataItem>(MakeRecord(key, u"Amex:1")));
         const Bytes theirBytes = Deliver(data, theirs, newKey);
 
         const bool saved = desktop.store.SaveData(desktop.model);
@@ -674,16 +672,16 @@ TEST_F(StoreMergeTest, OurNewPasswordStandsWhetherTheirSideChangedItOrNot) {
         DesktopSide desktop(data, u"pw", u"theirs");
         // Our side changes the password: every record goes to the new key.
         const FieldCipher ourKey(u"ours");
-        for (auto& category : desktop.model.Categories()) {
-            for (auto& item : category.items) {
+        for (const auto& category : desktop.model.Nodes()) {
+            for (auto& item : category->items) {
                 ItemRecord raw = MakeRecord(key, u"");
-                const ItemRecordView view = item->View();
+                const ItemRecordView view = item->record->View();
                 std::copy(view.desc.begin(), view.desc.end(), raw.mDesc.begin());
                 for (std::size_t i = 0; i < raw.mInfo.size(); ++i) {
                     std::copy(view.info[i].begin(), view.info[i].end(), raw.mInfo[i].begin());
                 }
                 RekeyRecord(raw, key, ourKey);
-                item = std::make_shared<DataItem>(std::move(raw));
+                item->record = std::make_shared<DataItem>(std::move(raw));
             }
         }
         desktop.store.InitCrypto(u"ours");

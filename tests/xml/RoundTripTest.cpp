@@ -40,7 +40,7 @@ class RoundTrip : public ::testing::TestWithParam<int> {};
 TEST_P(RoundTrip, EveryListedEncodingGivesBackWhatWentOut) {
     KeyedStore keyed;
     const std::vector<PlainCategory> vault = FullVault();
-    const VaultModel model = BuildModel(keyed.store, vault);
+    const Vault model = BuildModel(keyed.store, vault);
     TempDir dir;
     const fs::path file = dir / "export.xml";
     const ExportResult exported =
@@ -84,7 +84,10 @@ TEST(RoundTrip, ImportingAnExportDoublesTheVaultAndSurvivesSaveAndReopen) {
     ASSERT_EQ(imported.outcome, ImportResult::Outcome::Imported) << imported.error;
     EXPECT_EQ(ReadFile(vaultFile), before);
     for (auto& category : imported.categories) {
-        loaded->model.Categories().push_back(std::move(category));
+        Vault::Category& node = loaded->model.InsertCategory(category.name, category.icon);
+        for (auto& item : category.items) {
+            loaded->model.InsertItem(node, std::move(item));
+        }
     }
     ASSERT_TRUE(loaded->store.SaveData(loaded->model));
 
@@ -92,7 +95,7 @@ TEST(RoundTrip, ImportingAnExportDoublesTheVaultAndSurvivesSaveAndReopen) {
     ASSERT_EQ(reopened->result, LoadResult::Success);
     std::vector<PlainCategory> doubled = vault;
     doubled.insert(doubled.end(), vault.begin(), vault.end());
-    EXPECT_EQ(Plain(reopened->store, reopened->model.Categories()), doubled);
+    EXPECT_EQ(Plain(reopened->store, reopened->model), doubled);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ExportText(const DataStore& store, const VaultModel& model,
+std::string ExportText(const DataStore& store, const Vault& model,
                        std::string_view encoding = "(Default)") {
     Bytes document;
     const ExportResult result = TextExport(encoding).ToBytes(model, store, document);
@@ -23,7 +23,7 @@ TEST(TextExport, WritesTheDocumentLayoutInTreeOrder) {
                    .type = 1,
                    .icon = 12};
     PlainItem bare{.description = u"Bare", .type = 0, .icon = 0};
-    const VaultModel model =
+    const Vault model =
         BuildModel(keyed.store, {{u"Cards & \"Co\"", 3, {visa, bare}}, {u"Empty", 0, {}}});
 
     EXPECT_EQ(ExportText(keyed.store, model),
@@ -74,7 +74,7 @@ TEST(TextExport, DeclaresEachListedEncodingByItsStandardName) {
     };
     ASSERT_EQ(std::size(cases), XmlEncoding::Types.size());
     KeyedStore keyed;
-    const VaultModel model = BuildModel(keyed.store, {{u"General", 0, {}}});
+    const Vault model = BuildModel(keyed.store, {{u"General", 0, {}}});
     for (const auto& c : cases) {
         SCOPED_TRACE(XmlEncoding::Types[static_cast<std::size_t>(c.index)]);
         Bytes document;
@@ -99,12 +99,20 @@ TEST(TextExport, DeclaresEachListedEncodingByItsStandardName) {
     }
 }
 
+// The item keeps its type and icon as signed numbers, and so does the document.
+TEST(TextExport, WritesTypeAndIconAsSignedNumbers) {
+    KeyedStore keyed;
+    const Vault model = BuildModel(keyed.store, {{u"N", 0, {{.type = -1, .icon = -2}}}});
+    EXPECT_NE(ExportText(keyed.store, model).find("<Item Icon=\"-2\" Type=\"-1\">"),
+              std::string::npos);
+}
+
 // Text the encoding cannot hold is kept as numeric references, in attributes, in fields and
 // in the note, whose CDATA section is split around them.
 TEST(TextExport, KeepsCharactersTheEncodingLacksAsReferences) {
     KeyedStore keyed;
     PlainItem item{.description = u"中文 é", .note = u"a中b"};
-    const VaultModel model = BuildModel(keyed.store, {{u"中 café", 1, {item}}});
+    const Vault model = BuildModel(keyed.store, {{u"中 café", 1, {item}}});
     const std::string text = ExportText(keyed.store, model, "iso-8859-1");
     EXPECT_NE(text.find("Name=\"&#20013; caf\xE9\""), std::string::npos) << text;
     EXPECT_NE(text.find("<Description>&#20013;&#25991; \xE9</Description>"), std::string::npos);
@@ -124,7 +132,7 @@ TEST(TextExport, SplitsTheNoteWhereASectionCouldNotCarryIt) {
     };
     KeyedStore keyed;
     for (const auto& c : cases) {
-        const VaultModel model = BuildModel(keyed.store, {{u"N", 0, {{.note = c.note}}}});
+        const Vault model = BuildModel(keyed.store, {{u"N", 0, {{.note = c.note}}}});
         EXPECT_NE(ExportText(keyed.store, model).find(c.element), std::string::npos) << c.element;
     }
 }
@@ -132,13 +140,15 @@ TEST(TextExport, SplitsTheNoteWhereASectionCouldNotCarryIt) {
 // A failed export leaves no file and no temporary file behind, and an existing file as it was.
 TEST(TextExport, FailuresReportTheirTextAndLeaveNoFile) {
     KeyedStore keyed;
-    const VaultModel good = BuildModel(keyed.store, {{u"General", 0, {{.description = u"ok"}}}});
-    const VaultModel control = BuildModel(
+    const Vault good = BuildModel(keyed.store, {{u"General", 0, {{.description = u"ok"}}}});
+    const Vault control = BuildModel(
         keyed.store, {{u"General", 0, {{.description = u"ok"}, {.info = {u"", u"a\x01"}}}}});
+    Vault lost;
+    lost.InsertItem(lost.InsertCategory(u"General", 0), nullptr);
     const struct {
         const char* name;
         TextExport exporter;
-        const VaultModel* model;
+        const Vault* model;
         std::string target;
         std::string error;
     } cases[] = {
@@ -149,6 +159,8 @@ TEST(TextExport, FailuresReportTheirTextAndLeaveNoFile) {
         {"character XML cannot carry", TextExport(), &control, "out.xml",
          "Category 1, item 2, field \"Info2\" holds the character U+0001, which an XML file "
          "cannot carry."},
+        {"item without a record", TextExport(), &lost, "out.xml",
+         "Category 1, item 1 has no record."},
         {"missing folder", TextExport(), &good, "missing/out.xml", "No such file or directory"},
         {"target is a folder", TextExport(), &good, "folder", "Is a directory"},
     };
@@ -178,7 +190,7 @@ TEST(TextExport, FailuresReportTheirTextAndLeaveNoFile) {
 
 TEST(TextExport, ReplacesAnExistingFileWhole) {
     KeyedStore keyed;
-    const VaultModel model = BuildModel(keyed.store, {{u"General", 0, {}}});
+    const Vault model = BuildModel(keyed.store, {{u"General", 0, {}}});
     TempDir dir;
     WriteText(dir / "out.xml", std::string(100000, 'x'));
     ASSERT_TRUE(TextExport().ToXml(dir / "out.xml", model, keyed.store).Succeeded());

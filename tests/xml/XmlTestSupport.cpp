@@ -11,20 +11,31 @@
 
 namespace cofrix::test {
 
-VaultModel BuildModel(const DataStore& store, const std::vector<PlainCategory>& categories) {
-    VaultModel model;
+Vault BuildModel(const DataStore& store, const std::vector<PlainCategory>& categories) {
+    Vault model;
     for (const auto& category : categories) {
-        VaultModel::Category node{category.name, category.icon, {}};
+        Vault::Category& node = model.InsertCategory(category.name, category.icon);
         for (const auto& item : category.items) {
-            node.items.push_back(MakeItem(store, item));
+            model.InsertItem(node, MakeItem(store, item));
         }
-        model.Categories().push_back(std::move(node));
     }
     return model;
 }
 
+std::vector<PlainCategory> Plain(const DataStore& store, const Vault& vault) {
+    std::vector<PlainCategory> plain;
+    for (const auto& category : vault.Nodes()) {
+        PlainCategory out{category->name, category->icon, {}};
+        for (const auto& item : category->items) {
+            out.items.push_back(Decrypt(store, *item->record));
+        }
+        plain.push_back(std::move(out));
+    }
+    return plain;
+}
+
 std::vector<PlainCategory> Plain(const DataStore& store,
-                                 const std::vector<VaultModel::Category>& categories) {
+                                 const std::vector<ImportedCategory>& categories) {
     std::vector<PlainCategory> plain;
     for (const auto& category : categories) {
         PlainCategory out{category.name, category.icon, {}};

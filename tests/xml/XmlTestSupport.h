@@ -25,11 +25,12 @@ struct KeyedStore {
     DataStore store;
 };
 
-VaultModel BuildModel(const DataStore& store, const std::vector<PlainCategory>& categories);
+Vault BuildModel(const DataStore& store, const std::vector<PlainCategory>& categories);
 
-// The model's categories and items in clear, to compare with what went in.
+// The categories and items in clear, to compare with what went in.
+std::vector<PlainCategory> Plain(const DataStore& store, const Vault& vault);
 std::vector<PlainCategory> Plain(const DataStore& store,
-                                 const std::vector<VaultModel::Category>& categories);
+                                 const std::vector<ImportedCategory>& categories);
 
 // `pattern` repeated up to exactly `units` UTF-16 units, never splitting a surrogate pair.
 std::u16string Fill(std::u16string_view pattern, std::size_t units);

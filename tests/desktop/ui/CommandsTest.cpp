@@ -571,9 +571,9 @@ TEST_F(CommandsTest, MakeCopyOfACategoryIsEmptyOfAnItemIsIndependent) {
     EXPECT_EQ(saved->Lines(),
               (std::vector<std::u16string>{u"Cards", u"  Amex", u"  Visa", u"  Visa copy",
                                            u"Cards 2", u"Empty", u"Web", u"  Mail"}));
-    EXPECT_EQ(saved->Text(saved->model.Item(0, 2)->Info(2)), u"9999");
-    EXPECT_EQ(saved->Text(saved->model.Item(0, 1)->Info(2)), u"1234");
-    EXPECT_EQ(saved->Text(saved->model.Item(0, 2)->GetInfoNote()), u"Hotline 0800");
+    EXPECT_EQ(saved->Text(saved->model.Record(0, 2).Info(2)), u"9999");
+    EXPECT_EQ(saved->Text(saved->model.Record(0, 1).Info(2)), u"1234");
+    EXPECT_EQ(saved->Text(saved->model.Record(0, 2).GetInfoNote()), u"Hotline 0800");
 }
 
 TEST_F(CommandsTest, CutThenPasteMovesTheSameRecordOneItemAtATime) {
@@ -629,7 +629,7 @@ TEST_F(CommandsTest, CutThenPasteMovesTheSameRecordOneItemAtATime) {
     const auto saved = ReadBack(DataFile());
     EXPECT_EQ(saved->Lines(), (std::vector<std::u16string>{u"Cards", u"  Amex", u"Empty", u"Web",
                                                            u"  Mail", u"  Visa"}));
-    EXPECT_EQ(saved->Text(saved->model.Item(2, 1)->Info(2)), u"1234");
+    EXPECT_EQ(saved->Text(saved->model.Record(2, 1).Info(2)), u"1234");
 }
 
 TEST_F(CommandsTest, DeletingTheCutItemOrItsCategoryDropsThePendingCut) {

@@ -43,8 +43,8 @@
 #include "support/TempDir.h"
 #include "vault/FieldCipher.h"
 #include "vault/PasswordCheck.h"
+#include "vault/Vault.h"
 #include "vault/VaultFixtures.h"
-#include "vault/VaultModel.h"
 
 using namespace cofrix;
 using namespace cofrix::desktop;
@@ -83,7 +83,7 @@ OnDisk ReadDisk(const std::filesystem::path& path, const std::u16string& passwor
             e.Pwd = password;
         }
     });
-    VaultModel model;
+    Vault model;
     model.Attach(store);
     OnDisk disk;
     disk.opens = store.Load() == LoadResult::Success;
@@ -94,7 +94,7 @@ OnDisk ReadDisk(const std::filesystem::path& path, const std::u16string& passwor
         disk.names.push_back(model.CategoryName(c));
         for (int i = 0; i < model.ItemCount(c); ++i) {
             disk.names.push_back(model.CategoryName(c) + u"/" +
-                                 store.DecryptString(*model.Item(c, i)->Desc()));
+                                 store.DecryptString(*model.Record(c, i).Desc()));
         }
     }
     return disk;

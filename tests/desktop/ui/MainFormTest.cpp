@@ -33,8 +33,8 @@
 #include "vault/BinaryIo.h"
 #include "vault/FileTime.h"
 #include "vault/SafeSave.h"
+#include "vault/Vault.h"
 #include "vault/VaultFixtures.h"
-#include "vault/VaultModel.h"
 
 using namespace cofrix;
 using namespace cofrix::desktop;
@@ -59,14 +59,14 @@ public:
 };
 
 // The vault as the file holds it now.
-VaultModel ReadBack(const std::filesystem::path& path, const std::u16string& password,
-                    std::unique_ptr<DataStore>& store, NoErrors& errors) {
+Vault ReadBack(const std::filesystem::path& path, const std::u16string& password,
+               std::unique_ptr<DataStore>& store, NoErrors& errors) {
     store = std::make_unique<DataStore>(path, errors);
     store->CheckPassword.Add([password](DataStore&, CheckPasswordEventArgs& e) {
         e.CheckPassed = true;
         e.Pwd = password;
     });
-    VaultModel model;
+    Vault model;
     model.Attach(*store);
     EXPECT_EQ(store->Load(), LoadResult::Success);
     return model;
@@ -241,7 +241,7 @@ TEST_F(MainFormTest, FirstRunCreatingAFileStartsWithGeneralAndWritesItOnClose) {
     ASSERT_TRUE(std::filesystem::exists(chosen));
     NoErrors errors;
     std::unique_ptr<DataStore> store;
-    const VaultModel model = ReadBack(chosen, u"brand new", store, errors);
+    const Vault model = ReadBack(chosen, u"brand new", store, errors);
     ASSERT_EQ(model.CategoryCount(), 1);
     EXPECT_EQ(model.CategoryName(0), u"General");
     EXPECT_EQ(model.CategoryIcon(0), 0);
@@ -437,11 +437,11 @@ TEST_F(MainFormTest, TreeIsAlphabeticalWhateverTheFileOrderAndIsSavedThatWay) {
 
     NoErrors errors;
     std::unique_ptr<DataStore> store;
-    const VaultModel model = ReadBack(DataFile(), kPassword, store, errors);
+    const Vault model = ReadBack(DataFile(), kPassword, store, errors);
     ASSERT_EQ(model.CategoryCount(), 3);
     EXPECT_EQ(model.CategoryName(0), u"Alpha");
     EXPECT_EQ(model.CategoryName(2), u"zeta");
-    EXPECT_EQ(store->DecryptString(*model.Item(0, 3)->Desc()), u"Visa");
+    EXPECT_EQ(store->DecryptString(*model.Record(0, 3).Desc()), u"Visa");
 }
 
 TEST_F(MainFormTest, ListShowsTheRowsOfEachNodeKind) {

@@ -43,7 +43,7 @@ protected:
 
     // Another device's copy of the file as it is now, changed, delivered the way sync services
     // do it: a new file renamed over the old one.
-    void DeliverChanged(const std::function<void(VaultModel&)>& change) {
+    void DeliverChanged(const std::function<void(Vault&)>& change) {
         std::filesystem::copy_file(DataFile(), Incoming());
         {
             const auto other = ReadBack(Incoming());
@@ -100,8 +100,8 @@ protected:
     }
 };
 
-void AddTravel(VaultModel& vault) {
-    vault.Categories().push_back({u"Travel", 7, {}});
+void AddTravel(Vault& vault) {
+    vault.InsertCategory(u"Travel", 7);
 }
 
 TEST_F(MergeTest, FileReplacedElsewhereShowsUpInTheTreeAndTheNextSaveKeepsBoth) {
@@ -151,7 +151,7 @@ TEST_F(MergeTest, ACategoryRenamedElsewhereKeepsTheSelectionOnWhatItHeld) {
         form->Tree()->expandItem(Find(*form, QStringLiteral("Bank")));
         Select(*form, QString::fromLatin1(c.selected));
 
-        DeliverChanged([](VaultModel& vault) { vault.Categories().at(0).name = u"Money"; });
+        DeliverChanged([](Vault& vault) { vault.CategoryAt(0).name = u"Money"; });
         ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Money")) != nullptr; }));
 
         EXPECT_EQ(Find(*form, QStringLiteral("Bank")), nullptr);
@@ -172,7 +172,7 @@ TEST_F(MergeTest, AConflictCopyIsOfferedOnceAndYesMergesSavesAndRemovesIt) {
         if (copy == merged) {
             AddTravel(other->model);
         } else {
-            other->model.Categories().push_back({u"Garden", 3, {}});
+            other->model.InsertCategory(u"Garden", 3);
         }
         ASSERT_TRUE(other->store->SaveData(other->model));
         // That save kept a backup of the copy, which would read as a copy of our backup.
@@ -193,7 +193,7 @@ TEST_F(MergeTest, AConflictCopyIsOfferedOnceAndYesMergesSavesAndRemovesIt) {
     EXPECT_EQ(ReadBack(DataFile())->Lines(),
               (std::vector<std::u16string>{u"Bank", u"  Visa", u"Travel", u"Web", u"  Mail"}));
     // Once a run: the copy answered No waits for the next start.
-    DeliverChanged([](VaultModel&) {});
+    DeliverChanged([](Vault&) {});
     ASSERT_TRUE(WatcherReports(*form));
     EXPECT_EQ(boxes_.shown().size(), 2u);
 }
@@ -235,7 +235,7 @@ TEST_F(MergeTest, AfterAMergeNotMergedCopiesTheVaultHoldsAreOfferedAndYesRemoves
     }
     boxes_.queueAnswer(QMessageBox::Yes);
 
-    DeliverChanged([](VaultModel& vault) { vault.Categories().push_back({u"Home", 4, {}}); });
+    DeliverChanged([](Vault& vault) { vault.InsertCategory(u"Home", 4); });
     ASSERT_TRUE(SettleUntil([&] { return !std::filesystem::exists(held); }));
 
     ASSERT_EQ(boxes_.shown().size(), 1u);
@@ -273,7 +273,7 @@ TEST_F(MergeTest, ChangeArrivingDuringAnEditIsMergedAfterOkWithNothingLost) {
     const auto saved = ReadBack(DataFile());
     EXPECT_EQ(saved->Lines(),
               (std::vector<std::u16string>{u"Bank", u"  Visa", u"Travel", u"Web", u"  Mail"}));
-    EXPECT_EQ(saved->Text(saved->model.Item(0, 0)->Info(1)), u"9876");
+    EXPECT_EQ(saved->Text(saved->model.Record(0, 0).Info(1)), u"9876");
 }
 
 TEST_F(MergeTest, AnotherPasswordIsAskedForAndTheRightOneMerges) {
@@ -404,10 +404,10 @@ TEST_F(MergeTest, AMergeThatWouldDeleteMostOfTheVaultAsksFirst) {
             boxes_.queueAnswer(QMessageBox::Ok);  // what was deleted, and where ours went
         }
         // Visa and Mail deleted elsewhere; Giro stays.
-        DeliverChanged([](VaultModel& vault) {
-            auto& bank = vault.Categories()[0].items;
+        DeliverChanged([](Vault& vault) {
+            auto& bank = vault.CategoryAt(0).items;
             bank.erase(bank.begin(), bank.end() - 1);
-            vault.Categories()[1].items.clear();
+            vault.CategoryAt(1).items.clear();
         });
         ASSERT_TRUE(SettleUntil([&] { return boxes_.pendingAnswers() == 0; }));
 

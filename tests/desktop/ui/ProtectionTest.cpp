@@ -256,8 +256,8 @@ TEST_F(ProtectionTest, TheLockLetsGoOfTheKeysAndTheUnlockMergesWhatCameMeanwhile
             std::filesystem::copy_file(DataFile(), incoming);
             {
                 const auto other = ReadBack(incoming);
-                other->model.Categories().push_back({u"Travel", 7, {}});
-                other->model.Categories().at(0).name = u"Money";
+                other->model.InsertCategory(u"Travel", 7);
+                other->model.CategoryAt(0).name = u"Money";
                 ASSERT_TRUE(other->store->SaveData(other->model));
             }
             std::filesystem::rename(incoming, DataFile());

@@ -30,8 +30,8 @@
 #include "platform/Registry.h"
 #include "support/ModalDriver.h"
 #include "support/TempDir.h"
+#include "vault/Vault.h"
 #include "vault/VaultFixtures.h"
-#include "vault/VaultModel.h"
 
 namespace cofrix::desktop::test {
 
@@ -53,7 +53,7 @@ public:
 struct ReadBackVault {
     RecordedStoreErrors errors;
     std::unique_ptr<DataStore> store;
-    VaultModel model;
+    Vault model;
 
     template <std::size_t N>
     std::u16string Text(const std::array<std::uint8_t, N>* block) const {
@@ -65,7 +65,7 @@ struct ReadBackVault {
         for (int c = 0; c < model.CategoryCount(); ++c) {
             lines.push_back(model.CategoryName(c));
             for (int i = 0; i < model.ItemCount(c); ++i) {
-                lines.push_back(u"  " + Text(model.Item(c, i)->Desc()));
+                lines.push_back(u"  " + Text(model.Record(c, i).Desc()));
             }
         }
         return lines;
