@@ -38,7 +38,9 @@ std::string Narrow(std::u16string_view text) {
 std::string Line(std::u16string_view category, const PlainItem& item) {
     std::string line = Narrow(category) + "|" + Narrow(item.description);
     for (const auto& info : item.info) {
-        line += "|" + Narrow(info);
+        // Appended in two steps: GCC 12 takes "|" + string for an overlapping copy.
+        line += '|';
+        line += Narrow(info);
     }
     return line + "|" + Narrow(item.note);
 }
