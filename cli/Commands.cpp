@@ -140,12 +140,13 @@ Json DumpDesktop(DesktopVault& vault) {
 
 Json DumpDevice(DeviceVault& vault) {
     Json categories = Json::array();
-    for (const auto& category : vault.tree.Categories()) {
+    for (const auto& category : vault.tree.Nodes()) {
         Json items = Json::array();
         for (const auto& item : category->items) {
-            items.push_back(DescribeItem(item.record->View(), [&](std::span<const std::uint8_t> b) {
-                return vault.store.DecryptString(b.data(), b.size());
-            }));
+            items.push_back(
+                DescribeItem(item->record->View(), [&](std::span<const std::uint8_t> b) {
+                    return vault.store.DecryptString(b.data(), b.size());
+                }));
         }
         categories.push_back(
             Json{{"name", ToUtf8(category->name)}, {"icon", category->icon}, {"items", items}});
