@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "device/store/DeviceStore.h"
-#include "device/store/ListDeviceTree.h"
 #include "support/TempDir.h"
 #include "vault/PasswordCheck.h"
+#include "vault/Vault.h"
 #include "vault/VaultFixtures.h"
 
 namespace cofrix::bench {
@@ -115,7 +115,10 @@ inline void BM_ProtectedSave(benchmark::State& state) {
 struct DeviceVault {
     explicit DeviceVault(const std::filesystem::path& folder) : store(folder) {}
     device::DeviceStore store;
-    device::ListDeviceTree tree;
+    // Descriptions are decrypted at the load, as the window's tree does.
+    Vault tree{{}, [this](const DescBlock& block) {
+                   return store.DecryptString(block.data(), block.size());
+               }};
 };
 
 inline std::unique_ptr<DeviceVault> LoadDevice(const std::filesystem::path& folder) {

@@ -100,19 +100,19 @@ Json DescribeLabels(const FieldDescriptions& descriptions) {
 }
 
 template <class Decrypt>
-Json DescribeItem(const ItemRecord& item, Decrypt decrypt) {
+Json DescribeItem(const ItemRecordView& item, Decrypt decrypt) {
     Json info = Json::array();
-    for (const auto& block : item.mInfo) {
+    for (const auto& block : item.info) {
         info.push_back(ToUtf8(decrypt(block)));
     }
     Json out;
-    out["description"] = ToUtf8(decrypt(item.mDesc));
-    out["type"] = item.wType;
-    out["icon"] = item.wIcon;
+    out["description"] = ToUtf8(decrypt(item.desc));
+    out["type"] = item.type;
+    out["icon"] = item.icon;
     out["info"] = info;
-    out["note"] = item.iNoteLength > 0 ? ToUtf8(decrypt(item.mInfoNote)) : "";
-    out["noteLength"] = item.iNoteLength;
-    out["fileTime"] = item.ModifyDate;
+    out["note"] = item.noteLength > 0 ? ToUtf8(decrypt(item.note)) : "";
+    out["noteLength"] = item.noteLength;
+    out["fileTime"] = item.modifyDate;
     return out;
 }
 
@@ -126,7 +126,7 @@ Json DumpDesktop(DesktopVault& vault) {
             BinaryReader reader(record.Buffer());
             ItemRecord raw;
             ReadItemRecord(reader, ItemReadRuleFor(Engine::Desktop, kCurrentVersion), raw);
-            items.push_back(DescribeItem(raw, [&](std::span<const std::uint8_t> b) {
+            items.push_back(DescribeItem(raw.View(), [&](std::span<const std::uint8_t> b) {
                 return vault.store.DecryptString(b);
             }));
         }
@@ -140,12 +140,13 @@ Json DumpDesktop(DesktopVault& vault) {
 
 Json DumpDevice(DeviceVault& vault) {
     Json categories = Json::array();
-    for (const auto& category : vault.tree.Categories()) {
+    for (const auto& category : vault.tree.Nodes()) {
         Json items = Json::array();
         for (const auto& item : category->items) {
-            items.push_back(DescribeItem(*item.record, [&](std::span<const std::uint8_t> b) {
-                return vault.store.DecryptString(b.data(), b.size());
-            }));
+            items.push_back(
+                DescribeItem(item->record->View(), [&](std::span<const std::uint8_t> b) {
+                    return vault.store.DecryptString(b.data(), b.size());
+                }));
         }
         categories.push_back(
             Json{{"name", ToUtf8(category->name)}, {"icon", category->icon}, {"items", items}});

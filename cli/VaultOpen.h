@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "device/store/DeviceStore.h"
-#include "device/store/ListDeviceTree.h"
 #include "vault/DataStore.h"
 #include "vault/SafeSave.h"
 #include "vault/Vault.h"
@@ -51,11 +50,11 @@ struct DesktopVault {
     std::error_code unlockError;
 };
 
-// A vault opened with the handheld engine.
+// A vault opened with the handheld engine: the store and its items in file order.
 struct DeviceVault {
     explicit DeviceVault(const std::filesystem::path& file) : store(file, BackupPathFor(file)) {}
     device::DeviceStore store;
-    device::ListDeviceTree tree;
+    Vault tree;
 };
 
 [[nodiscard]] std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view password);

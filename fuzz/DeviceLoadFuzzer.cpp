@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "device/store/DeviceStore.h"
-#include "device/store/ListDeviceTree.h"
 #include "fuzz/FuzzSupport.h"
+#include "vault/Vault.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace cofrix::device;
@@ -19,13 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The check's answer is skipped on purpose, so that a body behind any header is read.
     (void)store.CheckOldPassword();
-    ListDeviceTree tree;
+    // Descriptions are decrypted as the window's tree does.
+    cofrix::Vault tree({}, [&store](const cofrix::DescBlock& block) {
+        return store.DecryptString(block.data(), block.size());
+    });
     // A load that fails part way leaves what it read in the tree: that is decrypted too.
     (void)store.Load(tree);
     for (int c = 0; c < tree.CategoryCount(); ++c) {
         for (int i = 0; i < tree.ItemCount(c); ++i) {
-            const ItemRecord& item = tree.Item(c, i);
-            (void)store.DecryptString(item.mInfoNote.data(), item.mInfoNote.size());
+            const cofrix::ItemRecordView item = tree.Item(c, i);
+            (void)store.DecryptString(item.note.data(), item.note.size());
         }
     }
     return 0;

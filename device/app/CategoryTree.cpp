@@ -160,19 +160,6 @@ QTreeWidgetItem* CategoryTree::CarriedFrom(const MergeItemRef& place) const {
     return nullptr;
 }
 
-DeviceTree::CategoryHandle CategoryTree::InsertCategory(const std::u16string& name,
-                                                        std::int32_t icon) {
-    return InsertNode(nullptr, QString::fromStdU16String(name), icon, nullptr);
-}
-
-DeviceTree::ItemHandle CategoryTree::InsertItem(CategoryHandle category,
-                                                const std::u16string& description,
-                                                std::int32_t icon,
-                                                std::unique_ptr<ItemRecord> record) {
-    return InsertNode(static_cast<QTreeWidgetItem*>(category),
-                      QString::fromStdU16String(description), icon, std::move(record));
-}
-
 int CategoryTree::CategoryCount() const {
     return topLevelItemCount();
 }
@@ -189,35 +176,53 @@ int CategoryTree::ItemCount(int category) const {
     return topLevelItem(category)->childCount();
 }
 
-const ItemRecord& CategoryTree::Item(int category, int index) const {
-    return *Record(topLevelItem(category)->child(index));
+ItemRecordView CategoryTree::Item(int category, int index) const {
+    const ItemRecord* record = Record(topLevelItem(category)->child(index));
+    if (record == nullptr) {
+        throw MissingRecord();
+    }
+    return record->View();
 }
 
-DeviceTree::CategoryHandle CategoryTree::CategoryAt(int category) {
+MergeTarget::Node CategoryTree::CategoryNode(int category) {
     return topLevelItem(category);
 }
 
-DeviceTree::ItemHandle CategoryTree::ItemAt(int category, int index) {
+MergeTarget::Node CategoryTree::ItemNode(int category, int index) {
     return topLevelItem(category)->child(index);
 }
 
-void CategoryTree::RemoveItem(ItemHandle item) {
+void CategoryTree::RemoveItem(Node item) {
     delete static_cast<QTreeWidgetItem*>(item);
 }
 
-void CategoryTree::RemoveCategory(CategoryHandle category) {
+void CategoryTree::RemoveCategory(Node category) {
     delete static_cast<QTreeWidgetItem*>(category);
 }
 
-void CategoryTree::SetCategoryIcon(CategoryHandle category, std::int32_t icon) {
+void CategoryTree::SetCategoryIcon(Node category, std::int32_t icon) {
     SetIcon(static_cast<QTreeWidgetItem*>(category), icon);
 }
 
-void CategoryTree::ReplaceRecord(ItemHandle item, std::unique_ptr<ItemRecord> record) {
-    SetRecord(static_cast<QTreeWidgetItem*>(item), std::move(record));
+MergeTarget::Node CategoryTree::AddCategory(const std::u16string& name, std::int32_t icon) {
+    return InsertNode(nullptr, QString::fromStdU16String(name), icon, nullptr);
 }
 
-void CategoryTree::Carried(const MergeItemRef& from, void* to) {
+MergeTarget::Node CategoryTree::AddItem(Node category, ItemRecord& record) {
+    auto held = std::make_unique<ItemRecord>(std::move(record));
+    // The clear text lives on only in the label.
+    std::u16string description = m_describe ? m_describe(held->mDesc) : std::u16string();
+    const QString label = QString::fromStdU16String(description);
+    SecureWipe(description);
+    const int icon = held->wIcon;
+    return InsertNode(static_cast<QTreeWidgetItem*>(category), label, icon, std::move(held));
+}
+
+void CategoryTree::ReplaceRecord(Node item, ItemRecord& record) {
+    SetRecord(static_cast<QTreeWidgetItem*>(item), std::make_unique<ItemRecord>(std::move(record)));
+}
+
+void CategoryTree::Carried(const MergeItemRef& from, Node to) {
     m_carried.emplace_back(from, Keep(static_cast<QTreeWidgetItem*>(to)));
 }
 

@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "device/controls/ImageList.h"
-#include "device/store/DeviceTree.h"
+#include "device/store/ItemRecord.h"
+#include "vault/Vault.h"
 
 namespace cofrix::device {
 
@@ -18,7 +20,7 @@ namespace cofrix::device {
 // with a record is an item and owns the record; a node without one is a category. New nodes
 // go to their sorted place among their siblings, in the order a person expects (locale-aware,
 // ignoring case); a label changed later does not move its node.
-class CategoryTree : public QTreeWidget, public DeviceTree {
+class CategoryTree : public QTreeWidget, public VaultNodes {
     Q_OBJECT
 
 public:
@@ -27,6 +29,10 @@ public:
 
     explicit CategoryTree(QWidget* parent = nullptr);
     ~CategoryTree() override;
+
+    // Gives the label of an item that comes in by a load or a merge: its description, from the
+    // encrypted block, with the key of the store that fills the tree.
+    void SetDescribe(Vault::Describe describe) { m_describe = std::move(describe); }
 
     // A load into the empty tree: until EndFill every sibling list stays in order, so a node that
     // sorts after its last sibling (nearly every one, files are written in order) goes last
@@ -66,22 +72,23 @@ public:
     // Runs once a merge of changes made elsewhere has changed the tree.
     void OnMergeDone(std::function<void()> done) { m_mergeDone = std::move(done); }
 
-    // DeviceTree
-    CategoryHandle InsertCategory(const std::u16string& name, std::int32_t icon) override;
-    ItemHandle InsertItem(CategoryHandle category, const std::u16string& description,
-                          std::int32_t icon, std::unique_ptr<ItemRecord> record) override;
+    // VaultView
     [[nodiscard]] int CategoryCount() const override;
     [[nodiscard]] std::u16string CategoryName(int category) const override;
     [[nodiscard]] std::int32_t CategoryIcon(int category) const override;
     [[nodiscard]] int ItemCount(int category) const override;
-    [[nodiscard]] const ItemRecord& Item(int category, int index) const override;
-    CategoryHandle CategoryAt(int category) override;
-    ItemHandle ItemAt(int category, int index) override;
-    void RemoveItem(ItemHandle item) override;
-    void RemoveCategory(CategoryHandle category) override;
-    void SetCategoryIcon(CategoryHandle category, std::int32_t icon) override;
-    void ReplaceRecord(ItemHandle item, std::unique_ptr<ItemRecord> record) override;
-    void Carried(const MergeItemRef& from, void* to) override;
+    [[nodiscard]] ItemRecordView Item(int category, int index) const override;
+
+    // MergeTarget, VaultNodes
+    Node CategoryNode(int category) override;
+    Node ItemNode(int category, int index) override;
+    void RemoveItem(Node item) override;
+    void RemoveCategory(Node category) override;
+    void SetCategoryIcon(Node category, std::int32_t icon) override;
+    Node AddCategory(const std::u16string& name, std::int32_t icon) override;
+    Node AddItem(Node category, ItemRecord& record) override;
+    void ReplaceRecord(Node item, ItemRecord& record) override;
+    void Carried(const MergeItemRef& from, Node to) override;
     void MergeDone() override;
 
 private:
@@ -89,6 +96,7 @@ private:
 
     QCollator m_collator;
     ImageList m_images;
+    Vault::Describe m_describe;
     std::function<void()> m_mergeDone;
     // What the merge under way carried to new nodes, until it is done.
     std::vector<std::pair<MergeItemRef, QPersistentModelIndex>> m_carried;

@@ -70,6 +70,9 @@ MainView::MainView(DeviceSettings& settings, platform::MessageBoxPresenter& boxe
         },
         [this] { OnCommand(Command::Lock); });
     m_tree = new CategoryTree(this);
+    m_tree->SetDescribe([this](const DescBlock& block) {
+        return m_store.DecryptString(block.data(), block.size());
+    });
     m_treeFont = CreateViewFont(m_settings);
     m_tree->setFont(m_treeFont);
     m_pane = new DetailPane(m_store, CreateViewFont(m_settings), this);

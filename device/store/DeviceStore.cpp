@@ -11,80 +11,19 @@ namespace cofrix::device {
 
 namespace {
 
-// Adds an item node for a record read or merged in; its text is the decrypted description.
-DeviceTree::ItemHandle InsertRecord(DeviceTree& tree, DeviceTree::CategoryHandle category,
-                                    ItemRecord& read, const FieldCipher& key) {
-    auto record = std::make_unique<ItemRecord>(std::move(read));
-    std::u16string description = key.DecryptString(record->mDesc);
-    const std::int32_t icon = record->wIcon;
-    DeviceTree::ItemHandle item = tree.InsertItem(category, description, icon, std::move(record));
-    SecureWipe(description);
-    return item;
-}
-
-// Inserts what the reader finds into the tree, each item under the category read last.
-class TreeSink : public VaultBodySink {
+// Fills the tree as the reader finds it, each item under the category read last.
+class FillSink final : public VaultBodySink {
 public:
-    TreeSink(DeviceTree& tree, const FieldCipher& cipher) : m_tree(tree), m_cipher(cipher) {}
+    explicit FillSink(VaultNodes& tree) : m_tree(tree) {}
 
     void OnCategory(std::u16string name, std::int32_t icon) override {
-        m_category = m_tree.InsertCategory(name, icon);
+        m_category = m_tree.AddCategory(name, icon);
     }
-
-    void OnItem(ItemRecord& item) override { InsertRecord(m_tree, m_category, item, m_cipher); }
-
-private:
-    DeviceTree& m_tree;
-    const FieldCipher& m_cipher;
-    DeviceTree::CategoryHandle m_category = nullptr;
-};
-
-// The tree as the merge and the writer read it.
-class TreeView final : public VaultView {
-public:
-    explicit TreeView(const DeviceTree& tree) : m_tree(tree) {}
-    [[nodiscard]] int CategoryCount() const override { return m_tree.CategoryCount(); }
-    [[nodiscard]] std::u16string CategoryName(int category) const override {
-        return m_tree.CategoryName(category);
-    }
-    [[nodiscard]] std::int32_t CategoryIcon(int category) const override {
-        return m_tree.CategoryIcon(category);
-    }
-    [[nodiscard]] int ItemCount(int category) const override { return m_tree.ItemCount(category); }
-    [[nodiscard]] ItemRecordView Item(int category, int index) const override {
-        return m_tree.Item(category, index).View();
-    }
+    void OnItem(ItemRecord& item) override { m_tree.AddItem(m_category, item); }
 
 private:
-    const DeviceTree& m_tree;
-};
-
-// Applies a merge to the tree; new items get their description decrypted for their node.
-class TreeMergeTarget final : public MergeTarget {
-public:
-    TreeMergeTarget(DeviceTree& tree, const FieldCipher& key) : m_tree(tree), m_key(key) {}
-
-    Node CategoryNode(int category) override { return m_tree.CategoryAt(category); }
-    Node ItemNode(int category, int index) override { return m_tree.ItemAt(category, index); }
-    void RemoveItem(Node item) override { m_tree.RemoveItem(item); }
-    void RemoveCategory(Node category) override { m_tree.RemoveCategory(category); }
-    void SetCategoryIcon(Node category, std::int32_t icon) override {
-        m_tree.SetCategoryIcon(category, icon);
-    }
-    Node AddCategory(const std::u16string& name, std::int32_t icon) override {
-        return m_tree.InsertCategory(name, icon);
-    }
-    Node AddItem(Node category, ItemRecord& record) override {
-        return InsertRecord(m_tree, category, record, m_key);
-    }
-    void ReplaceRecord(Node item, ItemRecord& record) override {
-        m_tree.ReplaceRecord(item, std::make_unique<ItemRecord>(std::move(record)));
-    }
-    void Carried(const MergeItemRef& from, Node to) override { m_tree.Carried(from, to); }
-
-private:
-    DeviceTree& m_tree;
-    const FieldCipher& m_key;
+    VaultNodes& m_tree;
+    MergeTarget::Node m_category = nullptr;
 };
 
 std::error_code SystemError(int number) {
@@ -110,9 +49,9 @@ std::unique_ptr<VaultKey> DeviceSyncHost::AskFileKey(const KeyRequest& request) 
 
 class DeviceStore::Party final : public SyncParty {
 public:
-    Party(DeviceStore& store, DeviceTree& tree) : m_store(store), m_tree(tree), m_view(tree) {}
+    Party(DeviceStore& store, VaultNodes& tree) : m_store(store), m_tree(tree) {}
 
-    const VaultView& Ours() override { return m_view; }
+    const VaultView& Ours() override { return m_tree; }
     const FieldDescriptions& OurLabels() override { return m_store.m_fieldDescs; }
     const VaultKey& OurKey() override { return *m_store.Keys(); }
     std::unique_ptr<VaultKey> AskFileKey(const KeyRequest& request) override {
@@ -125,11 +64,10 @@ public:
     }
     void ApplyMerge(MergePlan& plan) override {
         m_store.m_fieldDescs = plan.fieldDescs;
-        TreeMergeTarget target(m_tree, *m_store.Key());
-        ApplyMergePlan(plan, target);
+        ApplyMergePlan(plan, m_tree);
         m_tree.MergeDone();
     }
-    Bytes Encode() override { return EncodeVault(m_view, m_store.m_fieldDescs, *m_store.Keys()); }
+    Bytes Encode() override { return EncodeVault(m_tree, m_store.m_fieldDescs, *m_store.Keys()); }
     PasswordChoice ChoosePassword(const std::filesystem::path& other) override {
         return m_store.m_host ? m_store.m_host->ChoosePassword(other) : PasswordChoice::Ours;
     }
@@ -139,8 +77,7 @@ public:
 
 private:
     DeviceStore& m_store;
-    DeviceTree& m_tree;
-    TreeView m_view;
+    VaultNodes& m_tree;
 };
 
 DeviceStore::DeviceStore(const std::filesystem::path& documentsFolder)
@@ -279,7 +216,7 @@ void DeviceStore::ReleaseKeys() {
     }
 }
 
-std::error_code DeviceStore::Protect(DeviceTree& tree, std::unique_ptr<VaultKey> key) {
+std::error_code DeviceStore::Protect(VaultNodes& tree, std::unique_ptr<VaultKey> key) {
     if (!IsKeyed() || !key || !key->IsProtected() ||
         !HashesEqual(m_pwdHash, key->Blocks().Hash())) {
         return std::make_error_code(std::errc::invalid_argument);
@@ -327,14 +264,14 @@ std::error_code DeviceStore::ReadFailed(const FileFormatError& error) {
     return SystemError(ENODATA);
 }
 
-std::error_code DeviceStore::Load(DeviceTree& tree) {
+std::error_code DeviceStore::Load(VaultNodes& tree) {
     const VaultKey* key = Keys();
     if (key == nullptr || !m_file.IsOpen()) {
         m_file.Close();
         return SystemError(EBADF);
     }
     try {
-        TreeSink sink(tree, key->Blocks());
+        FillSink sink(tree);
         m_fieldDescs = ReadVaultFile(m_file.Content(), Engine::Device, *key, sink);
     } catch (const FileFormatError& error) {
         return ReadFailed(error);
@@ -345,7 +282,7 @@ std::error_code DeviceStore::Load(DeviceTree& tree) {
     return {};
 }
 
-std::error_code DeviceStore::SaveData(DeviceTree& tree) {
+std::error_code DeviceStore::SaveData(VaultNodes& tree) {
     // Locked without keys, nothing can have changed since the lock's save.
     if (!m_loadSuccess || (!IsKeyed() && m_sync.HasBase())) {
         return {};
@@ -360,7 +297,7 @@ std::error_code DeviceStore::SaveData(DeviceTree& tree) {
     return NotWrittenCause(result);
 }
 
-SyncResult DeviceStore::RefreshFromDisk(DeviceTree& tree) {
+SyncResult DeviceStore::RefreshFromDisk(VaultNodes& tree) {
     // Locked without keys: the change is merged after the unlock.
     if (!m_loadSuccess || (!IsKeyed() && m_sync.HasBase())) {
         return {};
@@ -368,7 +305,7 @@ SyncResult DeviceStore::RefreshFromDisk(DeviceTree& tree) {
     return Sync(tree, false);
 }
 
-SyncResult DeviceStore::MergeOtherFile(DeviceTree& tree, const std::filesystem::path& other) {
+SyncResult DeviceStore::MergeOtherFile(VaultNodes& tree, const std::filesystem::path& other) {
     if (!m_loadSuccess || Key() == nullptr) {
         return FailedSync(std::make_error_code(std::errc::operation_not_permitted));
     }
@@ -378,7 +315,7 @@ SyncResult DeviceStore::MergeOtherFile(DeviceTree& tree, const std::filesystem::
     });
 }
 
-std::vector<std::filesystem::path> DeviceStore::HeldNotMergedCopies(DeviceTree& tree) {
+std::vector<std::filesystem::path> DeviceStore::HeldNotMergedCopies(VaultNodes& tree) {
     if (!m_loadSuccess || Key() == nullptr) {
         return {};
     }
@@ -386,7 +323,7 @@ std::vector<std::filesystem::path> DeviceStore::HeldNotMergedCopies(DeviceTree& 
     return m_sync.HeldNotMergedCopies(party);
 }
 
-SyncResult DeviceStore::Sync(DeviceTree& tree, bool write) {
+SyncResult DeviceStore::Sync(VaultNodes& tree, bool write) {
     if (Key() == nullptr) {
         const SyncResult result = FailedSync(SystemError(EBADF));
         Describe(result, write);

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "device/store/DeviceCipher.h"
-#include "device/store/DeviceTree.h"
 #include "device/store/StoreFile.h"
 #include "vault/BinaryIo.h"
 #include "vault/DataFileSync.h"
+#include "vault/Vault.h"
 #include "vault/VaultFormat.h"
 #include "vault/VaultKey.h"
 
@@ -86,7 +86,7 @@ public:
     // Protects a vault in an old format: takes the keys (same password, with an envelope),
     // saves, and replaces the backup with the protected file. The cause when it was not saved
     // (LastFailure names the file); the old keys then stay.
-    [[nodiscard]] std::error_code Protect(DeviceTree& tree, std::unique_ptr<VaultKey> key);
+    [[nodiscard]] std::error_code Protect(VaultNodes& tree, std::unique_ptr<VaultKey> key);
     [[nodiscard]] bool IsProtected() const { return Keys() && Keys()->IsProtected(); }
     [[nodiscard]] bool IsKeyed() const { return Keys() != nullptr; }
     [[nodiscard]] const VaultKey* Keys() const { return m_cipher ? m_cipher->Keys() : nullptr; }
@@ -96,22 +96,23 @@ public:
     // protected file whose keys are not held), so the key in memory stays as it is. Hashes
     // are compared in constant time and the typed password's is wiped.
     [[nodiscard]] bool AcceptsPassword(std::u16string_view typed) const;
-    // Reads the opened file into the tree; the cause when it stops (ENODATA: cut short), what
-    // was read so far staying in the tree.
-    [[nodiscard]] std::error_code Load(DeviceTree& tree);
+    // Reads the opened file into the tree through AddCategory and AddItem, each record moved
+    // in; the cause when it stops (ENODATA: cut short), what was read so far staying in the
+    // tree.
+    [[nodiscard]] std::error_code Load(VaultNodes& tree);
     // Writes the vault, merging into the tree first what another program or device changed in
     // the file since it was last read or written. A file that could not be merged is left
     // alone and the vault written beside it (told to the host). The cause when nothing was
     // written, not even beside it.
-    [[nodiscard]] std::error_code SaveData(DeviceTree& tree);
+    [[nodiscard]] std::error_code SaveData(VaultNodes& tree);
     // Merges into the tree what changed in the file on disk, writing nothing.
-    [[nodiscard]] SyncResult RefreshFromDisk(DeviceTree& tree);
+    [[nodiscard]] SyncResult RefreshFromDisk(VaultNodes& tree);
     // Merges into the tree another file of this vault (a sync service's conflict copy), writing
     // nothing; its password is asked through the host when ours does not open it.
-    [[nodiscard]] SyncResult MergeOtherFile(DeviceTree& tree, const std::filesystem::path& other);
+    [[nodiscard]] SyncResult MergeOtherFile(VaultNodes& tree, const std::filesystem::path& other);
     // The "not merged" copies beside the data file whose contents the tree now holds all of
     // (DataFileSync::HeldNotMergedCopies); none while the vault is not open.
-    [[nodiscard]] std::vector<std::filesystem::path> HeldNotMergedCopies(DeviceTree& tree);
+    [[nodiscard]] std::vector<std::filesystem::path> HeldNotMergedCopies(VaultNodes& tree);
     // Without a host, a file with another password is never merged.
     void SetSyncHost(DeviceSyncHost* host) { m_host = host; }
     void InitNewFile();
@@ -141,7 +142,7 @@ private:
     // in LastFailure too).
     [[nodiscard]] std::error_code ReadFailed(const FileFormatError& error);
     [[nodiscard]] const FieldCipher* Key() const;
-    [[nodiscard]] SyncResult Sync(DeviceTree& tree, bool write);
+    [[nodiscard]] SyncResult Sync(VaultNodes& tree, bool write);
     void Describe(const SyncResult& result, bool write);
 
     std::filesystem::path m_dataFile;

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "device/store/DeviceStore.h"
-#include "device/store/ListDeviceTree.h"
+#include "device/store/ItemRecord.h"
 #include "support/TempDir.h"
 #include "sync/Syncthing.h"
 #include "vault/DataFileSync.h"
+#include "vault/Vault.h"
 #include "vault/VaultFixtures.h"
 
 namespace cofrix::test {
@@ -38,7 +39,9 @@ std::string Narrow(std::u16string_view text) {
 std::string Line(std::u16string_view category, const PlainItem& item) {
     std::string line = Narrow(category) + "|" + Narrow(item.description);
     for (const auto& info : item.info) {
-        line += "|" + Narrow(info);
+        // Appended in two steps: GCC 12 takes "|" + string for an overlapping copy.
+        line += '|';
+        line += Narrow(info);
     }
     return line + "|" + Narrow(item.note);
 }
@@ -78,16 +81,16 @@ struct Handheld {
     }
 
     void Add(int category, const PlainItem& plain) {
-        auto record = std::make_unique<device::ItemRecord>();
-        bool fits = store.EncryptString(plain.description, kDescLen, record->mDesc.data());
+        device::ItemRecord record;
+        bool fits = store.EncryptString(plain.description, kDescLen, record.mDesc.data());
         for (std::size_t i = 0; i < plain.info.size(); ++i) {
-            fits = store.EncryptString(plain.info[i], kInfoLen, record->mInfo[i].data()) && fits;
+            fits = store.EncryptString(plain.info[i], kInfoLen, record.mInfo[i].data()) && fits;
         }
         ASSERT_TRUE(fits);
-        record->wType = static_cast<std::uint16_t>(plain.type);
-        record->wIcon = static_cast<std::uint16_t>(plain.icon);
-        tree.InsertItem(tree.CategoryAt(category), plain.description, plain.icon,
-                        std::move(record));
+        record.wType = static_cast<std::uint16_t>(plain.type);
+        record.wIcon = static_cast<std::uint16_t>(plain.icon);
+        tree.InsertItem(tree.CategoryAt(category), std::make_shared<DataItem>(std::move(record)),
+                        plain.description);
     }
 
     Lines Plain() const {
@@ -96,14 +99,14 @@ struct Handheld {
             const std::u16string name = tree.CategoryName(c);
             lines.push_back(Narrow(name));
             for (int i = 0; i < tree.ItemCount(c); ++i) {
-                const device::ItemRecord& record = tree.Item(c, i);
+                const ItemRecordView record = tree.Item(c, i);
                 PlainItem item;
-                item.description = store.DecryptString(record.mDesc.data(), kDescLen);
+                item.description = store.DecryptString(record.desc.data(), kDescLen);
                 for (std::size_t f = 0; f < item.info.size(); ++f) {
-                    item.info[f] = store.DecryptString(record.mInfo[f].data(), kInfoLen);
+                    item.info[f] = store.DecryptString(record.info[f].data(), kInfoLen);
                 }
-                if (record.iNoteLength > 0) {
-                    item.note = store.DecryptString(record.mInfoNote.data(), kNoteLen);
+                if (record.noteLength > 0) {
+                    item.note = store.DecryptString(record.note.data(), kNoteLen);
                 }
                 lines.push_back(Line(name, item));
             }
@@ -112,7 +115,7 @@ struct Handheld {
     }
 
     device::DeviceStore store;
-    device::ListDeviceTree tree;
+    Vault tree;
     bool loaded = false;
 };
 

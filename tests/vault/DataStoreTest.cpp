@@ -8,9 +8,9 @@
 #include <csignal>
 
 #include "device/store/DeviceStore.h"
-#include "device/store/ListDeviceTree.h"
 #include "support/TempDir.h"
 #include "vault/SafeSave.h"
+#include "vault/Vault.h"
 #include "vault/VaultFixtures.h"
 
 namespace cofrix {
@@ -504,15 +504,15 @@ TEST_F(DataStoreTest, ANoteLengthOf0x8000OrMoreReadsAlikeInBothEnginesAndResaves
             return items;
         }
         device::DeviceStore store(dir.path());
-        device::ListDeviceTree tree;
+        Vault tree;
         EXPECT_FALSE(store.OpenDataFile());
         EXPECT_FALSE(store.InitCrypto(u"pw"));
         EXPECT_FALSE(store.Load(tree));
         for (int i = 0; i < tree.ItemCount(0); ++i) {
-            const auto& item = tree.Item(0, i);
-            items.push_back({store.DecryptString(item.mDesc.data(), item.mDesc.size()),
-                             store.DecryptString(item.mInfoNote.data(), item.mInfoNote.size()),
-                             item.iNoteLength});
+            const ItemRecordView item = tree.Item(0, i);
+            items.push_back({store.DecryptString(item.desc.data(), item.desc.size()),
+                             store.DecryptString(item.note.data(), item.note.size()),
+                             item.noteLength});
         }
         EXPECT_TRUE(!save || !store.SaveData(tree));
         return items;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "device/store/DeviceStore.h"
-#include "device/store/ListDeviceTree.h"
 #include "support/TempDir.h"
+#include "vault/Vault.h"
 #include "vault/VaultFixtures.h"
 
 namespace cofrix {
@@ -56,16 +56,16 @@ TEST(IndependentFiles, DeviceEngineLoadsEveryVersion) {
         if (store.Version() < kCurrentVersion) {
             EXPECT_TRUE(store.CheckOldPassword()) << name;
         }
-        device::ListDeviceTree tree;
+        Vault tree;
         ASSERT_FALSE(store.Load(tree)) << name;
         ASSERT_EQ(tree.CategoryCount(), 2) << name;
         EXPECT_EQ(tree.CategoryName(0), u"General") << name;
-        EXPECT_EQ(tree.Categories()[0]->items.size(), 2u) << name;
-        const auto& record = tree.Item(0, 1);
+        EXPECT_EQ(tree.Nodes()[0]->items.size(), 2u) << name;
+        const ItemRecordView record = tree.Item(0, 1);
         const bool hasNotes = store.Version() >= 200;
-        EXPECT_EQ(record.iNoteLength, hasNotes ? 6 : 0) << name;
+        EXPECT_EQ(record.noteLength, hasNotes ? 6 : 0) << name;
         if (hasNotes) {
-            EXPECT_EQ(store.DecryptString(record.mInfoNote.data(), kNoteLen), u"a note") << name;
+            EXPECT_EQ(store.DecryptString(record.note.data(), kNoteLen), u"a note") << name;
         }
     }
 }

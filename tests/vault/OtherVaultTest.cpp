@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "device/store/DeviceStore.h"
-#include "device/store/ListDeviceTree.h"
 #include "support/TempDir.h"
 #include "vault/DataStore.h"
+#include "vault/Vault.h"
 #include "vault/VaultFixtures.h"
 
 namespace cofrix {
@@ -249,7 +249,7 @@ public:
 TEST(OtherVault, TheHandheldStoreAsksItsHost) {
     Scene scene;
     device::DeviceStore store(scene.dir.path());
-    device::ListDeviceTree tree;
+    Vault tree;
     ASSERT_FALSE(store.OpenDataFile());
     ASSERT_FALSE(store.InitCrypto(u"pw"));
     ASSERT_FALSE(store.Load(tree));

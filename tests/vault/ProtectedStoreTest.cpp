@@ -6,9 +6,10 @@
 #include <optional>
 
 #include "device/store/DeviceStore.h"
-#include "device/store/ListDeviceTree.h"
+#include "device/store/ItemRecord.h"
 #include "support/TempDir.h"
 #include "vault/SafeSave.h"
+#include "vault/Vault.h"
 #include "vault/VaultFixtures.h"
 
 namespace cofrix {
@@ -94,7 +95,7 @@ struct DeviceSide : device::DeviceSyncHost {
     void Synced(const SyncResult& result) override { synced.push_back(result.outcome); }
 
     device::DeviceStore store;
-    device::ListDeviceTree tree;
+    Vault tree;
     std::u16string typed;
     bool loaded = false;
     int prompts = 0;
@@ -103,11 +104,11 @@ struct DeviceSide : device::DeviceSyncHost {
 
 // Adds an item to the handheld's first category, encrypted with its block key.
 void AddItem(DeviceSide& side, std::u16string_view description) {
-    auto record = std::make_unique<device::ItemRecord>();
-    ASSERT_TRUE(side.store.EncryptString(description, record->mDesc.size(), record->mDesc.data()));
-    record->ModifyDate = 1;
-    side.tree.InsertItem(side.tree.CategoryAt(0), std::u16string(description), 0,
-                         std::move(record));
+    device::ItemRecord record;
+    ASSERT_TRUE(side.store.EncryptString(description, record.mDesc.size(), record.mDesc.data()));
+    record.ModifyDate = 1;
+    side.tree.InsertItem(side.tree.CategoryAt(0), std::make_shared<DataItem>(std::move(record)),
+                         std::u16string(description));
 }
 
 void AddItem(test::LoadedDesktopVault& side, std::u16string_view description) {
@@ -143,7 +144,7 @@ TEST_F(ProtectedStoreTest, EachEngineLoadsWhatTheOtherWrote) {
     device::DeviceStore fresh(other.path());
     ASSERT_FALSE(fresh.TakeKey(test::ProtectedKey(kPassword)));
     fresh.InitNewFile();
-    device::ListDeviceTree tree;
+    Vault tree;
     tree.InsertCategory(u"Bank", 1);
     ASSERT_FALSE(fresh.SaveData(tree));
     EXPECT_TRUE(IsProtectedFile(test::ReadFile(other / "CXData3.pnd")));
@@ -280,7 +281,7 @@ TEST_F(ProtectedStoreTest, ALockedVaultHoldsNoKeysAndOnlyItsPasswordUnlocksIt) {
     }
     EXPECT_EQ(Contents(*desktop), Listed({u"Visa", u"PIN", u"Meanwhile"}));
     ASSERT_EQ(device.tree.ItemCount(0), 3);
-    EXPECT_EQ(device.store.DecryptString(device.tree.Item(0, 2).mDesc.data(), kDescLen),
+    EXPECT_EQ(device.store.DecryptString(device.tree.Item(0, 2).desc.data(), kDescLen),
               u"Meanwhile");
 
     // A vault in the old format keeps its keys: its file holds the block key anyway.

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "device/store/DeviceStore.h"
-#include "device/store/ListDeviceTree.h"
 #include "support/TempDir.h"
 #include "vault/FolderLock.h"
 #include "vault/SafeSave.h"
+#include "vault/Vault.h"
 #include "vault/VaultFixtures.h"
 
 namespace cofrix {
@@ -380,7 +380,7 @@ TEST_F(SafeSaveTest, TheHandheldSaysWhyASaveWasRefused) {
     delivered = MakeDelivery();
     const Bytes delivery = test::ReadFile(delivered);
     device::DeviceStore store(dir.path());
-    device::ListDeviceTree tree;
+    Vault tree;
     ASSERT_FALSE(store.OpenDataFile());
     ASSERT_FALSE(store.InitCrypto(u"pw"));
     ASSERT_FALSE(store.Load(tree));

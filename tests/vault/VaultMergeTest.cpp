@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "device/store/DeviceStore.h"
-#include "device/store/ListDeviceTree.h"
 #include "support/TempDir.h"
 #include "vault/DataStore.h"
 #include "vault/PasswordCheck.h"
@@ -705,11 +704,11 @@ TEST_F(StoreMergeTest, OurNewPasswordStandsWhetherTheirSideChangedItOrNot) {
 TEST_F(StoreMergeTest, TheHandheldEngineMergesAtItsSaveAndLeavesAnotherPasswordAlone) {
     Deliver(file, kShared, key);
     device::DeviceStore store(dir.path());
-    device::ListDeviceTree tree;
+    Vault tree;
     ASSERT_FALSE(store.OpenDataFile());
     ASSERT_FALSE(store.InitCrypto(u"pw"));
     ASSERT_FALSE(store.Load(tree));
-    tree.Categories()[1]->items.clear();
+    tree.Nodes()[1]->items.clear();
     Deliver(file,
             {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}}, {u"Web", 2, {u"Mail:pw"}}}},
             key);

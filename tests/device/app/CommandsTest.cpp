@@ -16,8 +16,8 @@
 #include "device/controls/IconButton.h"
 #include "device/dialogs/DeviceTime.h"
 #include "device/dialogs/MoveToDlg.h"
-#include "device/store/ListDeviceTree.h"
 #include "vault/FieldCipher.h"
+#include "vault/Vault.h"
 
 namespace cofrix::device {
 namespace {
@@ -386,11 +386,11 @@ TEST_F(CommandsTest, ChangePasswordAsksUntilTheCurrentOneIsRightAndReEncryptsEve
     ASSERT_FALSE(reopened.OpenDataFile());
     EXPECT_TRUE(HashesEqual(*DeviceCipher::HashPassword(u"n3w"), reopened.PwdHash()));
     ASSERT_FALSE(reopened.InitCrypto(u"n3w"));
-    ListDeviceTree loaded;
+    Vault loaded;
     ASSERT_FALSE(reopened.Load(loaded));
     ASSERT_EQ(loaded.CategoryCount(), 3);
-    const ItemRecord& saved = loaded.Item(1, 1);
-    EXPECT_EQ(reopened.DecryptString(saved.mInfo[1].data(), kInfoLen), u"1234");
+    const ItemRecordView saved = loaded.Item(1, 1);
+    EXPECT_EQ(reopened.DecryptString(saved.info[1].data(), kInfoLen), u"1234");
     fileBefore = cofrix::test::ReadFile(DataFile());
 }
 

@@ -11,7 +11,7 @@
 #include "device/app/DetailPane.h"
 #include "device/app/DeviceCommands.h"
 #include "device/app/FindBar.h"
-#include "device/store/ListDeviceTree.h"
+#include "vault/Vault.h"
 
 namespace cofrix::device {
 namespace {
@@ -237,7 +237,7 @@ TEST_F(FindAndCopyTest, WhatIsSavedAndTheLockIgnoreTheFilter) {
     DeviceStore store(documents.path());
     ASSERT_FALSE(store.OpenDataFile());
     ASSERT_FALSE(store.InitCrypto(u"pw"));
-    ListDeviceTree saved;
+    Vault saved;
     ASSERT_FALSE(store.Load(saved));
     ASSERT_EQ(saved.CategoryCount(), 4);
     EXPECT_EQ(saved.ItemCount(0) + saved.ItemCount(1) + saved.ItemCount(2) + saved.ItemCount(3), 4);

@@ -11,8 +11,8 @@
 #include "device/app/CategoryTree.h"
 #include "device/app/DetailPane.h"
 #include "device/shell/DeviceStrings.h"
-#include "device/store/ListDeviceTree.h"
 #include "vault/PasswordCheck.h"
+#include "vault/Vault.h"
 
 namespace cofrix::device {
 namespace {
@@ -76,7 +76,7 @@ TEST_F(MainScreenTest, AFirstStartCreatesGeneralAndWritesTheFileOnlyAtTheClose) 
     ASSERT_FALSE(store.OpenDataFile());
     ASSERT_FALSE(store.InitCrypto(u"2580"));
     EXPECT_TRUE(HashesEqual(*DeviceCipher::HashPassword(u"2580"), store.PwdHash()));
-    ListDeviceTree saved;
+    Vault saved;
     ASSERT_FALSE(store.Load(saved));
     ASSERT_EQ(saved.CategoryCount(), 1);
     EXPECT_EQ(saved.CategoryName(0), u"General");

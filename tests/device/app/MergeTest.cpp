@@ -18,7 +18,7 @@
 #include "device/app/DeviceCommands.h"
 #include "device/app/DiskSync.h"
 #include "device/shell/DeviceStrings.h"
-#include "device/store/ListDeviceTree.h"
+#include "vault/Vault.h"
 
 namespace cofrix::device {
 namespace {
@@ -42,7 +42,7 @@ PlainItem Item(std::u16string description, std::u16string user) {
 
 std::optional<Contents> ReadBack(const fs::path& file, std::u16string_view password) {
     DeviceStore store(file, file.parent_path() / "readback.bak");
-    ListDeviceTree tree;
+    Vault tree;
     if (store.OpenDataFile() || store.InitCrypto(password) || store.Load(tree)) {
         return std::nullopt;
     }
@@ -50,8 +50,8 @@ std::optional<Contents> ReadBack(const fs::path& file, std::u16string_view passw
     for (int c = 0; c < tree.CategoryCount(); ++c) {
         auto& items = contents[tree.CategoryName(c)];
         for (int i = 0; i < tree.ItemCount(c); ++i) {
-            const ItemRecord& record = tree.Item(c, i);
-            items.push_back(store.DecryptString(record.mDesc.data(), kDescLen));
+            const ItemRecordView record = tree.Item(c, i);
+            items.push_back(store.DecryptString(record.desc.data(), kDescLen));
         }
     }
     return contents;
@@ -76,8 +76,8 @@ protected:
     // Another device renames a category, delivered likewise.
     void DeliverRenamed(const std::u16string& category, const std::u16string& name) {
         const fs::path incoming = documents.path() / ".incoming.tmp";
-        WriteChanged(incoming, [&](DeviceStore&, ListDeviceTree& tree) {
-            for (auto& held : tree.Categories()) {
+        WriteChanged(incoming, [&](DeviceStore&, Vault& tree) {
+            for (auto& held : tree.Nodes()) {
                 if (held->name == category) {
                     held->name = name;
                 }
@@ -89,12 +89,13 @@ protected:
     // The data file as the other device changed it, at `target`.
     void WriteChanged(const fs::path& target, const std::u16string& category,
                       const std::u16string& description) {
-        WriteChanged(target, [&](DeviceStore& other, ListDeviceTree& tree) {
-            auto record = std::make_unique<ItemRecord>();
-            EXPECT_TRUE(other.EncryptString(description, kDescLen, record->mDesc.data()));
+        WriteChanged(target, [&](DeviceStore& other, Vault& tree) {
+            ItemRecord record;
+            EXPECT_TRUE(other.EncryptString(description, kDescLen, record.mDesc.data()));
             for (int c = 0; c < tree.CategoryCount(); ++c) {
                 if (tree.CategoryName(c) == category) {
-                    tree.InsertItem(tree.CategoryAt(c), description, 0, std::move(record));
+                    tree.InsertItem(tree.CategoryAt(c),
+                                    std::make_shared<DataItem>(std::move(record)), description);
                     break;
                 }
             }
@@ -102,11 +103,11 @@ protected:
     }
 
     void WriteChanged(const fs::path& target,
-                      const std::function<void(DeviceStore&, ListDeviceTree&)>& change) {
+                      const std::function<void(DeviceStore&, Vault&)>& change) {
         fs::copy_file(DataFile(), target);
         {
             DeviceStore other(target, documents.path() / ".incoming.bak");
-            ListDeviceTree tree;
+            Vault tree;
             EXPECT_FALSE(other.OpenDataFile());
             EXPECT_FALSE(other.InitCrypto(u"pw"));
             EXPECT_FALSE(other.Load(tree));
@@ -432,8 +433,8 @@ TEST_F(MergeTest, AMergeThatWouldDeleteMostOfTheVaultAsksAndNoKeepsEverything) {
     ASSERT_TRUE(OpenWith(QStringLiteral("pw")));
     boxes.queueAnswer(QMessageBox::No);
     const fs::path incoming = documents.path() / ".incoming.tmp";
-    WriteChanged(incoming, [](DeviceStore&, ListDeviceTree& tree) {
-        auto& web = tree.Categories()[0]->items;
+    WriteChanged(incoming, [](DeviceStore&, Vault& tree) {
+        auto& web = tree.Nodes()[0]->items;
         web.erase(web.begin(), web.begin() + 2);  // Mail and Forum deleted there
     });
     RenameOver(incoming);

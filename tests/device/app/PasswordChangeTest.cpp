@@ -27,8 +27,8 @@ protected:
     }
 
     std::u16string Description(int index, const DeviceStore& store) const {
-        const ItemRecord& record = tree.Item(0, index);
-        return store.DecryptString(record.mDesc.data(), record.mDesc.size());
+        const ItemRecordView record = tree.Item(0, index);
+        return store.DecryptString(record.desc.data(), record.desc.size());
     }
 
     CategoryTree tree;

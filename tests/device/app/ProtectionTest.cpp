@@ -15,7 +15,7 @@
 #include "DeviceAppFixture.h"
 #include "device/app/DetailPane.h"
 #include "device/shell/DeviceStrings.h"
-#include "device/store/ListDeviceTree.h"
+#include "vault/Vault.h"
 #include "vault/VaultKey.h"
 
 namespace cofrix::device {
@@ -52,7 +52,7 @@ Bytes SaltOf(const fs::path& file) {
 // nothing when the password does not open it.
 std::optional<Contents> ReadBack(const fs::path& file, std::u16string_view password) {
     DeviceStore store(file, file.parent_path() / "readback.bak");
-    ListDeviceTree tree;
+    Vault tree;
     if (store.OpenDataFile()) {
         return std::nullopt;
     }
@@ -64,7 +64,7 @@ std::optional<Contents> ReadBack(const fs::path& file, std::u16string_view passw
     for (int c = 0; c < tree.CategoryCount(); ++c) {
         auto& items = contents[tree.CategoryName(c)];
         for (int i = 0; i < tree.ItemCount(c); ++i) {
-            items.push_back(store.DecryptString(tree.Item(c, i).mDesc.data(), kDescLen));
+            items.push_back(store.DecryptString(tree.Item(c, i).desc.data(), kDescLen));
         }
     }
     return contents;
@@ -83,7 +83,7 @@ const Contents kContents{{u"Web", {u"Mail"}}};
 // Protects the vault in the run's documents folder (and its backup) as the handheld does.
 void ProtectVaultFile(const DeviceAppFixture& run) {
     DeviceStore store(run.documents.path());
-    ListDeviceTree tree;
+    Vault tree;
     ASSERT_FALSE(store.OpenDataFile());
     ASSERT_FALSE(store.InitCrypto(u"pw"));
     ASSERT_FALSE(store.Load(tree));
@@ -261,7 +261,7 @@ TEST(Protection, TheLockLetsGoOfTheKeysOnceSavedAndTheUnlockDerivesThemAgain) {
             if (!saveFails) {
                 // Another device adds a category meanwhile, under the same keys.
                 DeviceStore other(run.documents.path());
-                ListDeviceTree tree;
+                Vault tree;
                 ASSERT_FALSE(other.OpenDataFile());
                 ASSERT_FALSE(other.InitCrypto(u"pw"));
                 ASSERT_FALSE(other.Load(tree));

@@ -5,10 +5,10 @@
 #include <cerrno>
 
 #include "device/store/DeviceStore.h"
-#include "device/store/ListDeviceTree.h"
 #include "support/TempDir.h"
 #include "vault/PasswordCheck.h"
 #include "vault/SafeSave.h"
+#include "vault/Vault.h"
 #include "vault/VaultFixtures.h"
 
 namespace cofrix::device {
@@ -27,7 +27,9 @@ protected:
 struct OpenedVault {
     explicit OpenedVault(const std::filesystem::path& folder) : store(folder) {}
     DeviceStore store;
-    ListDeviceTree tree;
+    Vault tree{{}, [this](const DescBlock& block) {
+                   return store.DecryptString(block.data(), block.size());
+               }};
     bool opened = false;
     bool passwordRight = false;
     bool loaded = false;
@@ -63,7 +65,7 @@ TEST_F(DeviceStoreTest, ANewVaultIsWrittenOnlyAtTheFirstSaveWithoutABackup) {
     EXPECT_EQ(store.OpenDataFile(), std::errc::no_such_file_or_directory);
     ASSERT_FALSE(store.InitCrypto(u"first"));
     store.InitNewFile();
-    ListDeviceTree tree;
+    Vault tree;
     tree.InsertCategory(u"General", 0);
     EXPECT_FALSE(std::filesystem::exists(File()));
 
@@ -92,8 +94,8 @@ TEST_F(DeviceStoreTest, BothEnginesWriteTheSameBytesApartFromDates) {
     auto vault = Open(dir.path(), u"shared");
     ASSERT_TRUE(vault->loaded);
     EXPECT_EQ(vault->tree.CategoryName(1), u"Web");
-    EXPECT_EQ(vault->tree.Categories()[1]->items[0].description, u"Mail \u4e2d");
-    EXPECT_EQ(vault->tree.Item(0, 0).iNoteLength, 1);
+    EXPECT_EQ(vault->tree.Nodes()[1]->items[0]->description, u"Mail \u4e2d");
+    EXPECT_EQ(vault->tree.Item(0, 0).noteLength, 1);
     ASSERT_TRUE(vault->store.FieldDescs()[3]);
     EXPECT_EQ((*vault->store.FieldDescs()[3])[6], u"\u00fcber");
     ASSERT_FALSE(vault->store.SaveData(vault->tree));
@@ -120,12 +122,12 @@ TEST_F(DeviceStoreTest, Version2FilesLoadWithClearCategoryNamesAndSaveAs350) {
     auto vault = Open(dir.path(), u"v2");
     ASSERT_TRUE(vault->loaded);
     EXPECT_EQ(vault->tree.CategoryName(0), u"Plain name");
-    const ItemRecord& first = vault->tree.Item(0, 0);
-    EXPECT_EQ(Text(vault->store, first.mInfo[1]), u"b");
-    EXPECT_EQ(first.iNoteLength, 8);
-    EXPECT_EQ(Text(vault->store, first.mInfoNote), u"old note");
-    EXPECT_EQ(first.ModifyDate, 0);
-    EXPECT_EQ(vault->tree.Item(0, 1).iNoteLength, 0);
+    const ItemRecordView first = vault->tree.Item(0, 0);
+    EXPECT_EQ(Text(vault->store, first.info[1]), u"b");
+    EXPECT_EQ(first.noteLength, 8);
+    EXPECT_EQ(Text(vault->store, first.note), u"old note");
+    EXPECT_EQ(first.modifyDate, 0);
+    EXPECT_EQ(vault->tree.Item(0, 1).noteLength, 0);
     // Once keyed, an old file's password is checked against the key, as the lock does.
     EXPECT_TRUE(vault->store.AcceptsPassword(u"v2"));
     EXPECT_FALSE(vault->store.AcceptsPassword(u"V2"));
@@ -150,8 +152,8 @@ TEST_F(DeviceStoreTest, VersionsBelow2xEndEachItemAfterInfo7) {
     auto vault = Open(dir.path(), u"pw");
     ASSERT_TRUE(vault->loaded);
     EXPECT_EQ(vault->tree.CategoryName(0), u"Cat");
-    EXPECT_EQ(vault->tree.Categories()[0]->items[1].description, u"second");
-    EXPECT_EQ(Text(vault->store, vault->tree.Item(0, 0).mInfo[6]), u"seven");
+    EXPECT_EQ(vault->tree.Nodes()[0]->items[1]->description, u"second");
+    EXPECT_EQ(Text(vault->store, vault->tree.Item(0, 0).info[6]), u"seven");
 }
 
 TEST_F(DeviceStoreTest, TruncatedFilesFailKeepThePartialTreeAndAreNeverOverwritten) {
@@ -208,12 +210,15 @@ TEST_F(DeviceStoreTest, ChangedPasswordIsTheOnlyOneAcceptedAfterwards) {
     // Re-encrypt every block with a store keyed for the new password, then switch.
     DeviceStore rekey(dir.path());
     ASSERT_FALSE(rekey.InitCrypto(u"new"));
-    auto& record = *vault->tree.Categories()[0]->items[0].record;
-    const std::u16string desc = Text(vault->store, record.mDesc);
-    ASSERT_TRUE(rekey.EncryptString(desc, kDescLen, record.mDesc.data()));
-    for (auto& info : record.mInfo) {
-        const std::u16string text = Text(vault->store, info);
+    DataItem& record = *vault->tree.Nodes()[0]->items[0]->record;
+    Bytes desc(kDescLen);
+    ASSERT_TRUE(rekey.EncryptString(Text(vault->store, *record.Desc()), kDescLen, desc.data()));
+    record.SetDesc(desc);
+    for (int number = 1; number <= kNumInfoFields; ++number) {
+        Bytes info(kInfoLen);
+        const std::u16string text = Text(vault->store, *record.Info(number));
         ASSERT_TRUE(rekey.EncryptString(text, kInfoLen, info.data()));
+        record.SetInfo(number, info);
     }
     ASSERT_FALSE(vault->store.ChangePassword(u"new"));
     EXPECT_EQ(vault->store.PwdHash(), HashPassword(u"new"));
@@ -224,7 +229,7 @@ TEST_F(DeviceStoreTest, ChangedPasswordIsTheOnlyOneAcceptedAfterwards) {
     EXPECT_FALSE(Open(dir.path(), u"old")->passwordRight);
     auto reopened = Open(dir.path(), u"new");
     ASSERT_TRUE(reopened->loaded);
-    EXPECT_EQ(reopened->tree.Categories()[0]->items[0].description, u"item");
+    EXPECT_EQ(reopened->tree.Nodes()[0]->items[0]->description, u"item");
 }
 
 // Keys made for the new password, or the password alone: either way a new salt.
@@ -274,7 +279,7 @@ TEST_F(DeviceStoreTest, SaveFailuresAndABackupNotRefreshedNameTheirFile) {
     DeviceStore store(dir.path());
     ASSERT_FALSE(store.InitCrypto(u"pw"));
     store.InitNewFile();
-    ListDeviceTree tree;
+    Vault tree;
     tree.InsertCategory(u"General", 0);
     ASSERT_FALSE(store.SaveData(tree));
     EXPECT_TRUE(store.LastWarnings().empty());
