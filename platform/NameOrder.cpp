@@ -1,5 +1,7 @@
 #include "platform/NameOrder.h"
 
+#include <memory>
+
 namespace cofrix::platform {
 
 QCollator NameCollator() {
@@ -10,6 +12,14 @@ QCollator NameCollator() {
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
     return collator;
+}
+
+Vault::Order NameOrder() {
+    auto collator = std::make_shared<const QCollator>(NameCollator());
+    return [collator](std::u16string_view a, std::u16string_view b) {
+        return collator->compare(QStringView(a.data(), static_cast<qsizetype>(a.size())),
+                                 QStringView(b.data(), static_cast<qsizetype>(b.size())));
+    };
 }
 
 }  // namespace cofrix::platform

@@ -10,23 +10,60 @@ namespace cofrix {
 Vault::Vault(Order order, Describe describe)
     : m_order(std::move(order)), m_describe(std::move(describe)) {}
 
+namespace {
+
+const std::u16string& NameOfCategory(const Vault::Category& category) {
+    return category.name;
+}
+const std::u16string& NameOfItem(const Vault::Entry& item) {
+    return item.description;
+}
+
+template <typename T>
+void MoveWithin(std::vector<std::unique_ptr<T>>& list, int from, int to) {
+    auto held = std::move(list.at(static_cast<std::size_t>(from)));
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + to, std::move(held));
+}
+
+}  // namespace
+
 template <typename Sibling, typename NameOf>
 std::size_t Vault::PlaceAmong(const std::vector<std::unique_ptr<Sibling>>& siblings,
-                              std::u16string_view name, NameOf nameOf) const {
-    if (!m_order || siblings.empty() || m_order(nameOf(*siblings.back()), name) <= 0) {
-        return siblings.size();
+                              std::u16string_view name, NameOf nameOf,
+                              std::ptrdiff_t except) const {
+    const auto count = static_cast<std::ptrdiff_t>(siblings.size()) - (except >= 0 ? 1 : 0);
+    if (!m_order || count <= 0) {
+        return static_cast<std::size_t>(std::max<std::ptrdiff_t>(count, 0));
     }
-    // After every sibling that does not sort after it: namesakes keep the order they came in.
-    const auto place = std::upper_bound(siblings.begin(), siblings.end(), name,
-                                        [&](std::u16string_view key, const auto& sibling) {
-                                            return m_order(key, nameOf(*sibling)) < 0;
-                                        });
-    return static_cast<std::size_t>(place - siblings.begin());
+    if (except < 0 && m_inOrder) {
+        // Nearly every node of a load sorts after its last sibling: no search.
+        if (m_order(nameOf(*siblings.back()), name) <= 0) {
+            return siblings.size();
+        }
+        // After every sibling that does not sort after it: namesakes keep the order they came.
+        const auto place = std::upper_bound(siblings.begin(), siblings.end(), name,
+                                            [&](std::u16string_view key, const auto& sibling) {
+                                                return m_order(key, nameOf(*sibling)) < 0;
+                                            });
+        return static_cast<std::size_t>(place - siblings.begin());
+    }
+    // Before the first sibling that sorts after it, whether or not the list is in order.
+    std::size_t place = 0;
+    for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(siblings.size()); ++i) {
+        if (i == except) {
+            continue;
+        }
+        if (m_order(nameOf(*siblings[static_cast<std::size_t>(i)]), name) > 0) {
+            return place;
+        }
+        ++place;
+    }
+    return place;
 }
 
 Vault::Category& Vault::InsertCategory(std::u16string name, std::int32_t icon) {
-    const std::size_t place = PlaceAmong(
-        m_categories, name, [](const Category& c) -> std::u16string_view { return c.name; });
+    const std::size_t place = PlaceAmong(m_categories, name, NameOfCategory);
     auto category = std::make_unique<Category>(Category{std::move(name), icon, {}});
     return **m_categories.insert(m_categories.begin() + static_cast<std::ptrdiff_t>(place),
                                  std::move(category));
@@ -35,10 +72,77 @@ Vault::Category& Vault::InsertCategory(std::u16string name, std::int32_t icon) {
 Vault::Entry& Vault::InsertItem(Category& category, std::shared_ptr<DataItem> record,
                                 std::u16string description) {
     auto& items = category.items;
-    const std::size_t place = PlaceAmong(
-        items, description, [](const Entry& i) -> std::u16string_view { return i.description; });
+    const std::size_t place = PlaceAmong(items, description, NameOfItem);
     auto item = std::make_unique<Entry>(std::move(description), std::move(record));
     return **items.insert(items.begin() + static_cast<std::ptrdiff_t>(place), std::move(item));
+}
+
+int Vault::CategoryPlace(std::u16string_view name, int except) const {
+    return static_cast<int>(PlaceAmong(m_categories, name, NameOfCategory, except));
+}
+
+int Vault::ItemPlace(const Category& category, std::u16string_view name, int except) const {
+    return static_cast<int>(PlaceAmong(category.items, name, NameOfItem, except));
+}
+
+void Vault::MoveCategory(int from, int to) {
+    MoveWithin(m_categories, from, to);
+}
+
+void Vault::MoveItem(Category& from, int row, Category& to, int toRow) {
+    if (&from == &to) {
+        MoveWithin(from.items, row, toRow);
+        return;
+    }
+    auto held = std::move(from.items.at(static_cast<std::size_t>(row)));
+    from.items.erase(from.items.begin() + row);
+    to.items.insert(to.items.begin() + toRow, std::move(held));
+}
+
+void Vault::RemoveCategoryAt(int row) {
+    RemoveCategory(m_categories.at(static_cast<std::size_t>(row)).get());
+}
+
+void Vault::RemoveItemAt(Category& category, int row) {
+    category.items.erase(category.items.begin() + row);
+}
+
+void Vault::Rename(Category& category, std::u16string name) {
+    category.name = std::move(name);
+    m_inOrder = m_inOrder && !m_order;
+}
+
+void Vault::Redescribe(Entry& item, std::u16string description) {
+    SecureWipe(item.description);
+    item.description = std::move(description);
+    m_inOrder = m_inOrder && !m_order;
+}
+
+int Vault::RowOf(const Category* category) const {
+    for (std::size_t i = 0; i < m_categories.size(); ++i) {
+        if (m_categories[i].get() == category) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int Vault::RowOf(const Category& category, const Entry* item) {
+    for (std::size_t i = 0; i < category.items.size(); ++i) {
+        if (category.items[i].get() == item) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+Vault::Category* Vault::Holder(const Entry* item) const {
+    for (const auto& category : m_categories) {
+        if (RowOf(*category, item) >= 0) {
+            return category.get();
+        }
+    }
+    return nullptr;
 }
 
 Vault::Category& Vault::CategoryAt(int category) const {
@@ -104,8 +208,7 @@ MergeTarget::Node Vault::AddItem(Node category, ItemRecord& record) {
 
 void Vault::ReplaceRecord(Node item, ItemRecord& record) {
     auto* held = static_cast<Entry*>(item);
-    SecureWipe(held->description);
-    held->description = DescriptionOf(&record.mDesc);
+    Redescribe(*held, DescriptionOf(&record.mDesc));
     held->record = std::make_shared<DataItem>(std::move(record));
 }
 

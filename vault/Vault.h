@@ -53,6 +53,12 @@ public:
 
     explicit Vault(Order order = {}, Describe describe = {});
 
+    void SetDescribe(Describe describe) { m_describe = std::move(describe); }
+    // The description in the clear of an encrypted block, as a load or a merge gives it.
+    [[nodiscard]] std::u16string DescribeBlock(const DescBlock& block) const {
+        return DescriptionOf(&block);
+    }
+
     // A node at its place among its siblings: the sorted one, or last without an order. A
     // node that sorts after its last sibling (nearly every one of a load, since files are
     // written in order) goes last without a scan.
@@ -62,7 +68,27 @@ public:
     void Clear() {
         m_loading = nullptr;
         m_categories.clear();
+        m_inOrder = true;
     }
+
+    // The row a node would take among its siblings under `name`; `except` is its own row when
+    // it already stands there, and the answer is then counted without it.
+    [[nodiscard]] int CategoryPlace(std::u16string_view name, int except = -1) const;
+    [[nodiscard]] int ItemPlace(const Category& category, std::u16string_view name,
+                                int except = -1) const;
+    // Moves a node to another row, as CategoryPlace or ItemPlace counts it.
+    void MoveCategory(int from, int to);
+    void MoveItem(Category& from, int row, Category& to, int toRow);
+    void RemoveCategoryAt(int row);
+    void RemoveItemAt(Category& category, int row);
+    // A name changed where the node stands: its siblings may stand out of order from now on.
+    void Rename(Category& category, std::u16string name);
+    void Redescribe(Entry& item, std::u16string description);
+
+    [[nodiscard]] int RowOf(const Category* category) const;
+    [[nodiscard]] static int RowOf(const Category& category, const Entry* item);
+    // The category holding an item, or null.
+    [[nodiscard]] Category* Holder(const Entry* item) const;
 
     [[nodiscard]] const Categories& Nodes() const { return m_categories; }
     [[nodiscard]] Category& CategoryAt(int category) const;
@@ -103,7 +129,8 @@ public:
 private:
     template <typename Sibling, typename NameOf>
     [[nodiscard]] std::size_t PlaceAmong(const std::vector<std::unique_ptr<Sibling>>& siblings,
-                                         std::u16string_view name, NameOf nameOf) const;
+                                         std::u16string_view name, NameOf nameOf,
+                                         std::ptrdiff_t except = -1) const;
     [[nodiscard]] std::u16string DescriptionOf(const DescBlock* block) const;
 
     Order m_order;
@@ -111,6 +138,8 @@ private:
     Categories m_categories;
     // The category a desktop load is filling: the one read last.
     Category* m_loading = nullptr;
+    // Every sibling list is in order: no name changed in place since the vault was emptied.
+    bool m_inOrder = true;
 };
 
 }  // namespace cofrix
