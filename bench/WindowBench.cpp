@@ -275,7 +275,7 @@ struct DeviceSetup {
         while (!opened && Now() < giveUp) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
-        if (!opened || !Settle(*frame) || frame->View()->Tree()->currentItem() == nullptr) {
+        if (!opened || !Settle(*frame) || !frame->View()->Tree()->currentIndex().isValid()) {
             return nullptr;
         }
         return frame;

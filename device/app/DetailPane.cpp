@@ -10,6 +10,7 @@
 #include "device/shell/DeviceStrings.h"
 #include "device/shell/TouchMetrics.h"
 #include "device/store/DeviceStore.h"
+#include "vault/DataItem.h"
 
 namespace cofrix::device {
 
@@ -55,14 +56,14 @@ void DetailPane::ShowCount(int count) {
     Show(nullptr, count);
 }
 
-void DetailPane::ShowRecord(const ItemRecord* record) {
-    Show(record, -1);
+void DetailPane::ShowRecord(std::shared_ptr<const DataItem> record) {
+    Show(std::move(record), -1);
 }
 
-void DetailPane::Show(const ItemRecord* record, int count) {
+void DetailPane::Show(std::shared_ptr<const DataItem> record, int count) {
     // A whole line shown for what was there before goes with it.
     QToolTip::hideText();
-    m_record = record;
+    m_record = std::move(record);
     m_count = count;
     updateGeometry();
     update();
@@ -77,15 +78,16 @@ void DetailPane::ShowPasswords(bool show) {
 QList<DetailPane::Line> DetailPane::Content() const {
     QList<Line> lines;
     if (m_record != nullptr) {
+        // The type as the file holds it, unsigned.
+        const int type = static_cast<std::uint16_t>(m_record->wType);
         for (int field = 0; field < kNumInfoFields; ++field) {
             QString value;
-            if (IsMaskedField(m_record->wType, field) && m_hidePwd) {
+            if (IsMaskedField(type, field) && m_hidePwd) {
                 value = kMask;
             } else {
-                const auto& block = m_record->mInfo[static_cast<std::size_t>(field)];
-                value = DecryptText(m_store, block.data(), block.size());
+                value = FieldText(field);
             }
-            lines.append({FieldLabel(m_store, m_record->wType, field), value});
+            lines.append({FieldLabel(m_store, type, field), value});
         }
     } else if (m_count >= 0) {
         lines.append({QString(), LoadDeviceString(ids::kNumberOfItems)
@@ -149,8 +151,12 @@ QString DetailPane::Value(int field) const {
     if (m_record == nullptr || field < 0 || field >= kNumInfoFields) {
         return {};
     }
-    const auto& block = m_record->mInfo[static_cast<std::size_t>(field)];
-    return DecryptText(m_store, block.data(), block.size());
+    return FieldText(field);
+}
+
+QString DetailPane::FieldText(int field) const {
+    const InfoBlock* block = m_record->Info(field + 1);
+    return block != nullptr ? DecryptText(m_store, block->data(), block->size()) : QString();
 }
 
 void DetailPane::paintEvent(QPaintEvent*) {

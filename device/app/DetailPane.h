@@ -4,8 +4,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 namespace cofrix {
-struct ItemRecord;
+class DataItem;
 }  // namespace cofrix
 
 namespace cofrix::device {
@@ -29,10 +31,10 @@ public:
 
     DetailPane(const DeviceStore& store, const QFont& font, QWidget* parent);
 
-    // What to show; the record stays owned by its tree node.
+    // What to show; the pane shares the record with the tree until it shows another.
     void ShowNothing();
     void ShowCount(int count);
-    void ShowRecord(const ItemRecord* record);
+    void ShowRecord(std::shared_ptr<const DataItem> record);
 
     // Hides or reveals the secret field and repaints.
     void ShowPasswords(bool show);
@@ -62,12 +64,14 @@ private:
         QString label;  // empty for the count
         QString value;
     };
-    void Show(const ItemRecord* record, int count);
+    void Show(std::shared_ptr<const DataItem> record, int count);
     [[nodiscard]] QList<Line> Content() const;
     [[nodiscard]] QString Drawn(const Line& line) const;
+    // A field of the record shown, decrypted.
+    [[nodiscard]] QString FieldText(int field) const;
 
     const DeviceStore& m_store;
-    const ItemRecord* m_record = nullptr;
+    std::shared_ptr<const DataItem> m_record;
     int m_count = -1;
     QFont m_font;
     int m_lineHeight;

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/FileProblemText.h"
 #include "platform/MessageBoxes.h"
+#include "platform/VaultItemModel.h"
 #include "vault/Bytes.h"
 #include "vault/SafeSave.h"
 
@@ -152,7 +153,7 @@ void DiskSync::OfferRemovingBackupCopies(const std::vector<std::filesystem::path
 }
 
 void DiskSync::OfferRemovingHeldCopies(const std::filesystem::path& justWritten) {
-    std::vector<std::filesystem::path> held = m_view.Store().HeldNotMergedCopies(*m_view.Tree());
+    std::vector<std::filesystem::path> held = m_view.Store().HeldNotMergedCopies(m_view.Model());
     // The copy this merge wrote was just told of; it is offered at a later merge.
     std::erase(held, justWritten);
     OfferRemoving(held, texts::HeldCopiesFound);

@@ -6,17 +6,12 @@
 #include "device/app/CategoryTree.h"
 #include "device/app/DeviceCommands.h"
 #include "device/app/FindBar.h"
-#include "device/app/TreeFilter.h"
+#include "platform/VaultFindFilter.h"
 
 namespace cofrix::device {
 
-FindController::FindController(CategoryTree& tree, const DeviceStore& store, QWidget& host,
-                               Screen screen)
-    : QObject(nullptr),
-      m_tree(tree),
-      m_screen(std::move(screen)),
-      m_bar(new FindBar(&host)),
-      m_filter(std::make_unique<TreeFilter>(tree, store)) {
+FindController::FindController(CategoryTree& tree, QWidget& host, Screen screen)
+    : QObject(nullptr), m_tree(tree), m_screen(std::move(screen)), m_bar(new FindBar(&host)) {
     m_bar->hide();
     connect(m_bar, &FindBar::textEdited, this, &FindController::OnText);
     connect(m_bar, &FindBar::accepted, this, &FindController::SelectFirstMatch);
@@ -25,13 +20,17 @@ FindController::FindController(CategoryTree& tree, const DeviceStore& store, QWi
 
 FindController::~FindController() = default;
 
+platform::VaultFindFilter& FindController::Filter() {
+    return m_tree.Filter();
+}
+
 void FindController::Show() {
     if (!m_open) {
         m_open = true;
         m_chosen = false;
         m_before.Keep(m_tree);
         // Read now, so that typing only compares.
-        m_filter->Index();
+        Filter().Prepare();
         m_bar->show();
         m_screen.relayout();
     }
@@ -44,25 +43,26 @@ void FindController::End() {
         return;
     }
     m_open = false;
-    QTreeWidgetItem* chosen = m_chosen ? m_tree.Selection() : nullptr;
-    m_filter->Forget();
+    const QPersistentModelIndex chosen = m_chosen ? m_tree.Selection() : QModelIndex();
+    m_filtering = true;
+    Filter().Forget();
+    m_filtering = false;
     m_bar->Box()->clear();
     const bool hadFocus = m_bar->Box()->hasFocus();
     m_bar->hide();
     m_screen.relayout();
 
-    QTreeWidgetItem* keptSelection = m_before.Restore(m_tree, true);
+    const QModelIndex keptSelection = m_before.Restore(m_tree, true);
     m_before.Clear();
-    QTreeWidgetItem* selected = chosen != nullptr ? chosen : keptSelection;
-    if (selected != nullptr) {
-        if (selected->parent() != nullptr) {
-            selected->parent()->setExpanded(true);
+    const QModelIndex selected = chosen.isValid() ? QModelIndex(chosen) : keptSelection;
+    if (selected.isValid()) {
+        if (selected.parent().isValid()) {
+            m_tree.SetExpanded(selected.parent(), true);
         }
         m_tree.Select(selected);
-        m_tree.scrollToItem(selected);
+        m_tree.ScrollTo(selected);
     } else {
-        m_tree.setCurrentItem(nullptr);
-        m_tree.clearSelection();
+        m_tree.Select({});
     }
     m_screen.refreshPane();
     if (hadFocus) {
@@ -76,13 +76,13 @@ void FindController::SelectionChanged() {
     }
 }
 
-void FindController::FollowCommand(Command id, const QTreeWidgetItem* selectedBefore) {
+void FindController::FollowCommand(Command id, const QModelIndex& selectedBefore) {
     if (!m_open) {
         return;
     }
     if (IsAddingCommand(id)) {
-        QTreeWidgetItem* selected = m_tree.Selection();
-        if (selected != nullptr && selected != selectedBefore) {
+        const QModelIndex selected = m_tree.Selection();
+        if (selected.isValid() && selected != selectedBefore) {
             m_chosen = true;
             End();
         }
@@ -98,7 +98,9 @@ void FindController::Refilter() {
 }
 
 void FindController::Forget() {
-    m_filter->Forget();
+    m_filtering = true;
+    Filter().Forget();
+    m_filtering = false;
 }
 
 void FindController::OnText(const QString& text) {
@@ -109,31 +111,50 @@ void FindController::OnText(const QString& text) {
 
 void FindController::Apply(const QString& text) {
     m_filtering = true;
-    m_filter->Apply(text);
-    DropHiddenSelection();
+    const QPersistentModelIndex selected = m_tree.Selection();
+    const bool updates = m_tree.updatesEnabled();
+    m_tree.setUpdatesEnabled(false);
+    Filter().SetFindText(text);
+    ExpandShown();
+    m_tree.setUpdatesEnabled(updates);
+    KeepShownSelection(selected);
     // A category still selected counts what it shows now.
     m_screen.refreshPane();
     m_filtering = false;
 }
 
+void FindController::ExpandShown() {
+    if (!Filter().IsFiltering()) {
+        return;
+    }
+    const platform::VaultFindFilter& filter = Filter();
+    for (int row = 0; row < filter.rowCount(); ++row) {
+        const QModelIndex category = filter.index(row, 0);
+        if (!m_tree.isExpanded(category)) {
+            m_tree.expand(category);
+        }
+    }
+}
+
 void FindController::SelectFirstMatch() {
-    if (QTreeWidgetItem* first = m_filter->FirstMatch()) {
+    const QModelIndex first = m_tree.Node(Filter().FirstShownItem());
+    if (first.isValid()) {
         m_tree.Select(first);
-        m_tree.scrollToItem(first);
+        m_tree.ScrollTo(first);
         m_chosen = true;
     }
 }
 
-void FindController::DropHiddenSelection() {
-    QTreeWidgetItem* selected = m_tree.Selection();
-    if (selected == nullptr) {
-        return;
-    }
-    const bool hidden =
-        selected->isHidden() || (selected->parent() != nullptr && selected->parent()->isHidden());
-    if (hidden) {
-        m_tree.setCurrentItem(nullptr);
-        m_tree.clearSelection();
+void FindController::KeepShownSelection(const QPersistentModelIndex& selected) {
+    // A view whose current row goes selects a neighbour instead: the selection goes back to
+    // the node selected before, or to none when the filter hides it.
+    const QModelIndex now = m_tree.Selection();
+    if (selected.isValid() && m_tree.IsShown(selected)) {
+        if (now != selected) {
+            m_tree.Select(selected);
+        }
+    } else if (now.isValid() || m_tree.currentIndex().isValid()) {
+        m_tree.Select({});
     }
 }
 

@@ -3,19 +3,22 @@
 #include <QObject>
 
 #include <functional>
-#include <memory>
 
 #include "device/app/TreeViewState.h"
 
-class QTreeWidgetItem;
+#include <QModelIndex>
+#include <QPersistentModelIndex>
+
 class QWidget;
+
+namespace cofrix::platform {
+class VaultFindFilter;
+}  // namespace cofrix::platform
 
 namespace cofrix::device {
 
 class CategoryTree;
-class DeviceStore;
 class FindBar;
-class TreeFilter;
 enum class Command;
 
 // Find on the main screen: the search box above the tree, the filter behind it, and the tree as
@@ -32,11 +35,12 @@ public:
         std::function<void()> activity;
     };
 
-    FindController(CategoryTree& tree, const DeviceStore& store, QWidget& host, Screen screen);
+    // The tree shows the filter that the search narrows.
+    FindController(CategoryTree& tree, QWidget& host, Screen screen);
     ~FindController() override;
 
     [[nodiscard]] FindBar* Bar() const { return m_bar; }
-    [[nodiscard]] TreeFilter& Filter() { return *m_filter; }
+    [[nodiscard]] platform::VaultFindFilter& Filter();
     [[nodiscard]] bool IsOpen() const { return m_open; }
 
     // Shows the box with the focus, reading the searchable text of every item.
@@ -50,7 +54,7 @@ public:
     void SelectionChanged();
     // After a command while searching: an addition ends the search so the new node is seen;
     // an edit searches the changed tree again.
-    void FollowCommand(Command id, const QTreeWidgetItem* selectedBefore);
+    void FollowCommand(Command id, const QModelIndex& selectedBefore);
     // The tree changed under the search (a merge): searches it again.
     void Refilter();
     // Lets go of the item texts read for the search.
@@ -61,12 +65,13 @@ private:
     void SelectFirstMatch();
     void Apply(const QString& text);
     // A node the filter hides is never acted on: the selection leaves it.
-    void DropHiddenSelection();
+    void KeepShownSelection(const QPersistentModelIndex& selected);
+    // Every category that shows a match is open.
+    void ExpandShown();
 
     CategoryTree& m_tree;
     Screen m_screen;
     FindBar* m_bar;
-    std::unique_ptr<TreeFilter> m_filter;
     TreeViewState m_before;
     bool m_open = false;
     bool m_chosen = false;

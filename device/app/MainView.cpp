@@ -25,7 +25,6 @@
 #include "device/app/LockTimer.h"
 #include "device/app/PasswordChange.h"
 #include "device/app/TreeContextMenu.h"
-#include "device/app/TreeFilter.h"
 #include "device/app/VaultCommands.h"
 #include "device/app/VaultLock.h"
 #include "device/app/VaultOpener.h"
@@ -40,7 +39,10 @@
 #include "platform/Clock.h"
 #include "platform/FileProblemText.h"
 #include "platform/MessageBoxes.h"
+#include "platform/NameOrder.h"
 #include "platform/SecretClipboard.h"
+#include "platform/VaultFindFilter.h"
+#include "platform/VaultItemModel.h"
 #include "platform/WipeText.h"
 
 namespace cofrix::device {
@@ -58,6 +60,13 @@ MainView::MainView(DeviceSettings& settings, platform::MessageBoxPresenter& boxe
       m_settings(settings),
       m_boxes(boxes),
       m_clock(clock),
+      m_vault(platform::NameOrder(),
+              [this](const DescBlock& block) {
+                  return m_store.DecryptString(block.data(), block.size());
+              }),
+      m_model(std::make_unique<platform::VaultItemModel>(
+          m_vault, platform::VaultItemModel::Renamed::StaysPut)),
+      m_filter(std::make_unique<platform::VaultFindFilter>()),
       m_store(documentsFolder),
       m_commands(std::make_unique<VaultCommands>(*this)),
       m_lock(std::make_unique<VaultLock>(*this)) {
@@ -69,10 +78,12 @@ MainView::MainView(DeviceSettings& settings, platform::MessageBoxPresenter& boxe
             return isEnabled() && !IsLocked() && QApplication::activeModalWidget() == nullptr;
         },
         [this] { OnCommand(Command::Lock); });
-    m_tree = new CategoryTree(this);
-    m_tree->SetDescribe([this](const DescBlock& block) {
-        return m_store.DecryptString(block.data(), block.size());
+    m_filter->SetVaultModel(m_model.get());
+    m_filter->SetDecrypt([this](std::span<const std::uint8_t> block) {
+        return QString::fromStdU16String(m_store.DecryptString(block.data(), block.size()));
     });
+    m_tree = new CategoryTree(this);
+    m_tree->Show(*m_model, *m_filter);
     m_treeFont = CreateViewFont(m_settings);
     m_tree->setFont(m_treeFont);
     m_pane = new DetailPane(m_store, CreateViewFont(m_settings), this);
@@ -85,9 +96,9 @@ MainView::MainView(DeviceSettings& settings, platform::MessageBoxPresenter& boxe
     m_paneArea->setWidget(m_pane);
     EnableFingerScrolling(m_paneArea);
 
-    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &MainView::OnSelectionChanged);
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (m_tree->Selection() != nullptr) {
+    connect(m_tree, &CategoryTree::SelectionChanged, this, &MainView::OnSelectionChanged);
+    connect(m_tree, &QTreeView::doubleClicked, this, [this] {
+        if (m_tree->Selection().isValid()) {
             PostCommand(Command::Modify);
         }
     });
@@ -98,12 +109,12 @@ MainView::MainView(DeviceSettings& settings, platform::MessageBoxPresenter& boxe
     m_clipboard = new platform::SecretClipboard(m_clock, this);
 
     m_find = std::make_unique<FindController>(
-        *m_tree, m_store, *this,
+        *m_tree, *this,
         FindController::Screen{[this] { Relayout(); }, [this] { RefreshDetailPane(); },
                                [this] { m_lockTimer->Reset(); }});
     m_watch = new ActivityWatch(*this, m_tree);
     m_sync = new DiskSync(*this);
-    m_tree->OnMergeDone([this] { RestoreView(); });
+    connect(m_model.get(), &platform::VaultItemModel::Merged, this, &MainView::RestoreView);
 
     QMetaObject::invokeMethod(this, &MainView::OpenVault, Qt::QueuedConnection);
 }
@@ -120,6 +131,8 @@ MainView::~MainView() {
         // Nobody is left to tell: OnDestroy, which shows a failure, ran first when it could.
         (void)SaveVault();
     }
+    // The tree goes after the model it shows.
+    m_tree->setModel(nullptr);
 }
 
 bool MainView::IsLocked() const {
@@ -181,7 +194,7 @@ void MainView::ProtectVault(std::unique_ptr<VaultKey> key) {
     std::error_code error;
     {
         const QSignalBlocker quiet(m_tree);
-        error = m_store.Protect(*m_tree, std::move(key));
+        error = m_store.Protect(*m_model, std::move(key));
     }
     RefreshDetailPane();
     if (error) {
@@ -213,18 +226,14 @@ void MainView::Relayout() {
 }
 
 void MainView::RefreshDetailPane() {
-    QTreeWidgetItem* node = m_tree->Selection();
-    if (node == nullptr) {
+    const QModelIndex node = m_tree->Selection();
+    if (!node.isValid()) {
         m_pane->ShowNothing();
-    } else if (const ItemRecord* record = CategoryTree::Record(node)) {
-        m_pane->ShowRecord(record);
+    } else if (std::shared_ptr<DataItem> record = m_model->RecordOf(node)) {
+        m_pane->ShowRecord(std::move(record));
     } else {
         // While Find narrows the tree, the items it shows; else all of them.
-        int shown = 0;
-        for (int i = 0; i < node->childCount(); ++i) {
-            shown += node->child(i)->isHidden() ? 0 : 1;
-        }
-        m_pane->ShowCount(shown);
+        m_pane->ShowCount(m_filter->rowCount(m_tree->Shown(node)));
     }
 }
 
@@ -247,7 +256,7 @@ bool MainView::OnCommand(Command id) {
         return false;
     }
     ++m_commandDepth;
-    const QTreeWidgetItem* selectedBefore = m_tree->Selection();
+    const QPersistentModelIndex selectedBefore = m_tree->Selection();
     const auto done = qScopeGuard([this, id, selectedBefore] {
         --m_commandDepth;
         m_find->FollowCommand(id, selectedBefore);
@@ -280,7 +289,7 @@ bool MainView::OnCommand(Command id) {
             ExpandAll(id == Command::ExpandAll);
             return true;
         case Command::ChangePassword:
-            ChangeVaultPassword(window(), *m_tree, m_store, m_boxes, m_settings.Kdf());
+            ChangeVaultPassword(window(), m_vault, m_store, m_boxes, m_settings.Kdf());
             return true;
         case Command::FieldDescriptions: {
             FieldNameDlg dialog(m_store);
@@ -311,13 +320,14 @@ void MainView::OnContextMenu(const QPoint& globalPos) {
     if (IsLocked() || m_destroyed || !m_vaultShown) {
         return;
     }
-    QTreeWidgetItem* node = m_tree->itemAt(m_tree->viewport()->mapFromGlobal(globalPos));
-    if (node == nullptr) {
+    const QModelIndex node = m_tree->NodeAt(m_tree->viewport()->mapFromGlobal(globalPos));
+    if (!node.isValid()) {
         return;
     }
     m_tree->Select(node);
     m_lockTimer->EnterMenuLoop();
-    const std::optional<Command> command = RunTreeContextMenu(node, globalPos, this);
+    const std::optional<Command> command =
+        RunTreeContextMenu(platform::VaultItemModel::IsItem(node), globalPos, this);
     m_lockTimer->ExitMenuLoop();
     if (command) {
         PauseLockTimer();
@@ -359,7 +369,7 @@ FindBar* MainView::Finder() const {
     return m_find->Bar();
 }
 
-TreeFilter& MainView::Filter() {
+platform::VaultFindFilter& MainView::Filter() {
     return m_find->Filter();
 }
 
@@ -372,11 +382,13 @@ void MainView::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainView::ExpandAll(bool expand) {
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        m_tree->topLevelItem(i)->setExpanded(expand);
+    if (expand) {
+        m_tree->expandAll();
+    } else {
+        m_tree->collapseAll();
     }
-    if (QTreeWidgetItem* selected = m_tree->Selection()) {
-        m_tree->scrollToItem(selected);
+    if (const QModelIndex selected = m_tree->Selection(); selected.isValid()) {
+        m_tree->ScrollTo(selected);
     }
 }
 
@@ -428,7 +440,7 @@ std::error_code MainView::SaveVault() {
     }
     KeepView();
     const QSignalBlocker quiet(m_tree);
-    const std::error_code error = m_store.SaveData(*m_tree);
+    const std::error_code error = m_store.SaveData(*m_model);
     // A backup not refreshed is told, as on the desktop; the save went on.
     if (const QString warnings = SaveWarnings(); !warnings.isEmpty()) {
         m_boxes.show(window(), LoadDeviceString(ids::kAppName), warnings, QMessageBox::Warning);
@@ -453,13 +465,13 @@ void MainView::RefreshFromDisk() {
     const QSignalBlocker quiet(m_tree);
     // What merged reaches the host; a refresh that failed is tried again by the next save,
     // which reports it.
-    (void)m_store.RefreshFromDisk(*m_tree);
+    (void)m_store.RefreshFromDisk(*m_model);
 }
 
 SyncResult MainView::MergeOtherFile(const std::filesystem::path& other) {
     KeepView();
     const QSignalBlocker quiet(m_tree);
-    return m_store.MergeOtherFile(*m_tree, other);
+    return m_store.MergeOtherFile(*m_model, other);
 }
 
 void MainView::KeepView() {
@@ -468,12 +480,7 @@ void MainView::KeepView() {
 
 void MainView::RestoreView() {
     // Nodes the merge removed are gone; a command must not fall on a neighbour instead.
-    if (QTreeWidgetItem* selected = m_keptView.Restore(*m_tree, false)) {
-        m_tree->Select(selected);
-    } else {
-        m_tree->setCurrentItem(nullptr);
-        m_tree->clearSelection();
-    }
+    m_tree->Select(m_keptView.Restore(*m_tree, false));
     m_find->Refilter();
     // The pane may hold a record the merge replaced.
     RefreshDetailPane();

@@ -9,11 +9,14 @@
 
 #include "device/app/TreeViewState.h"
 #include "device/store/DeviceStore.h"
+#include "vault/Vault.h"
 
 namespace cofrix::platform {
 class Clock;
 class MessageBoxPresenter;
 class SecretClipboard;
+class VaultFindFilter;
+class VaultItemModel;
 }  // namespace cofrix::platform
 
 class QKeyEvent;
@@ -29,7 +32,6 @@ class DiskSync;
 class FindBar;
 class FindController;
 class LockTimer;
-class TreeFilter;
 class VaultCommands;
 enum class Command;
 class VaultLock;
@@ -48,6 +50,8 @@ public:
     ~MainView() override;
 
     [[nodiscard]] CategoryTree* Tree() const { return m_tree; }
+    // The vault in memory, as the tree and the store see it.
+    [[nodiscard]] platform::VaultItemModel& Model() const { return *m_model; }
     [[nodiscard]] DetailPane* Pane() const { return m_pane; }
     DeviceStore& Store() { return m_store; }
     platform::MessageBoxPresenter& Boxes() { return m_boxes; }
@@ -66,7 +70,7 @@ public:
     // Find: the search box at the top of the screen and the filter behind it. Typing in the
     // box narrows the tree (FindBar::Box() is where a person or a benchmark types).
     [[nodiscard]] FindBar* Finder() const;
-    TreeFilter& Filter();
+    platform::VaultFindFilter& Filter();
     [[nodiscard]] bool IsFinding() const;
     void ShowFind();
     void EndFind();
@@ -137,6 +141,11 @@ private:
     platform::MessageBoxPresenter& m_boxes;
     platform::Clock& m_clock;
     std::unique_ptr<LockTimer> m_lockTimer;
+    // The vault, the model the tree and the store share, and the Find filter the tree shows;
+    // the tree lets go of them before they go.
+    Vault m_vault;
+    std::unique_ptr<platform::VaultItemModel> m_model;
+    std::unique_ptr<platform::VaultFindFilter> m_filter;
     CategoryTree* m_tree;
     DetailPane* m_pane;
     // Holds the pane, which may be taller than its share of the screen.

@@ -2,44 +2,45 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QTreeWidget>
 
 #include <memory>
 #include <optional>
 #include <utility>
 
-#include "device/app/CategoryTree.h"
 #include "device/dialogs/ChgPwdDlg.h"
 #include "device/shell/DeviceStrings.h"
 #include "device/store/DeviceStore.h"
+#include "device/store/ItemRecord.h"
 #include "platform/MessageBoxes.h"
 #include "platform/WaitCursor.h"
 #include "vault/FieldCipher.h"
 #include "vault/Rekey.h"
+#include "vault/Vault.h"
 #include "vault/VaultKey.h"
 
 namespace cofrix::device {
 
-bool ReEncryptItems(QTreeWidget& tree, const DeviceStore& from, const DeviceStore& to) {
+bool ReEncryptItems(Vault& vault, const DeviceStore& from, const DeviceStore& to) {
     if (from.Keys() == nullptr || to.Keys() == nullptr) {
         return false;
     }
-    // With both keys at hand nothing can fail (the copy is on the stack), so each item
-    // changes in place.
+    // With both keys at hand nothing can fail, so each item changes in place as it comes: its
+    // record re-encrypted as the file holds it, every number kept.
     const FieldCipher& fromKey = from.Keys()->Blocks();
     const FieldCipher& toKey = to.Keys()->Blocks();
-    for (int c = 0; c < tree.topLevelItemCount(); ++c) {
-        QTreeWidgetItem* category = tree.topLevelItem(c);
-        for (int i = 0; i < category->childCount(); ++i) {
-            if (ItemRecord* record = CategoryTree::Record(category->child(i))) {
-                RekeyRecord(*record, fromKey, toKey);
+    for (const auto& category : vault.Nodes()) {
+        for (const auto& item : category->items) {
+            if (item->record) {
+                ItemRecord record = EditableRecord(*item->record);
+                RekeyRecord(record, fromKey, toKey);
+                PutRecord(*item->record, record);
             }
         }
     }
     return true;
 }
 
-bool ChangeVaultPassword(QWidget* owner, QTreeWidget& tree, DeviceStore& store,
+bool ChangeVaultPassword(QWidget* owner, Vault& vault, DeviceStore& store,
                          platform::MessageBoxPresenter& boxes, const KdfParams& kdf) {
     const QString caption = LoadDeviceString(ids::kAppName);
     ChgPwdDlg dialog(boxes);
@@ -60,7 +61,7 @@ bool ChangeVaultPassword(QWidget* owner, QTreeWidget& tree, DeviceStore& store,
                    QMessageBox::Critical);
         return false;
     }
-    if (!ReEncryptItems(tree, store, keyed)) {
+    if (!ReEncryptItems(vault, store, keyed)) {
         boxes.show(owner, caption, LoadDeviceString(ids::kCryptoUnavailable),
                    QMessageBox::Critical);
         return false;

@@ -3,14 +3,12 @@
 #include <QAction>
 #include <QMenu>
 
-#include "device/app/CategoryTree.h"
 #include "device/app/DeviceCommands.h"
 #include "device/shell/DeviceStrings.h"
 
 namespace cofrix::device {
 
-std::optional<Command> RunTreeContextMenu(const QTreeWidgetItem* node, QPoint globalPos,
-                                          QWidget* parent) {
+std::optional<Command> RunTreeContextMenu(bool isItem, QPoint globalPos, QWidget* parent) {
     QMenu menu(parent);
     menu.setObjectName(QStringLiteral("treeMenu"));
     const auto add = [&menu](Command command) {
@@ -23,7 +21,7 @@ std::optional<Command> RunTreeContextMenu(const QTreeWidgetItem* node, QPoint gl
     add(Command::NewItem);
     menu.addSeparator();
     add(Command::Modify);
-    add(Command::MoveTo)->setEnabled(CategoryTree::IsItem(node));
+    add(Command::MoveTo)->setEnabled(isItem);
     add(Command::CreateCopy);
     menu.addSeparator();
     add(Command::Delete);

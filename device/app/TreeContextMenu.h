@@ -4,7 +4,6 @@
 
 #include <optional>
 
-class QTreeWidgetItem;
 class QWidget;
 
 namespace cofrix::device {
@@ -13,8 +12,8 @@ enum class Command;
 
 // The tap-and-hold menu of a tree node, run at a screen position: the command chosen, or none
 // when the menu was dismissed. "Move To..." is offered for items only.
-[[nodiscard]] std::optional<Command> RunTreeContextMenu(const QTreeWidgetItem* node,
-                                                        QPoint globalPos, QWidget* parent);
+[[nodiscard]] std::optional<Command> RunTreeContextMenu(bool isItem, QPoint globalPos,
+                                                        QWidget* parent);
 
 // The tap-and-hold menu of a value in the detail pane: true when "Copy" was chosen. An empty
 // value has nothing to copy.

@@ -1,38 +1,41 @@
 #include "device/app/TreeViewState.h"
 
 #include "device/app/CategoryTree.h"
+#include "platform/VaultItemModel.h"
 
 namespace cofrix::device {
 
-QTreeWidgetItem* TreeViewState::Find(const CategoryTree& tree, const Held& held) {
-    if (QTreeWidgetItem* node = tree.Kept(held.node)) {
-        return node;
+using platform::VaultItemModel;
+
+QModelIndex TreeViewState::Find(const CategoryTree& tree, const Held& held) {
+    if (held.node.isValid()) {
+        return held.node;
     }
-    return held.place.category >= 0 ? tree.CarriedFrom(held.place) : nullptr;
+    return held.place.category >= 0 ? tree.Model().CarriedFrom(held.place) : QModelIndex();
 }
 
 void TreeViewState::Keep(const CategoryTree& tree) {
-    m_selected = {tree.Keep(tree.Selection()), tree.PlaceOf(tree.Selection())};
+    const QModelIndex selected = tree.Selection();
+    m_selected = {selected, VaultItemModel::PlaceOf(selected)};
     m_expanded.clear();
-    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-        QTreeWidgetItem* category = tree.topLevelItem(i);
-        if (category->isExpanded()) {
-            m_expanded.append({tree.Keep(category), {i, -1}});
+    const VaultItemModel& model = tree.Model();
+    for (int i = 0; i < model.CategoryCount(); ++i) {
+        const QModelIndex category = model.CategoryIndex(i);
+        if (tree.IsExpanded(category)) {
+            m_expanded.append({category, {i, -1}});
         }
     }
 }
 
-QTreeWidgetItem* TreeViewState::Restore(CategoryTree& tree, bool collapseOthers) const {
+QModelIndex TreeViewState::Restore(CategoryTree& tree, bool collapseOthers) const {
     const bool updates = tree.updatesEnabled();
     tree.setUpdatesEnabled(false);
     if (collapseOthers) {
-        for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-            tree.topLevelItem(i)->setExpanded(false);
-        }
+        tree.collapseAll();
     }
     for (const Held& category : m_expanded) {
-        if (QTreeWidgetItem* node = Find(tree, category)) {
-            node->setExpanded(true);
+        if (const QModelIndex node = Find(tree, category); node.isValid()) {
+            tree.SetExpanded(node, true);
         }
     }
     tree.setUpdatesEnabled(updates);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "device/app/CategoryTree.h"
+#include "platform/VaultItemModel.h"
 #include "device/app/KeyPrompt.h"
 #include "device/dialogs/ChgPwdDlg.h"
 #include "device/dialogs/PasswordDialogParts.h"
@@ -63,9 +64,10 @@ VaultOpener::Result VaultOpener::UnlockExisting() {
     std::u16string typed = prompt.TakePassword();
     WipeOnExit wipeTyped(typed);
 
-    m_tree.BeginFill();
-    const std::error_code loadError = m_store.Load(m_tree);
-    m_tree.EndFill();
+    platform::VaultItemModel& model = m_tree.Model();
+    model.BeginLoad();
+    const std::error_code loadError = m_store.Load(model);
+    model.EndLoad();
     Result result{Outcome::Opened, nullptr};
     if (loadError) {
         // What was read so far stays on screen; the store will not write it back. A protected
@@ -86,8 +88,8 @@ VaultOpener::Result VaultOpener::UnlockExisting() {
         }
         result.outcome = Outcome::ReadOnly;
     }
-    if (m_tree.topLevelItemCount() > 0) {
-        m_tree.Select(m_tree.topLevelItem(0));
+    if (model.CategoryCount() > 0) {
+        m_tree.Select(model.CategoryIndex(0));
     }
     if (result.outcome == Outcome::Opened) {
         result.protectWith = OfferProtection(typed);
@@ -154,7 +156,7 @@ bool VaultOpener::OfferBackup() {
     }
     // What the damaged file gave is dropped; the backup is read from the start.
     const QSignalBlocker quiet(&m_tree);
-    m_tree.clear();
+    m_tree.Model().Clear();
     return true;
 }
 
@@ -172,9 +174,7 @@ bool VaultOpener::CreateNewVault() {
         return false;
     }
     m_store.InitNewFile();
-    QTreeWidgetItem* general =
-        m_tree.InsertNode(nullptr, LoadDeviceString(ids::kDefaultCategory), 0, nullptr);
-    m_tree.Select(general);
+    m_tree.Select(m_tree.Model().InsertCategory(LoadDeviceString(ids::kDefaultCategory), 0));
     return true;
 }
 

@@ -2,21 +2,22 @@
 
 #include <QLabel>
 #include <QListWidget>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "device/controls/IconRowDelegate.h"
 #include "device/controls/ImageList.h"
 #include "device/shell/DeviceStrings.h"
 #include "device/shell/TouchMetrics.h"
+#include "platform/VaultItemModel.h"
 
 namespace cofrix::device {
 
-MoveToDlg::MoveToDlg(const QTreeWidget& tree, const ImageList& images, IconOf iconOf)
+MoveToDlg::MoveToDlg(const platform::VaultItemModel& model, const QModelIndex& selected,
+                     const ImageList& images)
     : DeviceDialog(LoadDeviceString(ids::kAppName), true),
-      m_tree(tree),
-      m_images(images),
-      m_iconOf(std::move(iconOf)) {
+      m_model(model),
+      m_selected(selected),
+      m_images(images) {
     setObjectName(QStringLiteral("MoveToDlg"));
     QWidget* body = Body();
     m_list = new QListWidget(body);
@@ -46,18 +47,18 @@ MoveToDlg::MoveToDlg(const QTreeWidget& tree, const ImageList& images, IconOf ic
 void MoveToDlg::OnInitDialog() {
     m_list->clear();
     m_rows.clear();
-    m_chosen = nullptr;
+    m_chosen = QPersistentModelIndex();
     // The category of the selected item is where it is already.
-    const QTreeWidgetItem* selected = m_tree.currentItem();
-    const QTreeWidgetItem* own = selected != nullptr ? selected->parent() : nullptr;
-    for (int i = 0; i < m_tree.topLevelItemCount(); ++i) {
-        QTreeWidgetItem* category = m_tree.topLevelItem(i);
+    const QModelIndex own = m_selected.isValid() ? m_selected.parent() : QModelIndex();
+    for (int i = 0; i < m_model.CategoryCount(); ++i) {
+        const QModelIndex category = m_model.CategoryIndex(i);
         if (category == own) {
             continue;
         }
-        m_list->addItem(
-            new QListWidgetItem(m_images.IconOrPlaceholder(m_iconOf(category)), category->text(0)));
-        m_rows.push_back(category);
+        m_list->addItem(new QListWidgetItem(
+            m_images.IconOrPlaceholder(m_model.CategoryIcon(i)),
+            QString::fromStdU16String(m_model.CategoryName(i))));
+        m_rows.emplace_back(category);
     }
     // Rows take the list's width, so a long name ends in "..." rather than widening every
     // row past the screen behind a sideways scroll bar.
@@ -72,7 +73,7 @@ void MoveToDlg::OnInitDialog() {
 bool MoveToDlg::OnOK() {
     const int row = m_list->currentRow();
     const bool selected = row >= 0 && m_list->item(row)->isSelected();
-    m_chosen = selected ? m_rows[static_cast<std::size_t>(row)] : nullptr;
+    m_chosen = selected ? m_rows[static_cast<std::size_t>(row)] : QPersistentModelIndex();
     return true;
 }
 

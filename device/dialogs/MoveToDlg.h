@@ -1,13 +1,16 @@
 #pragma once
 
-#include <functional>
+#include <QPersistentModelIndex>
+
 #include <vector>
 
 #include "device/shell/DeviceDialog.h"
 
 class QListWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+
+namespace cofrix::platform {
+class VaultItemModel;
+}  // namespace cofrix::platform
 
 namespace cofrix::device {
 
@@ -19,13 +22,12 @@ class MoveToDlg : public DeviceDialog {
     Q_OBJECT
 
 public:
-    // How the tree tells a category's icon number.
-    using IconOf = std::function<int(const QTreeWidgetItem*)>;
+    // selected: the node whose category is left out (the item to move).
+    MoveToDlg(const platform::VaultItemModel& model, const QModelIndex& selected,
+              const ImageList& images);
 
-    MoveToDlg(const QTreeWidget& tree, const ImageList& images, IconOf iconOf);
-
-    // The category chosen with OK; null when none was selected.
-    [[nodiscard]] QTreeWidgetItem* Chosen() const { return m_chosen; }
+    // The category chosen with OK; invalid when none was selected.
+    [[nodiscard]] QModelIndex Chosen() const { return m_chosen; }
     [[nodiscard]] QListWidget* List() const { return m_list; }
 
 protected:
@@ -33,12 +35,12 @@ protected:
     bool OnOK() override;
 
 private:
-    const QTreeWidget& m_tree;
+    const platform::VaultItemModel& m_model;
+    QPersistentModelIndex m_selected;
     const ImageList& m_images;
-    IconOf m_iconOf;
     QListWidget* m_list;
-    std::vector<QTreeWidgetItem*> m_rows;
-    QTreeWidgetItem* m_chosen = nullptr;
+    std::vector<QPersistentModelIndex> m_rows;
+    QPersistentModelIndex m_chosen;
 };
 
 }  // namespace cofrix::device

@@ -67,7 +67,7 @@ protected:
         }
     }
 
-    QPoint Place(QTreeWidgetItem* node) const { return Tree().visualItemRect(node).center(); }
+    QPoint Place(const QModelIndex& node) const { return Tree().NodeRect(node).center(); }
 
     Bytes fileBefore;
 };
@@ -87,7 +87,7 @@ TEST_F(CommandsTest, TapAndHoldOffersTheNodeMenuAndMoveToOnlyForItems) {
     // Below the rows: on a screen tall enough for some room under them.
     frame->resize(240, 720);
     const QPoint empty(5, Tree().viewport()->height() - 3);
-    ASSERT_EQ(Tree().itemAt(empty), nullptr);
+    ASSERT_FALSE(Tree().NodeAt(empty).isValid());
     EXPECT_FALSE(HoldOn(Tree().viewport(), empty, std::nullopt).shown);
 }
 
@@ -96,7 +96,7 @@ TEST_F(CommandsTest, AChosenMenuCommandRunsAfterTheMenu) {
     HoldOn(Tree().viewport(), Place(Node("Web", "Mail")), Command::Delete);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.shown().empty(); }, 5000));
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Do you want to delete this item?"));
-    EXPECT_NE(Node("Web", "Mail"), nullptr);
+    EXPECT_TRUE(Node("Web", "Mail").isValid());
 }
 
 TEST_F(CommandsTest, DeleteAsksAndOnlyNoKeepsTheNode) {
@@ -108,28 +108,28 @@ TEST_F(CommandsTest, DeleteAsksAndOnlyNoKeepsTheNode) {
               (platform::MessageBoxRequest{
                   "Cofrix", "Do you want to delete this category and all its items?",
                   QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No}));
-    EXPECT_EQ(Tree().topLevelItemCount(), 3);
+    EXPECT_EQ(Model().rowCount(), 3);
 
     // Any answer but No deletes: the category goes with its items, and the pane follows.
     Tree().Select(Node("Cards", "Visa"));
     boxes.queueAnswer(QMessageBox::Escape);
     boxes.queueAnswer(QMessageBox::Yes);
     RunCommand(Command::Delete);
-    EXPECT_EQ(Node("Cards", "Visa"), nullptr);
+    EXPECT_FALSE(Node("Cards", "Visa").isValid());
     Tree().Select(Node("Cards"));
     RunCommand(Command::Delete);
-    EXPECT_EQ(Node("Cards"), nullptr);
-    EXPECT_EQ(Tree().topLevelItemCount(), 2);
+    EXPECT_FALSE(Node("Cards").isValid());
+    EXPECT_EQ(Model().rowCount(), 2);
     frame->View()->RefreshDetailPane();
-    QTreeWidgetItem* now = Tree().Selection();
+    const QModelIndex now = Tree().Selection();
     EXPECT_EQ(frame->View()->Pane()->Lines().size(),
-              now == nullptr ? 0 : (CategoryTree::IsItem(now) ? 7 : 1));
+              !now.isValid() ? 0 : (platform::VaultItemModel::IsItem(now) ? 7 : 1));
 }
 
 TEST_F(CommandsTest, NewCategoryAddsANamedCategorySelectedAndNothingForAnEmptyName) {
     driver.Then(Ok());
     RunCommand(Command::NewCategory);
-    EXPECT_EQ(Tree().topLevelItemCount(), 3);
+    EXPECT_EQ(Model().rowCount(), 3);
 
     driver.Then([](QWidget* dialog) {
         TypeInto(dialog, QStringLiteral("box1006"), QStringLiteral("Insurance"));
@@ -138,11 +138,11 @@ TEST_F(CommandsTest, NewCategoryAddsANamedCategorySelectedAndNothingForAnEmptyNa
         ClickButton(dialog, QStringLiteral("ok"));
     });
     RunCommand(Command::NewCategory);
-    QTreeWidgetItem* added = Node("Insurance");
-    ASSERT_NE(added, nullptr);
-    EXPECT_EQ(Tree().indexOfTopLevelItem(added), 2);
-    EXPECT_EQ(CategoryTree::Icon(added), 33);
-    EXPECT_FALSE(CategoryTree::IsItem(added));
+    const QModelIndex added = Node("Insurance");
+    ASSERT_TRUE(added.isValid());
+    EXPECT_EQ(added.row(), 2);
+    EXPECT_EQ(Icon(added), 33);
+    EXPECT_FALSE(platform::VaultItemModel::IsItem(added));
     EXPECT_EQ(Tree().Selection(), added);
 }
 
@@ -156,14 +156,14 @@ TEST_F(CommandsTest, NewItemGoesToTheSelectedItemsCategoryStampedWithTheClock) {
         ClickButton(dialog, QStringLiteral("ok"));
     });
     RunCommand(Command::NewItem);
-    QTreeWidgetItem* added = Node("Cards", "Diners");
-    ASSERT_NE(added, nullptr);
+    const QModelIndex added = Node("Cards", "Diners");
+    ASSERT_TRUE(added.isValid());
     EXPECT_EQ(Tree().Selection(), added);
-    const ItemRecord* record = CategoryTree::Record(added);
+    const std::shared_ptr<DataItem> record = Record(added);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->ModifyDate, WallClockToFileTime(clock.now()));
     EXPECT_EQ(record->wType, 1);
-    EXPECT_EQ(Decrypt(record->mInfo[1].data(), kInfoLen), QStringLiteral("9876"));
+    EXPECT_EQ(Decrypt(record->Info(2)->data(), kInfoLen), QStringLiteral("9876"));
     EXPECT_EQ(frame->View()->Pane()->Lines()[1], QStringLiteral("PIN: ****************"));
 
     // Cancelled, or confirmed without a description: nothing is added.
@@ -175,12 +175,12 @@ TEST_F(CommandsTest, NewItemGoesToTheSelectedItemsCategoryStampedWithTheClock) {
         static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
     });
     RunCommand(Command::NewItem);
-    EXPECT_EQ(Node("Banking")->childCount(), 0);
+    EXPECT_EQ(Model().rowCount(Node("Banking")), 0);
 }
 
 TEST_F(CommandsTest, ModifyEditsInPlaceAndLeavesTheNodeWhereItIs) {
-    QTreeWidgetItem* visa = Node("Cards", "Visa");
-    ItemRecord* record = CategoryTree::Record(visa);
+    const QPersistentModelIndex visa = Node("Cards", "Visa");
+    DataItem* record = Record(visa).get();
     const FileTime before = record->ModifyDate;
     Tree().Select(visa);
     clock.setNow(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
@@ -192,15 +192,16 @@ TEST_F(CommandsTest, ModifyEditsInPlaceAndLeavesTheNodeWhereItIs) {
         ClickButton(dialog, QStringLiteral("ok"));
     });
     RunCommand(Command::Modify);
-    EXPECT_EQ(visa->text(0), QStringLiteral("Zebra card"));
-    EXPECT_EQ(CategoryTree::Record(visa), record);
-    EXPECT_EQ(Node("Cards")->indexOfChild(visa), 1);
-    EXPECT_EQ(CategoryTree::Icon(visa), 4);
+    EXPECT_EQ(visa.data().toString(), QStringLiteral("Zebra card"));
+    EXPECT_EQ(Record(visa).get(), record);
+    EXPECT_EQ(visa.parent(), Node("Cards"));
+    EXPECT_EQ(visa.row(), 1);
+    EXPECT_EQ(Icon(visa), 4);
     EXPECT_EQ(record->ModifyDate, WallClockToFileTime(clock.now()));
     EXPECT_NE(record->ModifyDate, before);
 
     // A category: its name and icon, whatever the dialog's name.
-    QTreeWidgetItem* web = Node("Web");
+    const QPersistentModelIndex web = Node("Web");
     Tree().Select(web);
     QString shown;
     driver.Then([&](QWidget* dialog) {
@@ -211,29 +212,29 @@ TEST_F(CommandsTest, ModifyEditsInPlaceAndLeavesTheNodeWhereItIs) {
     });
     RunCommand(Command::Modify);
     EXPECT_EQ(shown, QStringLiteral("Web"));
-    EXPECT_EQ(web->text(0), QStringLiteral("Accounts"));
-    EXPECT_EQ(CategoryTree::Icon(web), 5);
-    EXPECT_EQ(Tree().indexOfTopLevelItem(web), 2);
+    EXPECT_EQ(web.data().toString(), QStringLiteral("Accounts"));
+    EXPECT_EQ(Icon(web), 5);
+    EXPECT_EQ(web.row(), 2);
 }
 
 TEST_F(CommandsTest, ADoubleTapModifiesTheSelectedNode) {
-    QTreeWidgetItem* mail = Node("Web", "Mail");
+    const QModelIndex mail = Node("Web", "Mail");
     driver.Then(Ok());
     // The tree reports a double tap on the node under the pen.
     QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, Place(mail));
-    emit Tree().itemDoubleClicked(mail, 0);
+    emit Tree().doubleClicked(Tree().Shown(mail));
     ASSERT_TRUE(QTest::qWaitFor([this] { return driver.Pending() == 0; }, 5000));
     EXPECT_EQ(driver.Seen().last(), QStringLiteral("ItemSheet"));
 }
 
 TEST_F(CommandsTest, MoveToMovesTheSameRecordAndNoChoiceLeavesTheItem) {
-    QTreeWidgetItem* visa = Node("Cards", "Visa");
-    ItemRecord* record = CategoryTree::Record(visa);
+    const QModelIndex visa = Node("Cards", "Visa");
+    DataItem* record = Record(visa).get();
     const FileTime stamped = record->ModifyDate;
     Tree().Select(visa);
     driver.Then([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("ok")); });
     RunCommand(Command::MoveTo);
-    ASSERT_NE(Node("Cards", "Visa"), nullptr);
+    ASSERT_TRUE(Node("Cards", "Visa").isValid());
 
     Tree().Select(Node("Cards", "Visa"));
     QStringList offered;
@@ -247,36 +248,38 @@ TEST_F(CommandsTest, MoveToMovesTheSameRecordAndNoChoiceLeavesTheItem) {
     });
     RunCommand(Command::MoveTo);
     EXPECT_EQ(offered, (QStringList{"Banking", "Web"}));
-    EXPECT_EQ(Node("Cards", "Visa"), nullptr);
-    QTreeWidgetItem* moved = Node("Web", "Visa");
-    ASSERT_NE(moved, nullptr);
-    EXPECT_EQ(CategoryTree::Record(moved), record);
+    EXPECT_FALSE(Node("Cards", "Visa").isValid());
+    const QModelIndex moved = Node("Web", "Visa");
+    ASSERT_TRUE(moved.isValid());
+    EXPECT_EQ(Record(moved).get(), record);
     EXPECT_EQ(record->ModifyDate, stamped);
     EXPECT_EQ(Tree().Selection(), moved);
-    EXPECT_EQ(Node("Web")->indexOfChild(moved), 1);
+    EXPECT_EQ(moved.row(), 1);
 
     Tree().Select(Node("Web", "Visa"));
     driver.Then([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("cancel")); });
     RunCommand(Command::MoveTo);
-    EXPECT_NE(Node("Web", "Visa"), nullptr);
+    EXPECT_TRUE(Node("Web", "Visa").isValid());
 }
 
 TEST_F(CommandsTest, CreateCopyAddsTheCopyEvenWhenItsEditorIsCancelled) {
-    QTreeWidgetItem* amex = Node("Cards", "Amex");
-    const ItemRecord* original = CategoryTree::Record(amex);
+    const QPersistentModelIndex amex = Node("Cards", "Amex");
+    const std::shared_ptr<DataItem> original = Record(amex);
     Tree().Select(amex);
     driver.Then([](QWidget* dialog) { static_cast<QDialog*>(dialog)->done(QDialog::Rejected); });
     RunCommand(Command::CreateCopy);
-    QTreeWidgetItem* cards = Node("Cards");
-    ASSERT_EQ(cards->childCount(), 3);
-    QTreeWidgetItem* copy = Tree().Selection();
-    ASSERT_NE(copy, amex);
-    EXPECT_EQ(copy->text(0), QStringLiteral("Amex"));
-    const ItemRecord* copied = CategoryTree::Record(copy);
+    const QModelIndex cards = Node("Cards");
+    ASSERT_EQ(Model().rowCount(cards), 3);
+    const QModelIndex copy = Tree().Selection();
+    ASSERT_NE(copy, QModelIndex(amex));
+    EXPECT_EQ(copy.data().toString(), QStringLiteral("Amex"));
+    const std::shared_ptr<DataItem> copied = Record(copy);
     ASSERT_NE(copied, original);
-    EXPECT_EQ(copied->mInfo, original->mInfo);
+    for (int field = 1; field <= kNumInfoFields; ++field) {
+        EXPECT_EQ(*copied->Info(field), *original->Info(field)) << field;
+    }
     EXPECT_EQ(copied->ModifyDate, original->ModifyDate);
-    EXPECT_EQ(copied->iNoteLength, original->iNoteLength);
+    EXPECT_EQ(copied->GetNoteLength(), original->GetNoteLength());
 
     // A category: an empty one of the same name, opened for editing.
     Tree().Select(cards);
@@ -288,10 +291,10 @@ TEST_F(CommandsTest, CreateCopyAddsTheCopyEvenWhenItsEditorIsCancelled) {
     RunCommand(Command::CreateCopy);
     ASSERT_TRUE(QTest::qWaitFor([this] { return driver.Pending() == 0; }, 5000));
     EXPECT_EQ(dialogName, QStringLiteral("Cards"));
-    EXPECT_EQ(Tree().topLevelItemCount(), 4);
-    EXPECT_EQ(Tree().Selection()->text(0), QStringLiteral("Cards"));
-    EXPECT_EQ(Tree().Selection()->childCount(), 0);
-    EXPECT_EQ(CategoryTree::Icon(Tree().Selection()), 1);
+    EXPECT_EQ(Model().rowCount(), 4);
+    EXPECT_EQ(Tree().Selection().data().toString(), QStringLiteral("Cards"));
+    EXPECT_EQ(Model().rowCount(Tree().Selection()), 0);
+    EXPECT_EQ(Icon(Tree().Selection()), 1);
 }
 
 TEST_F(CommandsTest, TogglePasswordFlipsTheMaskUntilTheOptionsResetIt) {
@@ -306,13 +309,13 @@ TEST_F(CommandsTest, TogglePasswordFlipsTheMaskUntilTheOptionsResetIt) {
 TEST_F(CommandsTest, CollapseAllKeepsTheSelectedItemsCategoryOpen) {
     Tree().Select(Node("Cards", "Amex"));
     RunCommand(Command::ExpandAll);
-    for (int i = 0; i < Tree().topLevelItemCount(); ++i) {
-        EXPECT_TRUE(Tree().topLevelItem(i)->isExpanded()) << i;
+    for (int i = 0; i < Model().rowCount(); ++i) {
+        EXPECT_TRUE(Tree().IsExpanded(Model().CategoryIndex(i))) << i;
     }
     RunCommand(Command::CollapseAll);
-    EXPECT_TRUE(Node("Cards")->isExpanded());
-    EXPECT_FALSE(Node("Web")->isExpanded());
-    EXPECT_FALSE(Node("Banking")->isExpanded());
+    EXPECT_TRUE(Tree().IsExpanded(Node("Cards")));
+    EXPECT_FALSE(Tree().IsExpanded(Node("Web")));
+    EXPECT_FALSE(Tree().IsExpanded(Node("Banking")));
 }
 
 TEST_F(CommandsTest, NewItemWithoutAnyCategoryAddsNothingAtTheTopLevel) {
@@ -321,9 +324,9 @@ TEST_F(CommandsTest, NewItemWithoutAnyCategoryAddsNothingAtTheTopLevel) {
         boxes.queueAnswer(QMessageBox::Yes);
         RunCommand(Command::Delete);
     }
-    ASSERT_EQ(Tree().topLevelItemCount(), 0);
+    ASSERT_EQ(Model().rowCount(), 0);
     RunCommand(Command::NewItem);
-    EXPECT_EQ(Tree().topLevelItemCount(), 0);
+    EXPECT_EQ(Model().rowCount(), 0);
     EXPECT_TRUE(driver.Seen().isEmpty() || driver.Seen().last() == QStringLiteral("UnlockDlg"));
     // Deleting everything is a change the close writes.
     frame.reset();
@@ -366,12 +369,12 @@ TEST_F(CommandsTest, ChangePasswordAsksUntilTheCurrentOneIsRightAndReEncryptsEve
     EXPECT_TRUE(HashesEqual(*DeviceCipher::HashPassword(u"n3w"), frame->View()->Store().PwdHash()));
 
     // The items read as before under the new key.
-    const ItemRecord* visa = CategoryTree::Record(Node("Cards", "Visa"));
-    EXPECT_EQ(Decrypt(visa->mDesc.data(), kDescLen), QStringLiteral("Visa"));
-    EXPECT_EQ(Decrypt(visa->mInfo[1].data(), kInfoLen), QStringLiteral("1234"));
-    EXPECT_EQ(Decrypt(visa->mInfoNote.data(), kNoteLen), QStringLiteral("a note"));
+    const std::shared_ptr<DataItem> visa = Record(Node("Cards", "Visa"));
+    EXPECT_EQ(Decrypt(visa->Desc()->data(), kDescLen), QStringLiteral("Visa"));
+    EXPECT_EQ(Decrypt(visa->Info(2)->data(), kInfoLen), QStringLiteral("1234"));
+    EXPECT_EQ(Decrypt(visa->GetInfoNote()->data(), kNoteLen), QStringLiteral("a note"));
     const FieldCipher oldKey(u"pw");
-    EXPECT_NE(QString::fromStdU16String(oldKey.DecryptString(visa->mInfo[1])),
+    EXPECT_NE(QString::fromStdU16String(oldKey.DecryptString(*visa->Info(2))),
               QStringLiteral("1234"));
 
     // Cancel changes nothing.

@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBoxes.h"
+#include "platform/VaultItemModel.h"
 #include "support/ModalDriver.h"
 #include "support/TempDir.h"
 #include "vault/VaultFixtures.h"
@@ -147,24 +148,33 @@ public:
     }
 
     CategoryTree& Tree() const { return *frame->View()->Tree(); }
+    platform::VaultItemModel& Model() const { return frame->View()->Model(); }
 
-    // The node of that label: a category, or an item of the category.
-    QTreeWidgetItem* Node(const QString& category, const QString& item = {}) const {
-        const QList<QTreeWidgetItem*> found =
-            Tree().findItems(category, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (found.isEmpty()) {
-            return nullptr;
-        }
-        QTreeWidgetItem* node = found.first();
-        if (item.isEmpty()) {
-            return node;
-        }
-        for (int i = 0; i < node->childCount(); ++i) {
-            if (node->child(i)->text(0) == item) {
-                return node->child(i);
+    // The node of that label, in the vault model: a category, or an item of the category.
+    QModelIndex Node(const QString& category, const QString& item = {}) const {
+        const platform::VaultItemModel& model = Model();
+        for (int c = 0; c < model.rowCount(); ++c) {
+            const QModelIndex node = model.index(c, 0);
+            if (node.data().toString() != category) {
+                continue;
             }
+            if (item.isEmpty()) {
+                return node;
+            }
+            for (int i = 0; i < model.rowCount(node); ++i) {
+                if (model.index(i, 0, node).data().toString() == item) {
+                    return model.index(i, 0, node);
+                }
+            }
+            return {};
         }
-        return nullptr;
+        return {};
+    }
+    std::shared_ptr<DataItem> Record(const QModelIndex& node) const {
+        return Model().RecordOf(node);
+    }
+    int Icon(const QModelIndex& node) const {
+        return node.data(platform::VaultItemModel::IconNumberRole).toInt();
     }
 
     QString Decrypt(const std::uint8_t* block, std::size_t size) const {

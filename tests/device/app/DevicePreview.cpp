@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -19,6 +18,7 @@
 #include <stdexcept>
 
 #include "device/app/CategoryTree.h"
+#include "platform/VaultItemModel.h"
 #include "device/app/DetailPane.h"
 #include "device/app/DeviceCommands.h"
 #include "device/app/FindBar.h"
@@ -158,7 +158,9 @@ int RunMain(const QString& mode, const QString& out) {
         MainView& view = *frame.View();
         CategoryTree& tree = *view.Tree();
         const DeviceStore& store = view.Store();
-        const auto item = [&](QTreeWidgetItem* category, const char16_t* name, int type, int icon) {
+        platform::VaultItemModel& model = view.Model();
+        const auto item = [&](const QModelIndex& category, const char16_t* name, int type,
+                              int icon) {
             auto record = std::make_unique<ItemRecord>();
             Seal(store, name, record->mDesc);
             const char16_t* info[] = {u"4111 1111 1111", u"1234", u"05/2027", u"5000",
@@ -168,13 +170,13 @@ int RunMain(const QString& mode, const QString& out) {
             }
             record->wType = static_cast<std::uint16_t>(type);
             record->wIcon = static_cast<std::uint16_t>(icon);
-            return tree.InsertNode(category, QString::fromStdU16String(name), icon,
-                                   std::move(record));
+            return model.InsertItem(category, QString::fromStdU16String(name),
+                                    std::make_shared<DataItem>(std::move(*record)));
         };
-        QTreeWidgetItem* cards = tree.InsertNode(nullptr, QStringLiteral("Cards"), 1, nullptr);
-        QTreeWidgetItem* visa = item(cards, u"Visa", 1, 1);
+        const QPersistentModelIndex cards = model.InsertCategory(QStringLiteral("Cards"), 1);
+        const QPersistentModelIndex visa = item(cards, u"Visa", 1, 1);
         item(cards, u"Library card", 2, 7);
-        QTreeWidgetItem* web = tree.InsertNode(nullptr, QStringLiteral("Web"), 5, nullptr);
+        const QModelIndex web = model.InsertCategory(QStringLiteral("Web"), 5);
         item(web, u"Mail", 3, 8);
         tree.expandAll();
         tree.Select(visa);
@@ -187,7 +189,7 @@ int RunMain(const QString& mode, const QString& out) {
                     }
                 });
                 view.OnContextMenu(
-                    tree.viewport()->mapToGlobal(tree.visualItemRect(visa).center()));
+                    tree.viewport()->mapToGlobal(tree.NodeRect(visa).center()));
             } else if (mode == QStringLiteral("main-copy")) {
                 QTimer::singleShot(500, [&] {
                     QApplication::primaryScreen()->grabWindow(0).save(out);
@@ -262,11 +264,12 @@ int main(int argc, char** argv) {
          }},
         {"moveto-long",
          [&] {
-             QTreeWidget tree;
+             Vault vault;
+             platform::VaultItemModel model(vault, platform::VaultItemModel::Renamed::StaysPut);
              for (int i = 0; i < 12; ++i) {
-                 new QTreeWidgetItem(&tree, QStringList{Widest(kDescCharLen)});
+                 model.InsertCategory(Widest(kDescCharLen), 3);
              }
-             MoveToDlg dialog(tree, images, [](const QTreeWidgetItem*) { return 3; });
+             MoveToDlg dialog(model, {}, images);
              dialog.exec(&frame);
          }},
         {"fields-long",
@@ -289,17 +292,16 @@ int main(int argc, char** argv) {
          }},
         {"moveto",
          [&] {
-             QTreeWidget tree;
+             Vault vault;
+             platform::VaultItemModel model(vault, platform::VaultItemModel::Renamed::StaysPut);
              const char* names[] = {"Banking", "Cards", "General", "Web sites"};
-             std::map<const QTreeWidgetItem*, int> icons;
              int icon = 3;
              for (const char* name : names) {
-                 auto* node = new QTreeWidgetItem(&tree, QStringList{QString::fromUtf8(name)});
-                 icons[node] = icon++;
+                 model.InsertCategory(QString::fromUtf8(name), icon++);
              }
-             tree.setCurrentItem(new QTreeWidgetItem(tree.topLevelItem(1), QStringList{"Visa"}));
-             MoveToDlg dialog(tree, images,
-                              [&icons](const QTreeWidgetItem* node) { return icons.at(node); });
+             const QModelIndex visa = model.InsertItem(
+                 model.CategoryIndex(1), QStringLiteral("Visa"), std::make_shared<DataItem>());
+             MoveToDlg dialog(model, visa, images);
              dialog.exec(&frame);
          }},
         {"fields",

@@ -74,16 +74,18 @@ protected:
     // "Category/Item" of every item on screen, and "Category+" for an expanded category.
     QStringList Shown() const {
         QStringList shown;
-        for (int c = 0; c < Tree().topLevelItemCount(); ++c) {
-            const QTreeWidgetItem* category = Tree().topLevelItem(c);
-            if (category->isHidden()) {
+        const platform::VaultItemModel& model = Model();
+        for (int c = 0; c < model.rowCount(); ++c) {
+            const QModelIndex category = model.index(c, 0);
+            if (!Tree().IsShown(category)) {
                 continue;
             }
-            shown.append(category->text(0) +
-                         (category->isExpanded() ? QStringLiteral("+") : QString()));
-            for (int i = 0; i < category->childCount(); ++i) {
-                if (!category->child(i)->isHidden()) {
-                    shown.append(category->text(0) + u'/' + category->child(i)->text(0));
+            const QString name = category.data().toString();
+            shown.append(name + (Tree().IsExpanded(category) ? QStringLiteral("+") : QString()));
+            for (int i = 0; i < model.rowCount(category); ++i) {
+                const QModelIndex item = model.index(i, 0, category);
+                if (Tree().IsShown(item)) {
+                    shown.append(name + u'/' + item.data().toString());
                 }
             }
         }
@@ -146,7 +148,7 @@ TEST_F(FindAndCopyTest, EnterSelectsTheFirstMatchAndAHiddenSelectionIsDropped) {
     Tree().Select(Node("Web", "Mail"));
     Find(QStringLiteral("4111"));
     // What is not shown is not acted on.
-    EXPECT_EQ(Tree().Selection(), nullptr);
+    EXPECT_FALSE(Tree().Selection().isValid());
     EXPECT_TRUE(View().Pane()->Lines().isEmpty());
     QTest::keyClick(Box(), Qt::Key_Return);
     EXPECT_EQ(Tree().Selection(), Node("Cards", "Amex"));
@@ -174,7 +176,7 @@ TEST_F(FindAndCopyTest, ACategoryCountsTheItemsFindShows) {
 
 TEST_F(FindAndCopyTest, EscapeAndTheCloseButtonEndTheSearchAndPutTheViewBack) {
     Tree().collapseAll();
-    Node("Cards")->setExpanded(true);
+    Tree().SetExpanded(Node("Cards"), true);
     Tree().Select(Node("Cards", "Visa"));
     const QStringList before = Shown();
 
@@ -207,7 +209,7 @@ TEST_F(FindAndCopyTest, AddingWhileSearchingEndsTheSearchSoTheNewItemIsSeen) {
         ClickButton(dialog, QStringLiteral("ok"));
     });
     RunCommand(Command::NewItem);
-    ASSERT_NE(Node("Cards", "Diners"), nullptr);
+    ASSERT_TRUE(Node("Cards", "Diners").isValid());
     EXPECT_FALSE(View().IsFinding());
     EXPECT_EQ(Tree().Selection(), Node("Cards", "Diners"));
     EXPECT_EQ(Shown().filter(QStringLiteral("/")).size(), 5);

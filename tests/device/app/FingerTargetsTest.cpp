@@ -95,9 +95,9 @@ TEST_P(FingerTargetsTest, EveryTargetIsAFingertipTall) {
         }
     }
     Tree().expandAll();
-    ExpectTall(QStringLiteral("tree row"), Tree().visualItemRect(Tree().topLevelItem(0)).height());
+    ExpectTall(QStringLiteral("tree row"), Tree().NodeRect(Model().CategoryIndex(0)).height());
 
-    Tree().Select(Tree().topLevelItem(0)->child(0));
+    Tree().Select(Model().ItemIndex(0, 0));
     const DetailPane& pane = *frame->View()->Pane();
     for (int field = 0; field < 2; ++field) {
         int rows = 0;

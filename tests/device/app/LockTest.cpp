@@ -76,7 +76,7 @@ TEST_F(LockTest, InactivityLocksSavesFirstAndTheRightPasswordShowsTheVaultAgain)
     boxes.queueAnswer(QMessageBox::Yes);
     Tree().Select(Node("Web", "Mail"));
     frame->OnCommand(Command::Delete);
-    ASSERT_EQ(Node("Web")->childCount(), 0);
+    ASSERT_EQ(Model().rowCount(Node("Web")), 0);
 
     AtPrompt seen;
     driver.Then(Prompt(QStringLiteral("pw"), seen));

@@ -28,11 +28,10 @@ platform::MessageBoxRequest ErrorBox(const QString& text) {
             QMessageBox::NoButton};
 }
 
-QStringList Labels(const QTreeWidgetItem* parent, const QTreeWidget& tree) {
+QStringList Labels(const QModelIndex& parent, const QAbstractItemModel& model) {
     QStringList labels;
-    const int count = parent ? parent->childCount() : tree.topLevelItemCount();
-    for (int i = 0; i < count; ++i) {
-        labels.append((parent ? parent->child(i) : tree.topLevelItem(i))->text(0));
+    for (int i = 0; i < model.rowCount(parent); ++i) {
+        labels.append(model.index(i, 0, parent).data().toString());
     }
     return labels;
 }
@@ -59,11 +58,11 @@ TEST_F(MainScreenTest, AFirstStartCreatesGeneralAndWritesTheFileOnlyAtTheClose) 
     EXPECT_EQ(driver.Seen(), QStringList{QStringLiteral("ChgPwdDlg")});
 
     CategoryTree* tree = frame->View()->Tree();
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
-    QTreeWidgetItem* general = tree->topLevelItem(0);
-    EXPECT_EQ(general->text(0), QStringLiteral("General"));
-    EXPECT_EQ(CategoryTree::Icon(general), 0);
-    EXPECT_FALSE(general->icon(0).isNull());
+    ASSERT_EQ(Model().rowCount(), 1);
+    const QModelIndex general = Model().CategoryIndex(0);
+    EXPECT_EQ(general.data().toString(), QStringLiteral("General"));
+    EXPECT_EQ(Icon(general), 0);
+    EXPECT_FALSE(general.data(Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_EQ(tree->Selection(), general);
     EXPECT_EQ(frame->View()->Pane()->Lines(), QStringList{QStringLiteral("Number of Items: 0")});
     EXPECT_FALSE(std::filesystem::exists(DataFile()));
@@ -129,16 +128,16 @@ TEST_F(MainScreenTest, UnlocksOnALaterAttemptAndShowsTheVaultSortedAsAPersonExpe
     EXPECT_EQ(boxes.shown()[0], ErrorBox(kWrongPassword));
 
     const CategoryTree& tree = *frame->View()->Tree();
-    EXPECT_EQ(Labels(nullptr, tree),
+    EXPECT_EQ(Labels({}, Model()),
               (QStringList{QStringLiteral("\u00c4pfel"), QStringLiteral("banking"),
                            QStringLiteral("Cards"), QStringLiteral("zeta")}));
-    const QStringList items = Labels(tree.topLevelItem(2), tree);
+    const QStringList items = Labels(Model().CategoryIndex(2), Model());
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0], QStringLiteral("Alpha"));
     EXPECT_EQ(items[1].toLower(), QStringLiteral("beta"));
     EXPECT_EQ(items[2].toLower(), QStringLiteral("beta"));
     EXPECT_EQ(items[3], QStringLiteral("gamma"));
-    EXPECT_EQ(tree.Selection(), tree.topLevelItem(0));
+    EXPECT_EQ(tree.Selection(), Model().CategoryIndex(0));
     EXPECT_EQ(frame->View()->Pane()->Lines(), QStringList{QStringLiteral("Number of Items: 0")});
 }
 
@@ -152,7 +151,7 @@ TEST_F(MainScreenTest, ThreeWrongPasswordsCloseTheProgramAndLeaveTheFileAsItWas)
     EXPECT_FALSE(Open());
     EXPECT_TRUE(Closed());
     EXPECT_EQ(boxes.shown(), std::vector<platform::MessageBoxRequest>(3, ErrorBox(kWrongPassword)));
-    EXPECT_EQ(frame->View()->Tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(Model().rowCount(), 0);
     frame.reset();
     EXPECT_EQ(cofrix::test::ReadFile(DataFile()), before);
     EXPECT_FALSE(std::filesystem::exists(documents / "CXData3.bak"));
@@ -218,9 +217,8 @@ TEST_F(MainScreenTest, AFailedLoadShowsItsErrorAndWhatWasReadButNeverWritesTheFi
         << boxes.shown()[0].text.toStdString();
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Read only: nothing is saved.")));
     EXPECT_EQ(boxes.shown()[0].icon, QMessageBox::Critical);
-    const CategoryTree& tree = *frame->View()->Tree();
-    ASSERT_EQ(tree.topLevelItemCount(), 1);
-    EXPECT_EQ(Labels(tree.topLevelItem(0), tree), QStringList{QStringLiteral("Mail")});
+    ASSERT_EQ(Model().rowCount(), 1);
+    EXPECT_EQ(Labels(Model().CategoryIndex(0), Model()), QStringList{QStringLiteral("Mail")});
 
     Close();
     frame.reset();
@@ -283,7 +281,7 @@ TEST_F(MainScreenTest, AnOlderFileUnlocksThroughItsCheckBlock) {
     driver.Then(EnterPassword(QStringLiteral("fuzz")));
     ASSERT_TRUE(Open());
     EXPECT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(frame->View()->Tree()->topLevelItemCount(), 2);
+    EXPECT_EQ(Model().rowCount(), 2);
 }
 
 TEST_F(MainScreenTest, ThePaneShowsTheSelectedNodeAsThePersonClicksThroughTheTree) {
@@ -300,30 +298,30 @@ TEST_F(MainScreenTest, ThePaneShowsTheSelectedNodeAsThePersonClicksThroughTheTre
     MainView& view = *frame->View();
     CategoryTree& tree = *view.Tree();
     DetailPane& pane = *view.Pane();
-    QTreeWidgetItem* accounts = tree.topLevelItem(0);
+    const QModelIndex accounts = Model().CategoryIndex(0);
     EXPECT_EQ(pane.Lines(), QStringList{QStringLiteral("Number of Items: 3")});
     tree.expandAll();
 
-    auto click = [&tree](QTreeWidgetItem* node) {
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(node).center());
+    auto click = [&tree](const QModelIndex& node) {
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.NodeRect(node).center());
     };
-    click(accounts->child(1));  // "Mail", Login Info with default labels
+    click(Model().index(1, 0, accounts));  // "Mail", Login Info with default labels
     EXPECT_EQ(pane.Lines(),
               (QStringList{"User ID: alice", "Password: ****************", "Valid Until: 01/2030",
                            "Info 4: ", "Web: mail.example.org", "Info 6: ", "Service: helpdesk"}));
     pane.ShowPasswords(true);
     EXPECT_EQ(pane.Lines()[1], QStringLiteral("Password: s3cret"));
 
-    click(accounts->child(0));  // "Bank", Account Info with the user's labels, empty secret
+    click(Model().index(0, 0, accounts));  // "Bank", Account Info with the user's labels, empty secret
     EXPECT_EQ(pane.Lines(), (QStringList{"Konto DE12", "Geheim ", "Seit 2001", "Limit 500", "Netz ",
                                          "Mehr ", "Hotline 0800"}));
     pane.ShowPasswords(false);
     EXPECT_EQ(pane.Lines()[1], QStringLiteral("Geheim ****************"));
 
-    click(accounts->child(2));  // an unknown type is labelled as General Info
+    click(Model().index(2, 0, accounts));  // an unknown type is labelled as General Info
     EXPECT_EQ(pane.Lines()[0], QStringLiteral("Info 1: one"));
 
-    click(tree.topLevelItem(1));
+    click(Model().CategoryIndex(1));
     EXPECT_EQ(pane.Lines(), QStringList{QStringLiteral("Number of Items: 0")});
     tree.clearSelection();
     EXPECT_TRUE(pane.Lines().isEmpty());
@@ -342,7 +340,7 @@ TEST_F(MainScreenTest, ALongLineIsCutToTheWidthKeepingTheValuesStartAndATapShows
     CategoryTree& tree = *frame->View()->Tree();
     DetailPane& pane = *frame->View()->Pane();
     tree.expandAll();
-    tree.Select(tree.topLevelItem(0)->child(0));
+    tree.Select(Model().ItemIndex(0, 0));
 
     const QStringList drawn = pane.DrawnLines();
     const QFontMetrics metrics(pane.font());
@@ -371,7 +369,7 @@ TEST_F(MainScreenTest, ALongLineIsCutToTheWidthKeepingTheValuesStartAndATapShows
               QStringLiteral("<p>%1<br>%2</p>")
                   .arg(QString::fromStdU16String(label), QString::fromStdU16String(value)));
     // Another selection takes the whole line away.
-    tree.Select(tree.topLevelItem(0));
+    tree.Select(Model().CategoryIndex(0));
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
 }
 
@@ -386,27 +384,32 @@ TEST_F(MainScreenTest, IconNumbersBeyond33ShowAPlaceholderAtTheItemIndent) {
     ASSERT_TRUE(Open());
     CategoryTree& tree = *frame->View()->Tree();
     tree.expandAll();
-    const QTreeWidgetItem* far = tree.topLevelItem(0);
-    const QTreeWidgetItem* icons = tree.topLevelItem(1);
-    ASSERT_EQ(icons->text(0), QStringLiteral("Icons"));
-    const QImage placeholder = far->icon(0).pixmap(16, 16).toImage();
+    const platform::VaultItemModel& model = Model();
+    const QModelIndex far = model.CategoryIndex(0);
+    const QModelIndex icons = model.CategoryIndex(1);
+    const auto child = [&model](const QModelIndex& parent, int row) {
+        return model.index(row, 0, parent);
+    };
+    const auto picture = [](const QModelIndex& node) {
+        return node.data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+    };
+    ASSERT_EQ(icons.data().toString(), QStringLiteral("Icons"));
+    const QImage placeholder = picture(far);
     EXPECT_FALSE(placeholder.isNull());
-    EXPECT_EQ(far->child(0)->icon(0).pixmap(16, 16).toImage(), placeholder);
-    EXPECT_EQ(icons->child(2)->icon(0).pixmap(16, 16).toImage(), placeholder);
-    EXPECT_NE(icons->child(1)->icon(0).pixmap(16, 16).toImage(), placeholder);
+    EXPECT_EQ(picture(child(far, 0)), placeholder);
+    EXPECT_EQ(picture(child(icons, 2)), placeholder);
+    EXPECT_NE(picture(child(icons, 1)), placeholder);
     // Every row has one height, whatever the first node's icon, and tall enough to tap.
-    const int height = tree.visualItemRect(far).height();
+    const int height = tree.NodeRect(far).height();
     EXPECT_GE(height, 20);
-    for (const QTreeWidgetItem* node : std::initializer_list<const QTreeWidgetItem*>{
-             far->child(0), icons, icons->child(0), icons->child(2)}) {
-        EXPECT_EQ(tree.visualItemRect(node).height(), height);
+    for (const QModelIndex& node : {child(far, 0), icons, child(icons, 0), child(icons, 2)}) {
+        EXPECT_EQ(tree.NodeRect(node).height(), height);
     }
     // A placeholder's label starts where the other items' labels start.
-    EXPECT_EQ(tree.visualItemRect(far->child(0)).left(),
-              tree.visualItemRect(icons->child(0)).left());
+    EXPECT_EQ(tree.NodeRect(child(far, 0)).left(), tree.NodeRect(child(icons, 0)).left());
     // The number itself is kept and written back.
-    EXPECT_EQ(CategoryTree::Icon(far->child(0)), 45);
-    EXPECT_EQ(tree.CategoryIcon(0), 40);
+    EXPECT_EQ(Icon(child(far, 0)), 45);
+    EXPECT_EQ(model.CategoryIcon(0), 40);
 }
 
 TEST_F(MainScreenTest, ThePaneIsAGradientUnderAFrameLineWithTheSplitAtSixtyPercent) {
@@ -446,8 +449,8 @@ TEST_F(MainScreenTest, TheTreeRefusesEditingAndDragging) {
     const CategoryTree& tree = *frame->View()->Tree();
     EXPECT_EQ(tree.editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(tree.dragDropMode(), QAbstractItemView::NoDragDrop);
-    EXPECT_FALSE(tree.topLevelItem(0)->flags() & Qt::ItemIsEditable);
-    EXPECT_FALSE(tree.topLevelItem(0)->flags() & Qt::ItemIsDragEnabled);
+    EXPECT_FALSE(tree.model()->flags(tree.model()->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(tree.model()->flags(tree.model()->index(0, 0)) & Qt::ItemIsDragEnabled);
     EXPECT_FALSE(tree.isSortingEnabled());
 }
 

@@ -166,17 +166,17 @@ TEST_F(MergeTest, AChangeDeliveredElsewhereShowsOnceSettledAndTheLockSaveKeepsBo
         ClickButton(dialog, QStringLiteral("ok"));
     });
     RunCommand(Command::NewCategory);
-    ASSERT_NE(Node("Ours"), nullptr);
-    Node("Web")->setExpanded(true);
-    QTreeWidgetItem* mail = Node("Web", "Mail");
+    ASSERT_TRUE(Node("Ours").isValid());
+    Tree().SetExpanded(Node("Web"), true);
+    const QPersistentModelIndex mail = Node("Web", "Mail");
     Tree().Select(mail);
 
     const Bytes delivered = Deliver(u"Web", u"Forum");
     Settle();
 
-    ASSERT_NE(Node("Web", "Forum"), nullptr);
+    ASSERT_TRUE(Node("Web", "Forum").isValid());
     EXPECT_EQ(Tree().Selection(), mail);
-    EXPECT_TRUE(Node("Web")->isExpanded());
+    EXPECT_TRUE(Tree().IsExpanded(Node("Web")));
     EXPECT_TRUE(frame->View()->Pane()->Lines().first().endsWith(QStringLiteral(" alice")));
     EXPECT_TRUE(boxes.shown().empty());
     // A refresh writes nothing: the lock and the close stay the save points.
@@ -211,17 +211,17 @@ TEST_F(MergeTest, AfterAMergeNotMergedCopiesTheVaultHoldsAreOfferedAndYesRemoves
     ASSERT_EQ(boxes.shown().size(), 1U);
     EXPECT_EQ(boxes.shown()[0].text, texts::HeldCopiesFound(1));
     EXPECT_TRUE(fs::exists(more));
-    EXPECT_EQ(Node("Bank", "Savings"), nullptr);
+    EXPECT_FALSE(Node("Bank", "Savings").isValid());
 }
 
 TEST_F(MergeTest, AChangeArrivingWhileTheEditorIsOpenIsMergedAfterItClosesWithNothingLost) {
-    QTreeWidgetItem* mail = Node("Web", "Mail");
+    const QPersistentModelIndex mail = Node("Web", "Mail");
     Tree().Select(mail);
     bool mergedWhileOpen = true;
     driver.Then([&](QWidget* dialog) {
         Deliver(u"Web", u"Forum");
         Settle();
-        mergedWhileOpen = Node("Web", "Forum") != nullptr;
+        mergedWhileOpen = Node("Web", "Forum").isValid();
         auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("box1006"));
         box->setText(QStringLiteral("Webmail"));
         ClickButton(dialog, QStringLiteral("ok"));
@@ -229,7 +229,7 @@ TEST_F(MergeTest, AChangeArrivingWhileTheEditorIsOpenIsMergedAfterItClosesWithNo
     RunCommand(Command::Modify);
     EXPECT_FALSE(mergedWhileOpen);
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Node("Web", "Forum") != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Node("Web", "Forum").isValid(); }, 5000));
     EXPECT_EQ(Node("Web", "Webmail"), mail);
     EXPECT_EQ(Tree().Selection(), mail);
 
@@ -248,37 +248,37 @@ TEST_F(MergeTest, ACategoryRenamedElsewhereKeepsTheSelectionOnWhatItHeld) {
     };
     for (const Case& c : {Case{"Web", "Internet", "Mail"}, Case{"Internet", "Online", ""}}) {
         SCOPED_TRACE(c.to);
-        Node(c.from)->setExpanded(true);
+        Tree().SetExpanded(Node(c.from), true);
         Tree().Select(Node(c.from, c.selected));
 
         DeliverRenamed(QString::fromLatin1(c.from).toStdU16String(),
                        QString::fromLatin1(c.to).toStdU16String());
         Settle();
 
-        ASSERT_NE(Node(c.to), nullptr);
-        EXPECT_EQ(Node(c.from), nullptr);
+        ASSERT_TRUE(Node(c.to).isValid());
+        EXPECT_FALSE(Node(c.from).isValid());
         EXPECT_EQ(Tree().Selection(), Node(c.to, c.selected));
-        EXPECT_TRUE(Node(c.to)->isExpanded());
+        EXPECT_TRUE(Tree().IsExpanded(Node(c.to)));
     }
 }
 
 TEST_F(MergeTest, AChangeArrivingWhileLockedIsMergedOnceUnlocked) {
-    Node("Web")->setExpanded(true);
+    Tree().SetExpanded(Node("Web"), true);
     Tree().Select(Node("Web", "Mail"));
     bool mergedWhileLocked = true;
     driver.Then([&](QWidget* dialog) {
         Deliver(u"Bank", u"Savings");
         DeliverRenamed(u"Web", u"Internet");
         Settle();
-        mergedWhileLocked = Node("Bank", "Savings") != nullptr;
+        mergedWhileLocked = Node("Bank", "Savings").isValid();
         EnterPassword(QStringLiteral("pw"))(dialog);
     });
     RunCommand(Command::Lock);
     EXPECT_FALSE(mergedWhileLocked);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Node("Bank", "Savings") != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Node("Bank", "Savings").isValid(); }, 5000));
     // The item selected before the lock went with its renamed category; it stays selected.
     EXPECT_EQ(Tree().Selection(), Node("Internet", "Mail"));
-    EXPECT_TRUE(Node("Internet")->isExpanded());
+    EXPECT_TRUE(Tree().IsExpanded(Node("Internet")));
 }
 
 TEST_F(MergeTest, AFileWithAnotherPasswordMergesWithThatPasswordWhichTheVaultThenTakes) {
@@ -292,7 +292,7 @@ TEST_F(MergeTest, AFileWithAnotherPasswordMergesWithThatPasswordWhichTheVaultThe
     DeliverWithPassword(u"new");
     Settle();
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Node("Bank", "Savings") != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Node("Bank", "Savings").isValid(); }, 5000));
     EXPECT_EQ(prompt, texts::OtherFilePassword());
     ASSERT_EQ(boxes.shown().size(), 1U);
     EXPECT_EQ(boxes.shown()[0].text, LoadDeviceString(ids::kWrongPassword));
@@ -322,7 +322,7 @@ TEST_F(MergeTest, CancellingTheOtherPasswordLeavesTheirFileAndWritesOursBesideIt
     EXPECT_EQ(cofrix::test::ReadFile(DataFile()), theirs);
     const Contents ours{{u"Bank", {}}, {u"Ours", {}}, {u"Web", {u"Mail"}}};
     EXPECT_EQ(ReadBack(*copy, u"pw"), ours);
-    EXPECT_EQ(Node("Bank", "Savings"), nullptr);
+    EXPECT_FALSE(Node("Bank", "Savings").isValid());
 
     // Writing the copy touched the folder; the same file is not asked about again.
     Settle();
@@ -343,8 +343,8 @@ TEST_F(MergeTest, AConflictCopyIsOfferedOnceAndYesMergesSavesAndRemovesIt) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return boxes.shown().size() >= 2; }, 5000));
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("101500-AAAAAAA")));
     EXPECT_TRUE(boxes.shown()[1].text.contains(QStringLiteral("101600-BBBBBBB")));
-    ASSERT_NE(Node("Web", "Forum"), nullptr);
-    EXPECT_EQ(Node("Bank", "Savings"), nullptr);
+    ASSERT_TRUE(Node("Web", "Forum").isValid());
+    EXPECT_FALSE(Node("Bank", "Savings").isValid());
     EXPECT_FALSE(fs::exists(merged));
     EXPECT_TRUE(fs::exists(kept));
     const Contents expected{{u"Bank", {}}, {u"Web", {u"Forum", u"Mail"}}};
@@ -372,7 +372,7 @@ TEST_F(MergeTest, ACopyUnderAnotherPasswordIsNamedAndThePasswordChosenStays) {
     Settle();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fs::exists(copy); }, 5000));
-    EXPECT_NE(Node("Bank", "Savings"), nullptr);
+    EXPECT_TRUE(Node("Bank", "Savings").isValid());
     EXPECT_EQ(prompt, texts::CopyPassword(name));
     ASSERT_EQ(boxes.shown().size(), 3U);
     EXPECT_EQ(boxes.shown()[1].text, texts::ChooseCopyPassword(name));
@@ -442,7 +442,7 @@ TEST_F(MergeTest, AMergeThatWouldDeleteMostOfTheVaultAsksAndNoKeepsEverything) {
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.shown().empty(); }, 5000));
     EXPECT_EQ(boxes.shown()[0].text, texts::ConfirmRemovals(2, 3));
-    ASSERT_NE(Node("Web", "Mail"), nullptr);
+    ASSERT_TRUE(Node("Web", "Mail").isValid());
     driver.Then(EnterPassword(QStringLiteral("pw")));
     RunCommand(Command::Lock);
     const Contents ours{{u"Bank", {}}, {u"Web", {u"Forum", u"Mail", u"Shop"}}};

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "device/app/CategoryTree.h"
 #include "device/store/DeviceStore.h"
 #include "device/store/ItemRecord.h"
+#include "platform/NameOrder.h"
+#include "vault/Vault.h"
 
 namespace cofrix::device {
 namespace {
@@ -17,12 +18,12 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(from.InitCrypto(u"old"));
         std::u16string_view names[] = {u"Mail", u"Bank"};
-        QTreeWidgetItem* category = tree.InsertNode(nullptr, QStringLiteral("Web"), 0, nullptr);
+        Vault::Category& category = tree.InsertCategory(u"Web", 0);
         for (std::u16string_view name : names) {
-            auto record = std::make_unique<ItemRecord>();
-            ASSERT_TRUE(from.EncryptString(name, kDescLen, record->mDesc.data()));
-            tree.InsertNode(category, QString::fromStdU16String(std::u16string(name)), 0,
-                            std::move(record));
+            ItemRecord record;
+            ASSERT_TRUE(from.EncryptString(name, kDescLen, record.mDesc.data()));
+            tree.InsertItem(category, std::make_shared<DataItem>(std::move(record)),
+                            std::u16string(name));
         }
     }
 
@@ -31,7 +32,7 @@ protected:
         return store.DecryptString(record.desc.data(), record.desc.size());
     }
 
-    CategoryTree tree;
+    Vault tree{platform::NameOrder()};
     DeviceStore from{std::filesystem::path(), std::filesystem::path()};
 };
 

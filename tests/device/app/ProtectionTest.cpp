@@ -119,7 +119,7 @@ TEST_F(ProtectionTest, AFirstStartWritesAProtectedVaultThatOpensAgain) {
     ASSERT_TRUE(OpenWith(QStringLiteral("2580")));
     EXPECT_EQ(driver.Seen(),
               (QStringList{QStringLiteral("ChgPwdDlg"), QStringLiteral("UnlockDlg")}));
-    EXPECT_NE(Node("General"), nullptr);
+    EXPECT_TRUE(Node("General").isValid());
 }
 
 TEST(Protection, TheOfferOfAnOldVaultProtectsItDeclinesItOrIsNotAskedAgain) {
@@ -198,7 +198,7 @@ TEST_F(ProtectionTest, AWrongPasswordOnAProtectedVaultCountsAsATry) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, LoadDeviceString(ids::kWrongPassword));
     EXPECT_TRUE(frame->View()->Store().IsProtected());
-    EXPECT_NE(Node("Web", "Mail"), nullptr);
+    EXPECT_TRUE(Node("Web", "Mail").isValid());
 }
 
 TEST_F(ProtectionTest, AProtectedFileThatDoesNotAuthenticateShowsWhyAndNothingOfIt) {
@@ -214,7 +214,7 @@ TEST_F(ProtectionTest, AProtectedFileThatDoesNotAuthenticateShowsWhyAndNothingOf
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("changed or damaged")))
         << boxes.shown()[0].text.toStdString();
     EXPECT_TRUE(frame->View()->IsReadOnly());
-    EXPECT_EQ(Tree().topLevelItemCount(), 0);
+    EXPECT_EQ(Model().rowCount(), 0);
     Close();
     frame.reset();
     EXPECT_EQ(ReadFile(DataFile()), content);
@@ -280,7 +280,7 @@ TEST(Protection, TheLockLetsGoOfTheKeysOnceSavedAndTheUnlockDerivesThemAgain) {
                     5000));
                 run.clock.advance(std::chrono::seconds(1));
                 QCoreApplication::processEvents();
-                EXPECT_EQ(run.Node("Bank"), nullptr);
+                EXPECT_FALSE(run.Node("Bank").isValid());
             }
             DeviceAppFixture::EnterPassword(QStringLiteral("nope"))(dialog);
         });
@@ -291,13 +291,13 @@ TEST(Protection, TheLockLetsGoOfTheKeysOnceSavedAndTheUnlockDerivesThemAgain) {
         EXPECT_EQ(run.boxes.shown().back().text, LoadDeviceString(ids::kWrongPassword));
         EXPECT_TRUE(store.IsKeyed());
         EXPECT_TRUE(store.IsProtected());
-        const ItemRecord* mail = CategoryTree::Record(run.Node("Web", "Mail"));
+        const std::shared_ptr<DataItem> mail = run.Record(run.Node("Web", "Mail"));
         ASSERT_NE(mail, nullptr);
-        EXPECT_EQ(run.Decrypt(mail->mInfo[1].data(), kInfoLen), QStringLiteral("s3cret"));
+        EXPECT_EQ(run.Decrypt(mail->Info(2)->data(), kInfoLen), QStringLiteral("s3cret"));
         EXPECT_EQ(run.frame->View()->Pane()->Lines()[1], QStringLiteral("Password: s3cret"));
         if (!saveFails) {
             // What arrived while locked is merged once the keys are back.
-            ASSERT_TRUE(QTest::qWaitFor([&run] { return run.Node("Bank") != nullptr; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&run] { return run.Node("Bank").isValid(); }, 5000));
         }
         if (saveFails) {
             fs::remove(run.DataFile());

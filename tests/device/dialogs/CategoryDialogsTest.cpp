@@ -4,7 +4,6 @@
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <map>
@@ -19,6 +18,7 @@
 #include "device/dialogs/MoveToDlg.h"
 #include "device/shell/DeviceStrings.h"
 #include "device/shell/TouchMetrics.h"
+#include "platform/VaultItemModel.h"
 #include "resources/TreeIcons.h"
 #include "support/ModalDriver.h"
 
@@ -93,29 +93,26 @@ TEST(CateDlg, TheNameBoxHoldsSixtyFourCharacters) {
 // Categories with their icons, and an item in the first.
 class MoveToDlgTest : public ::testing::Test {
 protected:
-    QTreeWidgetItem* AddCategory(const QString& name, int icon) {
-        auto* node = new QTreeWidgetItem(&tree, QStringList{name});
-        icons[node] = icon;
-        return node;
+    QModelIndex AddCategory(const QString& name, int icon) {
+        return model.InsertCategory(name, icon);
     }
-
-    MoveToDlg::IconOf IconOf() {
-        return [this](const QTreeWidgetItem* node) { return icons.at(node); };
+    QModelIndex AddItem(const QModelIndex& category, const QString& name) {
+        return model.InsertItem(category, name, std::make_shared<DataItem>());
     }
 
     ImageList images = MakeTreeImageList();
-    QTreeWidget tree;
-    std::map<const QTreeWidgetItem*, int> icons;
+    // In the order added.
+    Vault vault;
+    platform::VaultItemModel model{vault, platform::VaultItemModel::Renamed::StaysPut};
 };
 
 TEST_F(MoveToDlgTest, ListsEveryOtherCategoryInTreeOrderAndReturnsTheChosenOne) {
-    QTreeWidgetItem* home = AddCategory(QStringLiteral("Cards"), 3);
-    QTreeWidgetItem* banking = AddCategory(QStringLiteral("Banking"), 5);
-    QTreeWidgetItem* web = AddCategory(QStringLiteral("Web"), 7);
-    auto* item = new QTreeWidgetItem(home, QStringList{QStringLiteral("Visa")});
-    tree.setCurrentItem(item);
+    const QModelIndex home = AddCategory(QStringLiteral("Cards"), 3);
+    const QModelIndex banking = AddCategory(QStringLiteral("Banking"), 5);
+    const QModelIndex web = AddCategory(QStringLiteral("Web"), 7);
+    const QModelIndex item = AddItem(home, QStringLiteral("Visa"));
 
-    MoveToDlg dialog(tree, images, IconOf());
+    MoveToDlg dialog(model, item, images);
     ModalDriver driver;
     QStringList rows;
     bool iconsShown = true;
@@ -137,11 +134,10 @@ TEST_F(MoveToDlgTest, ListsEveryOtherCategoryInTreeOrderAndReturnsTheChosenOne) 
 }
 
 TEST_F(MoveToDlgTest, ADesktopOnlyPictureGetsThePlaceholderAndRowsMatchTheTree) {
-    QTreeWidgetItem* home = AddCategory(QStringLiteral("Cards"), 3);
+    const QModelIndex home = AddCategory(QStringLiteral("Cards"), 3);
     AddCategory(QStringLiteral("Desktop only"), TreeIcons::DeviceCount + 4);
     AddCategory(QStringLiteral("Web"), 7);
-    tree.setCurrentItem(new QTreeWidgetItem(home, QStringList{QStringLiteral("Visa")}));
-    MoveToDlg dialog(tree, images, IconOf());
+    MoveToDlg dialog(model, AddItem(home, QStringLiteral("Visa")), images);
     ModalDriver driver;
     QList<int> heights;
     bool iconsShown = true;
@@ -164,10 +160,9 @@ TEST_F(MoveToDlgTest, ADesktopOnlyPictureGetsThePlaceholderAndRowsMatchTheTree) 
 }
 
 TEST_F(MoveToDlgTest, OkWithoutTappingARowChoosesNothing) {
-    QTreeWidgetItem* home = AddCategory(QStringLiteral("Cards"), 3);
+    const QModelIndex home = AddCategory(QStringLiteral("Cards"), 3);
     AddCategory(QStringLiteral("Banking"), 5);
-    tree.setCurrentItem(new QTreeWidgetItem(home, QStringList{QStringLiteral("Visa")}));
-    MoveToDlg dialog(tree, images, IconOf());
+    MoveToDlg dialog(model, AddItem(home, QStringLiteral("Visa")), images);
     ModalDriver driver;
     int selectedRows = -1;
     driver.Then([&](QWidget* d) {
@@ -176,14 +171,14 @@ TEST_F(MoveToDlgTest, OkWithoutTappingARowChoosesNothing) {
     });
     EXPECT_EQ(dialog.exec(nullptr), QDialog::Accepted);
     EXPECT_EQ(selectedRows, 0);
-    EXPECT_EQ(dialog.Chosen(), nullptr);
+    EXPECT_FALSE(dialog.Chosen().isValid());
 }
 
 TEST_F(MoveToDlgTest, TheOnlyCategoryLeavesNothingToChooseAndCancelIsReported) {
-    QTreeWidgetItem* only = AddCategory(QStringLiteral("General"), 0);
-    tree.setCurrentItem(new QTreeWidgetItem(only, QStringList{QStringLiteral("Item")}));
+    const QModelIndex only = AddCategory(QStringLiteral("General"), 0);
+    const QModelIndex item = AddItem(only, QStringLiteral("Item"));
     for (const bool confirm : {true, false}) {
-        MoveToDlg dialog(tree, images, IconOf());
+        MoveToDlg dialog(model, item, images);
         ModalDriver driver;
         int rows = -1;
         driver.Then([&](QWidget* d) {
@@ -192,7 +187,7 @@ TEST_F(MoveToDlgTest, TheOnlyCategoryLeavesNothingToChooseAndCancelIsReported) {
         });
         EXPECT_EQ(dialog.exec(nullptr), confirm ? QDialog::Accepted : QDialog::Rejected);
         EXPECT_EQ(rows, 0);
-        EXPECT_EQ(dialog.Chosen(), nullptr);
+        EXPECT_FALSE(dialog.Chosen().isValid());
     }
 }
 

@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -26,6 +25,7 @@
 #include "device/dialogs/FieldNameDlg.h"
 #include "device/dialogs/ItemSheet.h"
 #include "device/dialogs/MoveToDlg.h"
+#include "platform/VaultItemModel.h"
 #include "device/dialogs/OptionDlg.h"
 #include "device/dialogs/ProtectOfferDlg.h"
 #include "device/dialogs/UnlockDlg.h"
@@ -164,11 +164,14 @@ TEST_F(DialogFit, EveryDialogKeepsItsControlsInsideTheScreenWithTheLongestTexts)
     info.fill(Widest(kInfoCharLen));
     const auto item = vault.Record(Widest(kDescCharLen), info, Widest(kNoteCharLen), 3, 8);
 
-    QTreeWidget tree;
+    Vault tree;
+    platform::VaultItemModel model(tree, platform::VaultItemModel::Renamed::StaysPut);
+    QModelIndex selected;
     for (int i = 0; i < 20; ++i) {
-        auto* category = new QTreeWidgetItem(&tree, QStringList{Widest(kDescCharLen)});
+        const QModelIndex category = model.InsertCategory(Widest(kDescCharLen), 3);
         if (i == 0) {
-            tree.setCurrentItem(new QTreeWidgetItem(category, QStringList{Widest(kDescCharLen)}));
+            selected = model.InsertItem(category, Widest(kDescCharLen),
+                                        std::make_shared<DataItem>());
         }
     }
     DeviceSettings settings;
@@ -199,8 +202,7 @@ TEST_F(DialogFit, EveryDialogKeepsItsControlsInsideTheScreenWithTheLongestTexts)
          }},
         {"move to",
          [&]() -> std::unique_ptr<DeviceDialog> {
-             return std::make_unique<MoveToDlg>(tree, images,
-                                                [](const QTreeWidgetItem*) { return 3; });
+             return std::make_unique<MoveToDlg>(model, selected, images);
          }},
         {"field names", [&] { return std::make_unique<FieldNameDlg>(vault.store); }},
         {"options", [&] { return std::make_unique<OptionDlg>(settings); }},
