@@ -60,7 +60,7 @@ QModelIndex CategoryTree::Node(const QModelIndex& shown) const {
 QModelIndex CategoryTree::Selection() const {
     const QModelIndex current = currentIndex();
     return (current.isValid() && selectionModel()->isSelected(current)) ? Node(current)
-                                                                         : QModelIndex();
+                                                                        : QModelIndex();
 }
 
 void CategoryTree::Select(const QModelIndex& node) {

@@ -3,10 +3,13 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "device/app/CategoryTree.h"
 #include "device/app/DeviceCommands.h"
 #include "device/app/FindBar.h"
 #include "platform/VaultFindFilter.h"
+#include "platform/VaultItemModel.h"
 
 namespace cofrix::device {
 
@@ -29,6 +32,7 @@ void FindController::Show() {
         m_open = true;
         m_chosen = false;
         m_before.Keep(m_tree);
+        m_expanded.clear();
         // Read now, so that typing only compares.
         Filter().Prepare();
         m_bar->show();
@@ -54,6 +58,7 @@ void FindController::End() {
 
     const QModelIndex keptSelection = m_before.Restore(m_tree, true);
     m_before.Clear();
+    m_expanded.clear();
     const QModelIndex selected = chosen.isValid() ? QModelIndex(chosen) : keptSelection;
     if (selected.isValid()) {
         if (selected.parent().isValid()) {
@@ -114,6 +119,7 @@ void FindController::Apply(const QString& text) {
     const QPersistentModelIndex selected = m_tree.Selection();
     const bool updates = m_tree.updatesEnabled();
     m_tree.setUpdatesEnabled(false);
+    NoteExpanded();
     Filter().SetFindText(text);
     ExpandShown();
     m_tree.setUpdatesEnabled(updates);
@@ -123,11 +129,35 @@ void FindController::Apply(const QString& text) {
     m_filtering = false;
 }
 
+void FindController::NoteExpanded() {
+    // A hidden category keeps what was noted while it showed.
+    const platform::VaultItemModel& model = m_tree.Model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex category = model.index(row, 0);
+        if (!m_tree.IsShown(category)) {
+            continue;
+        }
+        const auto noted = std::ranges::find(m_expanded, QPersistentModelIndex(category));
+        const bool expanded = m_tree.IsExpanded(category);
+        if (expanded && noted == m_expanded.end()) {
+            m_expanded.emplace_back(category);
+        } else if (!expanded && noted != m_expanded.end()) {
+            m_expanded.erase(noted);
+        }
+    }
+}
+
 void FindController::ExpandShown() {
-    if (!Filter().IsFiltering()) {
+    const platform::VaultFindFilter& filter = Filter();
+    if (!filter.IsFiltering()) {
+        // Every category shows again, each open as it was when last shown.
+        for (const QPersistentModelIndex& category : m_expanded) {
+            if (category.isValid() && !m_tree.IsExpanded(category)) {
+                m_tree.SetExpanded(category, true);
+            }
+        }
         return;
     }
-    const platform::VaultFindFilter& filter = Filter();
     for (int row = 0; row < filter.rowCount(); ++row) {
         const QModelIndex category = filter.index(row, 0);
         if (!m_tree.isExpanded(category)) {

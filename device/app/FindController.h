@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <functional>
+#include <vector>
 
 #include "device/app/TreeViewState.h"
 
@@ -66,13 +67,19 @@ private:
     void Apply(const QString& text);
     // A node the filter hides is never acted on: the selection leaves it.
     void KeepShownSelection(const QPersistentModelIndex& selected);
-    // Every category that shows a match is open.
+    // Notes which shown categories are open, before the filter changes.
+    void NoteExpanded();
+    // Every category that shows a match is open; with nothing to find, each category is open
+    // as it was when last shown.
     void ExpandShown();
 
     CategoryTree& m_tree;
     Screen m_screen;
     FindBar* m_bar;
     TreeViewState m_before;
+    // The categories open when last shown during this search: the view forgets a row the
+    // filter hides.
+    std::vector<QPersistentModelIndex> m_expanded;
     bool m_open = false;
     bool m_chosen = false;
     bool m_filtering = false;

@@ -9,7 +9,7 @@ class MessageBoxPresenter;
 namespace cofrix {
 struct KdfParams;
 class Vault;
-}
+}  // namespace cofrix
 
 namespace cofrix::device {
 

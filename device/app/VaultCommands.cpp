@@ -183,7 +183,7 @@ void VaultCommands::Delete() {
     }
     const QPersistentModelIndex kept = node;
     const int question = platform::VaultItemModel::IsItem(node) ? ids::kDeleteItemQuestion
-                                                                 : ids::kDeleteCategoryQuestion;
+                                                                : ids::kDeleteCategoryQuestion;
     const QMessageBox::StandardButton answer = m_view.Boxes().show(
         &m_view, LoadDeviceString(ids::kAppName), LoadDeviceString(question), QMessageBox::Question,
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);

@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "device/app/CategoryTree.h"
-#include "platform/VaultItemModel.h"
 #include "device/app/KeyPrompt.h"
 #include "device/dialogs/ChgPwdDlg.h"
 #include "device/dialogs/PasswordDialogParts.h"
@@ -19,6 +18,7 @@
 #include "platform/BackupRestore.h"
 #include "platform/FileProblemText.h"
 #include "platform/MessageBoxes.h"
+#include "platform/VaultItemModel.h"
 #include "vault/Bytes.h"
 
 namespace cofrix::device {

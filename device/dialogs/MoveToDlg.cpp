@@ -55,9 +55,8 @@ void MoveToDlg::OnInitDialog() {
         if (category == own) {
             continue;
         }
-        m_list->addItem(new QListWidgetItem(
-            m_images.IconOrPlaceholder(m_model.CategoryIcon(i)),
-            QString::fromStdU16String(m_model.CategoryName(i))));
+        m_list->addItem(new QListWidgetItem(m_images.IconOrPlaceholder(m_model.CategoryIcon(i)),
+                                            QString::fromStdU16String(m_model.CategoryName(i))));
         m_rows.emplace_back(category);
     }
     // Rows take the list's width, so a long name ends in "..." rather than widening every

@@ -18,7 +18,6 @@
 #include <stdexcept>
 
 #include "device/app/CategoryTree.h"
-#include "platform/VaultItemModel.h"
 #include "device/app/DetailPane.h"
 #include "device/app/DeviceCommands.h"
 #include "device/app/FindBar.h"
@@ -42,6 +41,7 @@
 #include "device/store/DeviceStore.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
+#include "platform/VaultItemModel.h"
 #include "vault/PasswordGenerator.h"
 
 namespace {
@@ -188,8 +188,7 @@ int RunMain(const QString& mode, const QString& out) {
                         popup->close();
                     }
                 });
-                view.OnContextMenu(
-                    tree.viewport()->mapToGlobal(tree.NodeRect(visa).center()));
+                view.OnContextMenu(tree.viewport()->mapToGlobal(tree.NodeRect(visa).center()));
             } else if (mode == QStringLiteral("main-copy")) {
                 QTimer::singleShot(500, [&] {
                     QApplication::primaryScreen()->grabWindow(0).save(out);

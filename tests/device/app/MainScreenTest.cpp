@@ -312,7 +312,8 @@ TEST_F(MainScreenTest, ThePaneShowsTheSelectedNodeAsThePersonClicksThroughTheTre
     pane.ShowPasswords(true);
     EXPECT_EQ(pane.Lines()[1], QStringLiteral("Password: s3cret"));
 
-    click(Model().index(0, 0, accounts));  // "Bank", Account Info with the user's labels, empty secret
+    click(Model().index(0, 0,
+                        accounts));  // "Bank", Account Info with the user's labels, empty secret
     EXPECT_EQ(pane.Lines(), (QStringList{"Konto DE12", "Geheim ", "Seit 2001", "Limit 500", "Netz ",
                                          "Mehr ", "Hotline 0800"}));
     pane.ShowPasswords(false);

@@ -25,13 +25,13 @@
 #include "device/dialogs/FieldNameDlg.h"
 #include "device/dialogs/ItemSheet.h"
 #include "device/dialogs/MoveToDlg.h"
-#include "platform/VaultItemModel.h"
 #include "device/dialogs/OptionDlg.h"
 #include "device/dialogs/ProtectOfferDlg.h"
 #include "device/dialogs/UnlockDlg.h"
 #include "device/shell/DeviceSettings.h"
 #include "device/shell/DeviceStrings.h"
 #include "platform/MessageBoxes.h"
+#include "platform/VaultItemModel.h"
 #include "support/ModalDriver.h"
 
 namespace cofrix::device {
@@ -170,8 +170,8 @@ TEST_F(DialogFit, EveryDialogKeepsItsControlsInsideTheScreenWithTheLongestTexts)
     for (int i = 0; i < 20; ++i) {
         const QModelIndex category = model.InsertCategory(Widest(kDescCharLen), 3);
         if (i == 0) {
-            selected = model.InsertItem(category, Widest(kDescCharLen),
-                                        std::make_shared<DataItem>());
+            selected =
+                model.InsertItem(category, Widest(kDescCharLen), std::make_shared<DataItem>());
         }
     }
     DeviceSettings settings;
