@@ -60,7 +60,7 @@ void MainForm::ChangePassword() {
         return;
     }
     PasswordChange(this, m_services.boxes, m_services.configs.GetKdf())
-        .Run(*m_mainData, *m_mainTree);
+        .Run(*m_mainData, m_vault);
 }
 
 void MainForm::ShowOptions() {
