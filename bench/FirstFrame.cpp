@@ -1,12 +1,12 @@
 #include "bench/FirstFrame.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
-#include <QAbstractItemView>
 #include <QTreeWidget>
 #include <QWindow>
 

@@ -68,10 +68,10 @@ MainForm::MainForm(MainFormServices services, QWidget* parent)
     m_clipboard = new platform::SecretClipboard(m_services.clock, this);
     BuildWindow();
     BuildCommands();
-    m_sync = new SharedFileSync(
-        *this, *m_mainTree, *m_readyPanel, m_services.boxes, m_services.clock,
-        {[this] { return IsFreeForMerge(); }, [this] { return SaveVault(); },
-         [this] { FollowMerge(); }});
+    m_sync =
+        new SharedFileSync(*this, *m_mainTree, *m_readyPanel, m_services.boxes, m_services.clock,
+                           {[this] { return IsFreeForMerge(); }, [this] { return SaveVault(); },
+                            [this] { FollowMerge(); }});
     // Keys aimed at the window and clicks in the list count as activity; the tree reports
     // its own mouse buttons (eventFilter).
     auto* activity = new ActivityWatch(*this);
@@ -89,7 +89,8 @@ MainForm::~MainForm() {
 void MainForm::BuildWindow() {
     // A renamed category or a changed item moves to its sorted place: a save writes the
     // tree's order.
-    m_model = new platform::VaultItemModel(m_vault, platform::VaultItemModel::Renamed::Resorts, this);
+    m_model =
+        new platform::VaultItemModel(m_vault, platform::VaultItemModel::Renamed::Resorts, this);
     m_filter = new platform::VaultFindFilter(this);
     m_filter->SetVaultModel(m_model);
     m_mainTree = new VaultTree(this);

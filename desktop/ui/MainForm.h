@@ -50,8 +50,9 @@ struct MainFormServices {
 };
 
 // The program's only top-level window. It holds the vault in memory, shown through the vault
-// model and the Find filter: the store fills the model while loading and reads it when saving. It finds or creates the data file at start-up,
-// shows the selected node's details, and writes the vault and the settings when it closes.
+// model and the Find filter: the store fills the model while loading and reads it when saving. It
+// finds or creates the data file at start-up, shows the selected node's details, and writes the
+// vault and the settings when it closes.
 class MainForm : public QMainWindow {
     Q_OBJECT
 

@@ -9,8 +9,8 @@
 #include "desktop/ui/ItemForm.h"
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/VaultTree.h"
-#include "platform/VaultItemModel.h"
 #include "platform/MessageBoxes.h"
+#include "platform/VaultItemModel.h"
 
 namespace cofrix::desktop {
 

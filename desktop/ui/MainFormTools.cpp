@@ -101,9 +101,8 @@ void MainForm::ExportXml() {
     if (!path) {
         return;
     }
-    const ExportResult result =
-        TextExport::ForSetting(m_services.configs.GetXmlEncoding())
-            .ToXml(FilePath(*path), *m_model, *m_mainData);
+    const ExportResult result = TextExport::ForSetting(m_services.configs.GetXmlEncoding())
+                                    .ToXml(FilePath(*path), *m_model, *m_mainData);
     if (!result.Succeeded()) {
         m_services.boxes.show(this, AppRes::Caption(), QString::fromStdString(result.error),
                               QMessageBox::Warning);

@@ -169,7 +169,8 @@ void VaultTree::startDrag(Qt::DropActions) {
     auto* drag = new QDrag(this);
     drag->setMimeData(new QMimeData);
     drag->mimeData()->setData(DragFormat(), QByteArray());
-    drag->setPixmap(m_model->data(m_dragItem, Qt::DecorationRole).value<QIcon>().pixmap(iconSize()));
+    drag->setPixmap(
+        m_model->data(m_dragItem, Qt::DecorationRole).value<QIcon>().pixmap(iconSize()));
     const Qt::DropAction result = drag->exec(Qt::MoveAction, Qt::MoveAction);
     EndDrag(result == Qt::MoveAction && !m_dragItem.isValid());
 }

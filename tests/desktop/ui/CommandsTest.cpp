@@ -404,7 +404,8 @@ TEST_F(CommandsTest, DeleteAsksFirstWipesTheRecordsAndMovesTheSelectionUp) {
         const QPersistentModelIndex selected = form->Tree()->SelectedNode();
         ASSERT_TRUE(selected.isValid()) << c.name;
         EXPECT_EQ(Text(selected), QString::fromLatin1(c.selected)) << c.name;
-        EXPECT_EQ(Rows(*form)[0].value.isEmpty(), platform::VaultItemModel::IsCategory(selected)) << c.name;
+        EXPECT_EQ(Rows(*form)[0].value.isEmpty(), platform::VaultItemModel::IsCategory(selected))
+            << c.name;
         if (platform::VaultItemModel::IsCategory(selected)) {
             // The count no longer holds the deleted item.
             EXPECT_EQ(Rows(*form)[0].name,
@@ -646,7 +647,8 @@ TEST_F(CommandsTest, DeletingTheCutItemOrItsCategoryDropsThePendingCut) {
         EXPECT_EQ(form->Model().rowCount(Node(*form, QStringLiteral("Web"))), 1) << deleted;
         Select(*form, QStringLiteral("Mail"));
         Trigger(*form, "Cut");
-        EXPECT_EQ(form->PendingCut(), Record(*form, Node(*form, QStringLiteral("Mail")))) << deleted;
+        EXPECT_EQ(form->PendingCut(), Record(*form, Node(*form, QStringLiteral("Mail"))))
+            << deleted;
     }
 }
 

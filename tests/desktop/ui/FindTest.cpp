@@ -115,7 +115,8 @@ TEST_F(FindTest, TypingShowsOnlyTheItemsHoldingTheTextWithTheirCategories) {
         EXPECT_EQ(form->IsFiltering(), !c.typed.isEmpty()) << c.name;
         for (const QString& line : c.shown) {
             if (!line.startsWith(u' ') && !c.typed.isEmpty()) {
-                EXPECT_TRUE(form->Tree()->IsExpanded(Find(*form, line))) << c.name << " " << line.toStdString();
+                EXPECT_TRUE(form->Tree()->IsExpanded(Find(*form, line)))
+                    << c.name << " " << line.toStdString();
             }
         }
     }
@@ -136,7 +137,8 @@ TEST_F(FindTest, ASelectedCategoryCountsTheItemsTheSearchShows) {
     };
     for (const auto& [typed, want] : cases) {
         Search(*form, typed);
-        ASSERT_TRUE((form->Tree()->SelectedNode() == Find(*form, QStringLiteral("Bank")))) << typed.toStdString();
+        ASSERT_TRUE((form->Tree()->SelectedNode() == Find(*form, QStringLiteral("Bank"))))
+            << typed.toStdString();
         EXPECT_EQ(count(), want) << typed.toStdString();
     }
     // Escape shows every item again, the category still selected.

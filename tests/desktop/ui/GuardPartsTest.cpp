@@ -24,11 +24,11 @@
 #include "desktop/ui/InactivityCountdown.h"
 #include "desktop/ui/OptionForm.h"
 #include "desktop/ui/PasswordChange.h"
-#include "vault/Vault.h"
 #include "desktop/ui/WindowVeil.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "support/TempDir.h"
+#include "vault/Vault.h"
 
 using namespace cofrix;
 using namespace cofrix::desktop;

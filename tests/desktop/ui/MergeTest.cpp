@@ -113,7 +113,10 @@ TEST_F(MergeTest, FileReplacedElsewhereShowsUpInTheTreeAndTheNextSaveKeepsBoth) 
     ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Travel")).isValid(); }));
 
     // Where the user was stays as it was; the status line tells what happened.
-    EXPECT_EQ(Node(*form, QStringLiteral("Travel")).data(platform::VaultItemModel::IconNumberRole).toInt(), 7);
+    EXPECT_EQ(Node(*form, QStringLiteral("Travel"))
+                  .data(platform::VaultItemModel::IconNumberRole)
+                  .toInt(),
+              7);
     EXPECT_EQ(form->Tree()->SelectedNode(), Find(*form, QStringLiteral("Visa")));
     EXPECT_TRUE(form->Tree()->IsExpanded(Find(*form, QStringLiteral("Bank"))));
     EXPECT_EQ(Rows(*form).at(0).value.toStdString(), "Visa");

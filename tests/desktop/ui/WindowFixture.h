@@ -3,11 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QPersistentModelIndex>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QPersistentModelIndex>
 
 #include <gtest/gtest.h>
 
