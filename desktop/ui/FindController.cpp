@@ -32,22 +32,6 @@ FindController::FindController(QWidget& window, VaultTree& tree, QLabel& status)
     connect(m_bar, &FindBar::Cancelled, this, [this] { End(true); });
     connect(m_bar, &FindBar::Closed, this, [this] { End(false); });
     connect(&m_tree, &VaultTree::ItemDropped, this, [this] { Follow(true); });
-    // A category the search brings back after the tree changed is expanded; one the user
-    // collapsed while it stayed shown is left so. A category new to the vault is not brought
-    // back: it comes in as the tree shows new nodes, collapsed.
-    connect(&m_tree.Model(), &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex& parent) { m_newCategories = !parent.isValid(); });
-    connect(&m_tree.Filter(), &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex& parent, int first, int last) {
-                if (parent.isValid() || m_newCategories || !m_tree.Filter().IsFiltering()) {
-                    return;
-                }
-                for (int row = first; row <= last; ++row) {
-                    m_tree.expand(m_tree.Filter().index(row, 0));
-                }
-            });
-    connect(&m_tree.Model(), &QAbstractItemModel::rowsInserted, this,
-            [this] { m_newCategories = false; });
     m_tree.installEventFilter(this);
 }
 
@@ -88,6 +72,18 @@ void FindController::Open() {
     m_bar->Open();
 }
 
+void FindController::NoteHidden() {
+    m_hidden.clear();
+    if (!IsFiltering()) {
+        return;
+    }
+    for (int c = 0; c < m_tree.CategoryCount(); ++c) {
+        if (const QModelIndex category = m_tree.Category(c); !m_tree.IsShown(category)) {
+            m_hidden.emplace_back(category);
+        }
+    }
+}
+
 void FindController::RestoreExpansion() {
     for (int c = 0; c < m_tree.CategoryCount(); ++c) {
         const QModelIndex category = m_tree.Category(c);
@@ -104,6 +100,7 @@ void FindController::FilterTree(const QString& text) {
     m_tree.Filter().SetFindText(text);
     if (!m_tree.Filter().IsFiltering()) {
         // An emptied box shows the tree as it was before the search; the selection stays.
+        m_hidden.clear();
         RestoreExpansion();
         m_tree.ScrollToNode(m_tree.SelectedNode());
         m_status.setText(QStringLiteral("Ready"));
@@ -114,6 +111,7 @@ void FindController::FilterTree(const QString& text) {
     for (int c = 0; c < m_tree.Filter().rowCount(); ++c) {
         m_tree.expand(m_tree.Filter().index(c, 0));
     }
+    NoteHidden();
     m_foundCount = m_tree.Filter().ShownItemCount();
     DropHiddenSelection();
     m_status.setText(FoundText(m_foundCount));
@@ -128,7 +126,15 @@ void FindController::Follow(bool showCount) {
     if (!IsFiltering() || !CanSearch()) {
         return;
     }
-    // The filter followed the vault model as it changed; what it shows is counted again.
+    // The filter followed the vault model as it changed. A category it hid at the last search
+    // and shows now is expanded; one the user collapsed while it stayed shown, or one new to
+    // the vault, is left as it is.
+    for (const QPersistentModelIndex& category : m_hidden) {
+        if (category.isValid() && m_tree.IsShown(category)) {
+            m_tree.SetExpanded(category, true);
+        }
+    }
+    NoteHidden();
     m_foundCount = m_tree.Filter().ShownItemCount();
     DropHiddenSelection();
     if (showCount) {
@@ -173,6 +179,7 @@ void FindController::End(bool restoreSelection) {
     }
     m_selectedBefore = QPersistentModelIndex();
     m_expandedBefore.clear();
+    m_hidden.clear();
     if (keep.isValid()) {
         m_tree.ShowNode(keep);
     } else {

@@ -65,6 +65,8 @@ private:
     void FilterTree(const QString& text);
     // The categories expanded when the search began are expanded again, the others collapsed.
     void RestoreExpansion();
+    // Notes which categories the search hides now, for Follow to expand those it brings back.
+    void NoteHidden();
     void SelectFirstMatch();
     // A node the filter hides is never acted on: the selection leaves it.
     void DropHiddenSelection();
@@ -78,8 +80,8 @@ private:
     QPersistentModelIndex m_selectedBefore;
     std::vector<QPersistentModelIndex> m_expandedBefore;
     int m_foundCount = 0;
-    // The vault model is inserting categories: the filter shows them without expanding them.
-    bool m_newCategories = false;
+    // The categories the search hid when it was last applied.
+    std::vector<QPersistentModelIndex> m_hidden;
 };
 
 }  // namespace cofrix::desktop
