@@ -1,6 +1,7 @@
 #include "bench/FirstFrame.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -39,7 +40,7 @@ constexpr int kUnexpectedBoxes = 4;
 // and the round trip to the display server waits until the server has drawn it.
 class FrameWatch : public QObject {
 public:
-    explicit FrameWatch(QTreeWidget& tree) : tree_(tree) {
+    explicit FrameWatch(QAbstractItemView& tree) : tree_(tree) {
         tree.viewport()->installEventFilter(this);
     }
     [[nodiscard]] bool Done() const { return done_; }
@@ -48,7 +49,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !painting_ && tree_.topLevelItemCount() > 0) {
+        if (event->type() == QEvent::Paint && !painting_ && tree_.model()->rowCount() > 0) {
             painting_ = true;
             painted_ = Now();
             QTimer::singleShot(0, this, [this] {
@@ -61,7 +62,7 @@ protected:
     }
 
 private:
-    QTreeWidget& tree_;
+    QAbstractItemView& tree_;
     Moment painted_{};
     Moment shown_{};
     bool painting_ = false;

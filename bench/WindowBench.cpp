@@ -186,7 +186,7 @@ struct DesktopSetup {
             return nullptr;
         }
         form->show();
-        if (!Settle(*form) || form->Tree()->currentItem() == nullptr) {
+        if (!Settle(*form) || !form->Tree()->currentIndex().isValid()) {
             return nullptr;
         }
         return form;
