@@ -1,12 +1,12 @@
 #include "bench/FirstFrame.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
-#include <QTreeWidget>
 #include <QWindow>
 
 #include <cstdio>
@@ -39,7 +39,7 @@ constexpr int kUnexpectedBoxes = 4;
 // and the round trip to the display server waits until the server has drawn it.
 class FrameWatch : public QObject {
 public:
-    explicit FrameWatch(QTreeView& tree) : tree_(tree) {
+    explicit FrameWatch(QAbstractItemView& tree) : tree_(tree) {
         tree.viewport()->installEventFilter(this);
     }
     [[nodiscard]] bool Done() const { return done_; }
@@ -48,8 +48,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !painting_ && tree_.model() != nullptr &&
-            tree_.model()->rowCount() > 0) {
+        if (event->type() == QEvent::Paint && !painting_ && tree_.model()->rowCount() > 0) {
             painting_ = true;
             painted_ = Now();
             QTimer::singleShot(0, this, [this] {
@@ -62,7 +61,7 @@ protected:
     }
 
 private:
-    QTreeView& tree_;
+    QAbstractItemView& tree_;
     Moment painted_{};
     Moment shown_{};
     bool painting_ = false;

@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QWindow>
 
 #include <chrono>
@@ -186,7 +185,7 @@ struct DesktopSetup {
             return nullptr;
         }
         form->show();
-        if (!Settle(*form) || form->Tree()->currentItem() == nullptr) {
+        if (!Settle(*form) || !form->Tree()->currentIndex().isValid()) {
             return nullptr;
         }
         return form;

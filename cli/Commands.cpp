@@ -121,14 +121,10 @@ Json DumpDesktop(DesktopVault& vault) {
     for (const auto& category : vault.model.Nodes()) {
         Json items = Json::array();
         for (const auto& item : category->items) {
-            BinaryWriter record;
-            item->record->Store(record);
-            BinaryReader reader(record.Buffer());
-            ItemRecord raw;
-            ReadItemRecord(reader, ItemReadRuleFor(Engine::Desktop, kCurrentVersion), raw);
-            items.push_back(DescribeItem(raw.View(), [&](std::span<const std::uint8_t> b) {
-                return vault.store.DecryptString(b);
-            }));
+            items.push_back(
+                DescribeItem(item->record->View(), [&](std::span<const std::uint8_t> b) {
+                    return vault.store.DecryptString(b);
+                }));
         }
         categories.push_back(
             Json{{"name", ToUtf8(category->name)}, {"icon", category->icon}, {"items", items}});

@@ -45,6 +45,8 @@ public:
     [[nodiscard]] bool IsFiltering() const { return !m_folded.isEmpty(); }
     // Shows every node and wipes the text kept for searching.
     void Forget();
+    // Wipes the text kept for searching, keeping the search: it is read again when needed.
+    void ForgetTexts() { WipeTexts(); }
 
     // The first item shown, in display order, and the number shown.
     [[nodiscard]] QModelIndex FirstShownItem() const;

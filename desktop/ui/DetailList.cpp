@@ -39,21 +39,19 @@ QString DetailListFiller::FormatModifyDate(FileTime time) {
     return local.isValid() ? QLocale().toString(local, QLocale::LongFormat) : QString();
 }
 
-NodeDetails DetailListFiller::Describe(const VaultNode& node, const DataStore& store,
-                                       bool hidePwd) {
+NodeDetails DetailListFiller::Describe(const VaultTree& tree, const QModelIndex& node,
+                                       const DataStore& store, bool hidePwd) {
     NodeDetails details;
-    if (node.IsCategory()) {
+    if (platform::VaultItemModel::IsCategory(node)) {
         // While Find narrows the tree, the items it shows.
-        int shown = 0;
-        for (int i = 0; i < node.childCount(); ++i) {
-            shown += node.child(i)->isHidden() ? 0 : 1;
-        }
+        const QModelIndex shownCategory = tree.ToView(node);
+        const int shown = shownCategory.isValid() ? tree.Filter().rowCount(shownCategory) : 0;
         details.rows.push_back(
             {AppRes::Text(u"NumItems").replace(QStringLiteral("{0}"), QString::number(shown)),
              QString()});
         return details;
     }
-    const DataItem& item = *node.Record();
+    const DataItem& item = *tree.Model().RecordOf(node);
     const auto labels = FieldLabelsFor(item.wType, store.GetFieldDescriptions());
     details.rows.push_back(
         {WithoutMnemonics(DescriptionLabel(item.wType)), DecryptedText(store, item.Desc())});

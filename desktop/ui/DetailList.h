@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QModelIndex>
 #include <QString>
 
 #include <vector>
@@ -12,7 +13,7 @@ class QTableWidgetItem;
 
 namespace cofrix::desktop {
 
-class VaultNode;
+class VaultTree;
 
 // One row of the detail list.
 struct DetailRow {
@@ -37,7 +38,8 @@ public:
     // What the list shows in place of a hidden secret, whatever its length.
     static QString Mask();
 
-    static NodeDetails Describe(const VaultNode& node, const DataStore& store, bool hidePwd);
+    static NodeDetails Describe(const VaultTree& tree, const QModelIndex& node,
+                                const DataStore& store, bool hidePwd);
 
     // Replaces what the list and the note pane show.
     static void Show(QTableWidget& list, QPlainTextEdit& note, const NodeDetails& details);

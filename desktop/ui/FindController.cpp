@@ -6,24 +6,14 @@
 
 #include <algorithm>
 
+#include "desktop/ui/DecryptedText.h"
 #include "desktop/ui/FindBar.h"
-#include "desktop/ui/TreeFinder.h"
 #include "desktop/ui/VaultTree.h"
-#include "platform/FindFolding.h"
 #include "vault/DataStore.h"
 
 namespace cofrix::desktop {
 
 namespace {
-
-bool IsShown(const QTreeWidgetItem* node) {
-    for (; node != nullptr; node = node->parent()) {
-        if (node->isHidden()) {
-            return false;
-        }
-    }
-    return true;
-}
 
 QString FoundText(int count) {
     if (count == 0) {
@@ -36,11 +26,7 @@ QString FoundText(int count) {
 }  // namespace
 
 FindController::FindController(QWidget& window, VaultTree& tree, QLabel& status)
-    : QObject(&window),
-      m_tree(tree),
-      m_status(status),
-      m_bar(new FindBar(&window)),
-      m_finder(std::make_unique<TreeFinder>(tree)) {
+    : QObject(&window), m_tree(tree), m_status(status), m_bar(new FindBar(&window)) {
     connect(m_bar, &FindBar::TextChanged, this, &FindController::FilterTree);
     connect(m_bar, &FindBar::Accepted, this, &FindController::SelectFirstMatch);
     connect(m_bar, &FindBar::Cancelled, this, [this] { End(true); });
@@ -53,6 +39,8 @@ FindController::~FindController() = default;
 
 void FindController::Attach(const DataStore& store) {
     m_store = &store;
+    m_tree.Filter().SetDecrypt(
+        [this](std::span<const std::uint8_t> block) { return DecryptedText(*m_store, block); });
 }
 
 bool FindController::CanSearch() const {
@@ -60,11 +48,11 @@ bool FindController::CanSearch() const {
 }
 
 bool FindController::IsFiltering() const {
-    return m_finder->IsFiltering();
+    return m_tree.Filter().IsFiltering();
 }
 
 void FindController::Forget() {
-    m_finder->Forget();
+    m_tree.Filter().ForgetTexts();
 }
 
 void FindController::Open() {
@@ -75,48 +63,79 @@ void FindController::Open() {
         m_selectedBefore = m_tree.SelectedNode();
         m_expandedBefore.clear();
         for (int c = 0; c < m_tree.CategoryCount(); ++c) {
-            if (VaultNode* category = m_tree.Category(c); category->isExpanded()) {
-                m_expandedBefore.push_back(category);
+            if (const QModelIndex category = m_tree.Category(c); m_tree.IsExpanded(category)) {
+                m_expandedBefore.emplace_back(category);
             }
         }
-        m_finder->Prepare(*m_store);
+        m_tree.Filter().Prepare();
     }
     m_bar->Open();
+}
+
+void FindController::NoteHidden() {
+    m_hidden.clear();
+    if (!IsFiltering()) {
+        return;
+    }
+    for (int c = 0; c < m_tree.CategoryCount(); ++c) {
+        if (const QModelIndex category = m_tree.Category(c); !m_tree.IsShown(category)) {
+            m_hidden.emplace_back(category);
+        }
+    }
+}
+
+void FindController::RestoreExpansion() {
+    for (int c = 0; c < m_tree.CategoryCount(); ++c) {
+        const QModelIndex category = m_tree.Category(c);
+        const bool before = std::ranges::any_of(
+            m_expandedBefore, [&category](const QModelIndex& was) { return was == category; });
+        m_tree.SetExpanded(category, before);
+    }
 }
 
 void FindController::FilterTree(const QString& text) {
     if (!CanSearch()) {
         return;
     }
-    if (platform::FoldForFind(text).isEmpty()) {
+    m_tree.Filter().SetFindText(text);
+    if (!m_tree.Filter().IsFiltering()) {
         // An emptied box shows the tree as it was before the search; the selection stays.
-        m_finder->ShowAll();
-        for (int c = 0; c < m_tree.CategoryCount(); ++c) {
-            VaultNode* category = m_tree.Category(c);
-            category->setExpanded(std::ranges::count(m_expandedBefore, category) > 0);
-        }
-        if (VaultNode* selected = m_tree.SelectedNode()) {
-            m_tree.scrollToItem(selected);
-        }
+        m_hidden.clear();
+        RestoreExpansion();
+        m_tree.ScrollToNode(m_tree.SelectedNode());
         m_status.setText(QStringLiteral("Ready"));
         emit ShownChanged();
         return;
     }
-    m_foundCount = m_finder->Filter(text, *m_store);
+    // A new search text expands every category it shows.
+    for (int c = 0; c < m_tree.Filter().rowCount(); ++c) {
+        m_tree.expand(m_tree.Filter().index(c, 0));
+    }
+    NoteHidden();
+    m_foundCount = m_tree.Filter().ShownItemCount();
     DropHiddenSelection();
     m_status.setText(FoundText(m_foundCount));
     emit ShownChanged();
 }
 
 QString FindController::RestingStatus() const {
-    return m_finder->IsFiltering() ? FoundText(m_foundCount) : QStringLiteral("Ready");
+    return IsFiltering() ? FoundText(m_foundCount) : QStringLiteral("Ready");
 }
 
 void FindController::Follow(bool showCount) {
-    if (!m_finder->IsFiltering() || !CanSearch()) {
+    if (!IsFiltering() || !CanSearch()) {
         return;
     }
-    m_foundCount = m_finder->Filter(m_bar->Text(), *m_store, TreeFinder::Expand::NewlyShown);
+    // The filter followed the vault model as it changed. A category it hid at the last search
+    // and shows now is expanded; one the user collapsed while it stayed shown, or one new to
+    // the vault, is left as it is.
+    for (const QPersistentModelIndex& category : m_hidden) {
+        if (category.isValid() && m_tree.IsShown(category)) {
+            m_tree.SetExpanded(category, true);
+        }
+    }
+    NoteHidden();
+    m_foundCount = m_tree.Filter().ShownItemCount();
     DropHiddenSelection();
     if (showCount) {
         m_status.setText(FoundText(m_foundCount));
@@ -137,43 +156,31 @@ bool FindController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FindController::SelectFirstMatch() {
-    if (!m_finder->IsFiltering()) {
+    if (!IsFiltering()) {
         return;
     }
-    if (VaultNode* first = m_finder->FirstShownItem()) {
-        m_tree.ShowNode(first);
+    if (const QModelIndex first = m_tree.Filter().FirstShownItem(); first.isValid()) {
+        m_tree.ShowNode(m_tree.ToModel(first));
         m_tree.setFocus(Qt::OtherFocusReason);
     }
 }
 
 void FindController::End(bool restoreSelection) {
-    if (m_bar->isHidden() && !m_finder->IsFiltering()) {
+    if (m_bar->isHidden() && !IsFiltering()) {
         return;
     }
     m_bar->Dismiss();
-    m_finder->ShowAll();
-    m_finder->Forget();
+    m_tree.Filter().Forget();
+    RestoreExpansion();
     // Nodes deleted during the search are not brought back.
-    std::vector<const QTreeWidgetItem*> present;
-    for (int c = 0; c < m_tree.CategoryCount(); ++c) {
-        VaultNode* category = m_tree.Category(c);
-        present.push_back(category);
-        for (int i = 0; i < category->childCount(); ++i) {
-            present.push_back(category->child(i));
-        }
-        category->setExpanded(std::ranges::count(m_expandedBefore, category) > 0);
-    }
-    std::ranges::sort(present);
-    const auto stillThere = [&present](const QTreeWidgetItem* node) {
-        return std::ranges::binary_search(present, node);
-    };
-    VaultNode* keep = m_tree.SelectedNode();
+    QModelIndex keep = m_tree.SelectedNode();
     if (restoreSelection) {
-        keep = stillThere(m_selectedBefore) ? m_selectedBefore : nullptr;
+        keep = m_selectedBefore;
     }
-    m_selectedBefore = nullptr;
+    m_selectedBefore = QPersistentModelIndex();
     m_expandedBefore.clear();
-    if (keep != nullptr) {
+    m_hidden.clear();
+    if (keep.isValid()) {
         m_tree.ShowNode(keep);
     } else {
         ClearSelection();
@@ -185,17 +192,15 @@ void FindController::End(bool restoreSelection) {
 }
 
 void FindController::DropHiddenSelection() {
-    VaultNode* selected = m_tree.SelectedNode();
-    QTreeWidgetItem* current = m_tree.currentItem();
-    if ((selected == nullptr || IsShown(selected)) && (current == nullptr || IsShown(current))) {
-        return;
+    // A selected node the filter hid left the view's selection with it.
+    if (!m_tree.SelectedNode().isValid()) {
+        ClearSelection();
     }
-    ClearSelection();
 }
 
 void FindController::ClearSelection() {
     m_tree.clearSelection();
-    m_tree.setCurrentItem(nullptr);
+    m_tree.setCurrentIndex(QModelIndex());
     emit SelectionCleared();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QString>
 
-#include <memory>
 #include <vector>
 
 class QLabel;
@@ -16,8 +16,6 @@ class DataStore;
 namespace cofrix::desktop {
 
 class FindBar;
-class TreeFinder;
-class VaultNode;
 class VaultTree;
 
 // The main window's Find: the box above the tree narrows it to what matches, the status line
@@ -31,7 +29,7 @@ public:
     FindController(QWidget& window, VaultTree& tree, QLabel& status);
     ~FindController() override;
 
-    // The store whose items are searched.
+    // The store whose key decrypts the items searched.
     void Attach(const DataStore& store);
 
     [[nodiscard]] FindBar* Bar() const { return m_bar; }
@@ -65,6 +63,10 @@ protected:
 private:
     [[nodiscard]] bool CanSearch() const;
     void FilterTree(const QString& text);
+    // The categories expanded when the search began are expanded again, the others collapsed.
+    void RestoreExpansion();
+    // Notes which categories the search hides now, for Follow to expand those it brings back.
+    void NoteHidden();
     void SelectFirstMatch();
     // A node the filter hides is never acted on: the selection leaves it.
     void DropHiddenSelection();
@@ -73,12 +75,13 @@ private:
     VaultTree& m_tree;
     QLabel& m_status;
     FindBar* m_bar;
-    std::unique_ptr<TreeFinder> m_finder;
     const DataStore* m_store = nullptr;
     // What the tree showed when the search began.
-    VaultNode* m_selectedBefore = nullptr;
-    std::vector<VaultNode*> m_expandedBefore;
+    QPersistentModelIndex m_selectedBefore;
+    std::vector<QPersistentModelIndex> m_expandedBefore;
     int m_foundCount = 0;
+    // The categories the search hid when it was last applied.
+    std::vector<QPersistentModelIndex> m_hidden;
 };
 
 }  // namespace cofrix::desktop

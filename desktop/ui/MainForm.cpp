@@ -17,6 +17,7 @@
 #include "desktop/app/Configs.h"
 #include "desktop/ui/ActivityWatch.h"
 #include "desktop/ui/CommandTable.h"
+#include "desktop/ui/DecryptedText.h"
 #include "desktop/ui/DetailList.h"
 #include "desktop/ui/FindBar.h"
 #include "desktop/ui/FindController.h"
@@ -27,7 +28,11 @@
 #include "desktop/ui/VaultTree.h"
 #include "desktop/ui/WebPages.h"
 #include "platform/Clock.h"
+#include "platform/NameOrder.h"
 #include "platform/SecretClipboard.h"
+#include "platform/VaultFindFilter.h"
+#include "platform/VaultItemModel.h"
+#include "platform/WipeText.h"
 
 namespace cofrix::desktop {
 
@@ -39,7 +44,15 @@ constexpr int kValueColumnWidth = 240;
 }  // namespace
 
 MainForm::MainForm(MainFormServices services, QWidget* parent)
-    : QMainWindow(parent), m_services(services) {
+    : QMainWindow(parent),
+      m_services(services),
+      m_vault(platform::NameOrder(), [this](const DescBlock& block) {
+          // Records that arrive by a merge are described with the store's key.
+          QString clear = DecryptedText(*m_mainData, std::span<const std::uint8_t>(block));
+          std::u16string text = clear.toStdU16String();
+          platform::WipeText(clear);
+          return text;
+      }) {
     setWindowTitle(AppRes::Caption());
     setWindowIcon(QIcon(QStringLiteral(":/desktop/cofrix.svg")));
     setFont(QFont(QStringLiteral("Tahoma"), 9));
@@ -55,11 +68,10 @@ MainForm::MainForm(MainFormServices services, QWidget* parent)
     m_clipboard = new platform::SecretClipboard(m_services.clock, this);
     BuildWindow();
     BuildCommands();
-    m_sync = new SharedFileSync(
-        *this, *m_mainTree, *m_readyPanel, m_services.boxes, m_services.clock,
-        {[this] { return IsFreeForMerge(); }, [this] { return SaveVault(); },
-         [this](VaultNode* node) { ForgetNode(node); },
-         [this](VaultNode* node) { KeepCutRecord(node); }, [this] { FollowMerge(); }});
+    m_sync =
+        new SharedFileSync(*this, *m_mainTree, *m_readyPanel, m_services.boxes, m_services.clock,
+                           {[this] { return IsFreeForMerge(); }, [this] { return SaveVault(); },
+                            [this] { FollowMerge(); }});
     // Keys aimed at the window and clicks in the list count as activity; the tree reports
     // its own mouse buttons (eventFilter).
     auto* activity = new ActivityWatch(*this);
@@ -67,11 +79,23 @@ MainForm::MainForm(MainFormServices services, QWidget* parent)
     connect(activity, &ActivityWatch::Activity, this, &MainForm::RestartSecuTimer);
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm() {
+    // The views and the model let go of the vault before it goes.
+    m_mainTree->setModel(nullptr);
+    delete m_filter;
+    delete m_model;
+}
 
 void MainForm::BuildWindow() {
+    // A renamed category or a changed item moves to its sorted place: a save writes the
+    // tree's order.
+    m_model =
+        new platform::VaultItemModel(m_vault, platform::VaultItemModel::Renamed::Resorts, this);
+    m_filter = new platform::VaultFindFilter(this);
+    m_filter->SetVaultModel(m_model);
     m_mainTree = new VaultTree(this);
     m_mainTree->setObjectName(QStringLiteral("MainTree"));
+    m_mainTree->SetModels(*m_model, *m_filter);
 
     m_mainList = new QTableWidget(0, 2, this);
     m_mainList->setObjectName(QStringLiteral("MainList"));
@@ -109,7 +133,7 @@ void MainForm::BuildWindow() {
     // The find box sits above the tree, hidden until Find.
     m_find = new FindController(*this, *m_mainTree, *m_readyPanel);
     connect(m_find, &FindController::SelectionCleared, this, [this] {
-        LoadItem(nullptr);
+        LoadItem({});
         UpdateClipCommands();
     });
     connect(m_find, &FindController::Ended, this, &MainForm::UpdateClipCommands);
@@ -138,10 +162,10 @@ void MainForm::BuildWindow() {
     statusBar()->addPermanentWidget(m_numPanel);
     statusBar()->setSizeGripEnabled(true);
 
-    connect(m_mainTree, &QTreeWidget::itemSelectionChanged, this, &MainForm::OnSelectionChanged);
+    connect(m_mainTree, &VaultTree::SelectionChanged, this, &MainForm::OnSelectionChanged);
     // A double-click edits the node, as Modify does.
     m_mainTree->setExpandsOnDoubleClick(false);
-    connect(m_mainTree, &QTreeWidget::itemDoubleClicked, this,
+    connect(m_mainTree, &QTreeView::doubleClicked, this,
             [this] { Dispatch(QStringLiteral("Modify")); });
     // The Delete key deletes the selected node, as Delete Selection does; only in the tree, so
     // that it keeps its own meaning in the text boxes.
@@ -182,13 +206,13 @@ void MainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
 }
 
-void MainForm::LoadItem(const VaultNode* node) {
-    if (node == nullptr || m_mainData == nullptr || !m_mainData->IsKeyed()) {
+void MainForm::LoadItem(const QModelIndex& node) {
+    if (!node.isValid() || m_mainData == nullptr || !m_mainData->IsKeyed()) {
         DetailListFiller::Clear(*m_mainList, *m_noteBox);
         return;
     }
     DetailListFiller::Show(*m_mainList, *m_noteBox,
-                           DetailListFiller::Describe(*node, *m_mainData, m_hidePwd));
+                           DetailListFiller::Describe(*m_mainTree, node, *m_mainData, m_hidePwd));
 }
 
 void MainForm::RefreshDetails() {
@@ -197,7 +221,7 @@ void MainForm::RefreshDetails() {
 
 void MainForm::OnSelectionChanged() {
     RestartSecuTimer();
-    if (VaultNode* node = m_mainTree->SelectedNode()) {
+    if (const QModelIndex node = m_mainTree->SelectedNode(); node.isValid()) {
         LoadItem(node);
     }
     UpdateClipCommands();
@@ -259,7 +283,7 @@ bool MainForm::SaveVault() {
         return true;
     }
     const SharedFileSync::Hold busy(*m_sync);
-    return m_mainData->SaveData(TreeVaultView(*m_mainTree));
+    return m_mainData->SaveData(*m_model);
 }
 
 FindBar* MainForm::Finder() const {
@@ -275,24 +299,20 @@ bool MainForm::IsFreeForMerge() const {
     return m_state == State::Unlocked && !m_closed && !m_corrupt && m_commandDepth == 0;
 }
 
-void MainForm::ForgetNode(const VaultNode* node) {
-    if (node == m_clipNode) {
+void MainForm::FollowCut() {
+    if (!m_clipItem) {
+        return;
+    }
+    // A paste puts ClipItem back into the node: it must be the node's record of now.
+    if (m_clipNode.isValid()) {
+        m_clipItem = m_model->RecordOf(m_clipNode);
+    } else {
         m_clipItem.reset();
-        m_clipNode = nullptr;
-    }
-    if (node == m_curParent) {
-        m_curParent = nullptr;
-    }
-}
-
-void MainForm::KeepCutRecord(const VaultNode* node) {
-    // A paste puts ClipItem back into the node: it must be the new record.
-    if (node == m_clipNode) {
-        m_clipItem = node->Record();
     }
 }
 
 void MainForm::FollowMerge() {
+    FollowCut();
     // The records changed: the search looks at them afresh.
     m_find->Forget();
     m_find->Follow(true);

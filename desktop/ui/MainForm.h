@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
 #include "vault/DataStore.h"
+#include "vault/Vault.h"
 
 class QLabel;
 class QMenu;
@@ -20,6 +23,8 @@ class FileDialogPresenter;
 class HelpWindow;
 class MessageBoxPresenter;
 class SecretClipboard;
+class VaultFindFilter;
+class VaultItemModel;
 }  // namespace cofrix::platform
 
 namespace cofrix::desktop {
@@ -33,7 +38,6 @@ class KeyboardIndicator;
 class KeyboardStateProbe;
 class SharedFileSync;
 class StoreMessages;
-class VaultNode;
 class VaultTree;
 class WebLauncher;
 
@@ -45,9 +49,10 @@ struct MainFormServices {
     platform::Clock& clock;
 };
 
-// The program's only top-level window. Its tree is the vault in memory: the store fills it
-// while loading and walks it when saving. It finds or creates the data file at start-up,
-// shows the selected node's details, and writes the vault and the settings when it closes.
+// The program's only top-level window. It holds the vault in memory, shown through the vault
+// model and the Find filter: the store fills the model while loading and reads it when saving. It
+// finds or creates the data file at start-up, shows the selected node's details, and writes the
+// vault and the settings when it closes.
 class MainForm : public QMainWindow {
     Q_OBJECT
 
@@ -69,8 +74,9 @@ public:
     // and the user is told so.
     void TellFileNotOpened(const QString& file);
 
-    // Fills the detail list and the note pane for a node (nullptr empties them).
-    void LoadItem(const VaultNode* node);
+    // Fills the detail list and the note pane for a node of the vault model (an invalid index
+    // empties them).
+    void LoadItem(const QModelIndex& node);
     void RefreshDetails();
 
     // Runs the command under `key`, as a click on its menu entry would. False for a key that
@@ -83,6 +89,7 @@ public:
     [[nodiscard]] bool IsHidingPasswords() const { return m_hidePwd; }
     [[nodiscard]] DataStore* Store() const { return m_mainData.get(); }
     [[nodiscard]] VaultTree* Tree() const { return m_mainTree; }
+    [[nodiscard]] platform::VaultItemModel& Model() const { return *m_model; }
     [[nodiscard]] QTableWidget* List() const { return m_mainList; }
     [[nodiscard]] QPlainTextEdit* Note() const { return m_noteBox; }
     [[nodiscard]] CommandTable& Commands() const { return *m_commands; }
@@ -169,10 +176,8 @@ private:
 
     // Whether a merge from the data file may change the tree now (SharedFileSync asks).
     [[nodiscard]] bool IsFreeForMerge() const;
-    // A merge is about to remove a node: the pending cut and the load's parent let go of it.
-    void ForgetNode(const VaultNode* node);
-    // A merge gave the cut item's node a new record: the paste puts that one back.
-    void KeepCutRecord(const VaultNode* node);
+    // The pending cut follows its node through a merge: gone with it, or its new record.
+    void FollowCut();
     // After a merge the search, the details and the cut and paste commands follow the tree.
     void FollowMerge();
 
@@ -199,7 +204,12 @@ private:
 
     std::unique_ptr<StoreMessages> m_storeMessages;
     std::unique_ptr<DataStore> m_mainData;
-    VaultNode* m_curParent = nullptr;
+    // The vault in memory, the model the windows and the store work through, and Find's view.
+    Vault m_vault;
+    platform::VaultItemModel* m_model = nullptr;
+    platform::VaultFindFilter* m_filter = nullptr;
+    // The category a load is filling: the one read last.
+    Vault::Category* m_curParent = nullptr;
 
     VaultTree* m_mainTree = nullptr;
     QTableWidget* m_mainList = nullptr;
@@ -223,7 +233,7 @@ private:
     int m_commandDepth = 0;
 
     std::shared_ptr<DataItem> m_clipItem;
-    VaultNode* m_clipNode = nullptr;  // the node ClipItem was cut from
+    QPersistentModelIndex m_clipNode;  // the node ClipItem was cut from
     platform::HelpWindow* m_help = nullptr;
     std::unique_ptr<WebLauncher> m_systemWeb;
     WebLauncher* m_web = nullptr;

@@ -10,12 +10,15 @@
 #include "desktop/ui/MainForm.h"
 #include "desktop/ui/VaultTree.h"
 #include "platform/MessageBoxes.h"
+#include "platform/VaultItemModel.h"
 
 namespace cofrix::desktop {
 
 QString MainForm::Description(const DataItem& item) const {
     return DecryptedText(*m_mainData, item.Desc());
 }
+
+using platform::VaultItemModel;
 
 void MainForm::NewCategory() {
     CateForm form(this);
@@ -24,89 +27,91 @@ void MainForm::NewCategory() {
     }
     // What is added is seen: the search ends.
     m_find->End(false);
-    m_mainTree->ShowNode(m_mainTree->AddCategory(form.CateName, form.iIcon));
+    m_mainTree->ShowNode(m_model->InsertCategory(form.CateName, form.iIcon));
     SaveVault();
 }
 
 void MainForm::NewItem() {
-    VaultNode* selected = m_mainTree->SelectedNode();
-    if (selected == nullptr) {
+    const QModelIndex selected = m_mainTree->SelectedNode();
+    if (!selected.isValid()) {
         return;
     }
     ItemForm form(*m_mainData, nullptr, m_services.clock, m_services.configs, this);
     if (form.exec() != QDialog::Accepted) {
         return;
     }
-    VaultNode* category = selected->IsItem() ? VaultTree::Node(selected->parent()) : selected;
+    const QModelIndex category = VaultItemModel::IsItem(selected) ? selected.parent() : selected;
     const std::shared_ptr<DataItem> record = form.GetItem();
     m_find->End(false);
-    m_mainTree->ShowNode(m_mainTree->AddItem(category, Description(*record), record));
+    m_mainTree->ShowNode(m_model->InsertItem(category, Description(*record), record));
     SaveVault();
 }
 
 void MainForm::ModifySelection() {
-    VaultNode* node = m_mainTree->SelectedNode();
-    if (node == nullptr) {
+    QModelIndex node = m_mainTree->SelectedNode();
+    if (!node.isValid()) {
         return;
     }
-    if (node->IsCategory()) {
+    if (const Vault::Category* category = m_model->CategoryOf(node)) {
         CateForm form(this);
-        form.CateName = node->text(0);
-        form.iIcon = node->IconNumber();
+        form.CateName = QString::fromStdU16String(category->name);
+        form.iIcon = category->icon;
         if (form.exec() != QDialog::Accepted) {
             return;
         }
-        node->setText(0, form.CateName);
-        node->SetIconNumber(form.iIcon);
+        node = m_model->RenameCategory(node, form.CateName);
+        m_model->SetCategoryIcon(node, form.iIcon);
     } else {
-        ItemForm form(*m_mainData, node->Record(), m_services.clock, m_services.configs, this);
+        const std::shared_ptr<DataItem> record = m_model->RecordOf(node);
+        ItemForm form(*m_mainData, record, m_services.clock, m_services.configs, this);
         if (form.exec() != QDialog::Accepted) {
             return;
         }
-        node->setText(0, Description(*node->Record()));
-        node->SetIconNumber(node->Record()->wIcon);
+        node = m_model->ChangeItem(node, Description(*record), record);
         LoadItem(node);
     }
-    m_mainTree->scrollToItem(node);
+    m_mainTree->ScrollToNode(node);
     SaveVault();
 }
 
 void MainForm::MakeCopy() {
-    VaultNode* source = m_mainTree->SelectedNode();
-    if (source == nullptr) {
+    const QModelIndex source = m_mainTree->SelectedNode();
+    if (!source.isValid()) {
         return;
     }
-    VaultNode* copy = nullptr;
-    if (source->IsCategory()) {
+    QModelIndex copy;
+    if (const Vault::Category* category = m_model->CategoryOf(source)) {
         // A new, empty category named like the source: items are not copied.
         CateForm form(this);
-        form.CateName = source->text(0);
-        form.iIcon = source->IconNumber();
+        form.CateName = QString::fromStdU16String(category->name);
+        form.iIcon = category->icon;
         if (form.exec() != QDialog::Accepted) {
             return;
         }
         m_find->End(false);
-        copy = m_mainTree->AddCategory(form.CateName, form.iIcon);
+        copy = m_model->InsertCategory(form.CateName, form.iIcon);
     } else {
-        ItemForm form(*m_mainData, std::shared_ptr<DataItem>(source->Record()->Clone()),
+        ItemForm form(*m_mainData, std::shared_ptr<DataItem>(m_model->RecordOf(source)->Clone()),
                       m_services.clock, m_services.configs, this);
         if (form.exec() != QDialog::Accepted) {
             return;
         }
         const std::shared_ptr<DataItem> record = form.GetItem();
+        // The search ending may move the source's index: its category is held across it.
+        const QPersistentModelIndex holder = source.parent();
         m_find->End(false);
-        copy = m_mainTree->AddItem(VaultTree::Node(source->parent()), Description(*record), record);
+        copy = m_model->InsertItem(holder, Description(*record), record);
     }
     m_mainTree->ShowNode(copy);
     LoadItem(copy);
 }
 
 void MainForm::DeleteSelection() {
-    VaultNode* node = m_mainTree->SelectedNode();
-    if (node == nullptr) {
+    const QPersistentModelIndex node = m_mainTree->SelectedNode();
+    if (!node.isValid()) {
         return;
     }
-    if (node->IsCategory()) {
+    if (const Vault::Category* category = m_model->CategoryOf(node)) {
         if (m_mainTree->CategoryCount() == 1) {
             m_services.boxes.show(this, AppRes::Caption(), AppRes::Text(u"CantDelOne"),
                                   QMessageBox::Warning);
@@ -117,14 +122,13 @@ void MainForm::DeleteSelection() {
                                   QMessageBox::No) != QMessageBox::Yes) {
             return;
         }
-        for (int i = 0; i < node->childCount(); ++i) {
-            VaultNode* item = VaultTree::Node(node->child(i));
-            if (item == m_clipNode) {
+        for (const auto& item : category->items) {
+            if (item->record && item->record == m_clipItem) {
                 m_clipItem.reset();
-                m_clipNode = nullptr;
+                m_clipNode = QPersistentModelIndex();
             }
-            if (item != nullptr && item->Record()) {
-                item->Record()->Clear();
+            if (item->record) {
+                item->record->Clear();
             }
         }
     } else {
@@ -135,19 +139,19 @@ void MainForm::DeleteSelection() {
         }
         if (node == m_clipNode) {
             m_clipItem.reset();
-            m_clipNode = nullptr;
+            m_clipNode = QPersistentModelIndex();
         }
-        node->Record()->Clear();
+        m_model->RecordOf(node)->Clear();
     }
     // The node displayed just above: an item's previous sibling or its category; the last
     // visible node of the category before a category. The first category has none: the one
     // that takes its place is selected, so the list never shows what was deleted.
-    VaultNode* above = VaultTree::Node(m_mainTree->itemAbove(node));
-    if (above != nullptr) {
+    const QModelIndex above = m_mainTree->ToModel(m_mainTree->indexAbove(m_mainTree->ToView(node)));
+    if (above.isValid()) {
         m_mainTree->ShowNode(above);
     }
-    delete node;
-    if (above == nullptr && m_mainTree->CategoryCount() > 0) {
+    m_model->Remove(node);
+    if (!above.isValid() && m_mainTree->CategoryCount() > 0) {
         m_mainTree->ShowNode(m_mainTree->Category(0));
     }
     // The category above was shown while the deleted item still counted among its children.
@@ -156,43 +160,41 @@ void MainForm::DeleteSelection() {
 }
 
 void MainForm::CutItem() {
-    VaultNode* node = m_mainTree->SelectedNode();
-    if (node == nullptr || !node->CanCut() || m_clipItem) {
+    const QModelIndex node = m_mainTree->SelectedNode();
+    if (!VaultItemModel::IsItem(node) || m_clipItem) {
         return;
     }
-    m_clipItem = node->Record();
+    m_clipItem = m_model->RecordOf(node);
     m_clipNode = node;
     // The node stays where it is until the paste, drawn dimmed as a cut waiting to land.
-    node->setForeground(0, m_mainTree->palette().brush(QPalette::Disabled, QPalette::Text));
+    m_mainTree->SetCutNode(node);
     UpdateClipCommands();
 }
 
 void MainForm::PasteItem() {
-    VaultNode* target = m_mainTree->SelectedNode();
-    if (target == nullptr || !target->AcceptsPaste() || !m_clipItem || m_clipNode == nullptr) {
+    const QModelIndex target = m_mainTree->SelectedNode();
+    if (!VaultItemModel::IsCategory(target) || !m_clipItem || !m_clipNode.isValid()) {
         return;
     }
-    VaultNode* pasted = m_clipNode;
-    m_mainTree->MoveItem(pasted, target);
-    pasted->SetRecord(m_clipItem);
-    pasted->setData(0, Qt::ForegroundRole, QVariant());
+    const QModelIndex pasted = m_model->MoveItem(m_clipNode, target);
+    m_model->EntryOf(pasted)->record = m_clipItem;
+    m_mainTree->SetCutNode({});
     m_clipItem.reset();
-    m_clipNode = nullptr;
+    m_clipNode = QPersistentModelIndex();
     m_mainTree->ShowNode(pasted);
     UpdateClipCommands();
 }
 
 void MainForm::UpdateClipCommands() {
-    const VaultNode* node = m_readOnly ? nullptr : m_mainTree->SelectedNode();
+    const QModelIndex node = m_readOnly ? QModelIndex() : m_mainTree->SelectedNode();
     m_commands->Action(QStringLiteral("Cut"))
-        ->setEnabled(node != nullptr && node->CanCut() && !m_clipItem);
+        ->setEnabled(VaultItemModel::IsItem(node) && !m_clipItem);
     m_commands->Action(QStringLiteral("Paste"))
-        ->setEnabled(node != nullptr && node->AcceptsPaste() && m_clipItem);
+        ->setEnabled(VaultItemModel::IsCategory(node) && m_clipItem);
 }
 
 void MainForm::OnTreeMenuRequested(const QPoint& position) {
-    VaultNode* node = VaultTree::Node(m_mainTree->itemAt(position));
-    if (node != nullptr) {
+    if (const QModelIndex node = m_mainTree->NodeAt(position); node.isValid()) {
         m_mainTree->ShowNode(node);
     }
     m_treePopup->popup(m_mainTree->viewport()->mapToGlobal(position));

@@ -59,8 +59,7 @@ void MainForm::ChangePassword() {
     if (m_state != State::Unlocked || m_mainData == nullptr || !m_mainData->IsKeyed()) {
         return;
     }
-    PasswordChange(this, m_services.boxes, m_services.configs.GetKdf())
-        .Run(*m_mainData, *m_mainTree);
+    PasswordChange(this, m_services.boxes, m_services.configs.GetKdf()).Run(*m_mainData, m_vault);
 }
 
 void MainForm::ShowOptions() {

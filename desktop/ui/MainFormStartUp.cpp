@@ -99,8 +99,8 @@ bool MainForm::StartNewVault() {
     SecureWipe(create.NewPwd);
     m_mainData->InitNewFile();
     m_mainData->SetKey(std::move(create.NewKey));
-    VaultNode* general = m_mainTree->AddCategory(AppRes::Text(u"General"), 0);
-    m_mainTree->setCurrentItem(general);
+    m_mainTree->setCurrentIndex(
+        m_mainTree->ToView(m_model->InsertCategory(AppRes::Text(u"General"), 0)));
     return true;
 }
 
@@ -111,9 +111,9 @@ bool MainForm::LoadVault() {
     if (read == LoadResult::Success) {
         AskStartPassword();
     }
-    m_mainTree->BeginBatch();
+    m_model->BeginLoad();
     const LoadResult result = read == LoadResult::Success ? m_mainData->Load() : read;
-    m_mainTree->EndBatch();
+    m_model->EndLoad();
     m_curParent = nullptr;
     switch (result) {
         case LoadResult::VersionNotSupported:
@@ -134,7 +134,7 @@ bool MainForm::LoadVault() {
             break;
     }
     if (m_mainTree->CategoryCount() > 0) {
-        m_mainTree->setCurrentItem(m_mainTree->Category(0));
+        m_mainTree->setCurrentIndex(m_mainTree->ToView(m_mainTree->Category(0)));
     }
     return true;
 }
@@ -180,7 +180,7 @@ bool MainForm::OfferBackup() {
     }
     // What the damaged file gave is dropped; the backup is read from the start.
     m_mainData->Close();
-    m_mainTree->clear();
+    m_model->Clear();
     CreateStore(QFile::decodeName(data.c_str()));
     if (!kept.empty()) {
         m_readyPanel->setText(
@@ -296,7 +296,7 @@ void MainForm::OfferProtection() {
             return;
         }
         // A failed save was shown by the store; the vault stays as it was.
-        saved = key && m_mainData->Protect(TreeVaultView(*m_mainTree), std::move(key));
+        saved = key && m_mainData->Protect(*m_model, std::move(key));
     }
     m_readyPanel->setText(ready);
     if (error) {
@@ -316,14 +316,14 @@ void MainForm::OfferProtection() {
 }
 
 void MainForm::OnLoadCategory(CategoryEventArgs& e) {
-    m_curParent = m_mainTree->AddCategory(QString::fromStdU16String(e.Name), e.IconIndex);
+    m_curParent = &m_vault.InsertCategory(e.Name, e.IconIndex);
 }
 
 void MainForm::OnLoadItem(ItemEventArgs& e) {
     if (m_curParent == nullptr || !e.AItem) {
         return;
     }
-    m_mainTree->AddItem(m_curParent, Description(*e.AItem), e.AItem);
+    m_vault.InsertItem(*m_curParent, e.AItem, Description(*e.AItem).toStdU16String());
 }
 
 QWidget* MainForm::BoxOwner() {

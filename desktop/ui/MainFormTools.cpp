@@ -101,9 +101,8 @@ void MainForm::ExportXml() {
     if (!path) {
         return;
     }
-    const ExportResult result =
-        TextExport::ForSetting(m_services.configs.GetXmlEncoding())
-            .ToXml(FilePath(*path), TreeVaultView(*m_mainTree), *m_mainData);
+    const ExportResult result = TextExport::ForSetting(m_services.configs.GetXmlEncoding())
+                                    .ToXml(FilePath(*path), *m_model, *m_mainData);
     if (!result.Succeeded()) {
         m_services.boxes.show(this, AppRes::Caption(), QString::fromStdString(result.error),
                               QMessageBox::Warning);
@@ -123,15 +122,13 @@ void MainForm::ImportXml() {
         result = TextImport(TreeIcons::Count).ImportData(FilePath(*path), *m_mainData);
         // What is added is seen: the search ends.
         m_find->End(false);
-        m_mainTree->BeginBatch();
         for (const ImportedCategory& category : result.categories) {
-            VaultNode* node =
-                m_mainTree->AddCategory(QString::fromStdU16String(category.name), category.icon);
+            const QPersistentModelIndex node =
+                m_model->InsertCategory(QString::fromStdU16String(category.name), category.icon);
             for (const std::shared_ptr<DataItem>& item : category.items) {
-                m_mainTree->AddItem(node, Description(*item), item);
+                m_model->InsertItem(node, Description(*item), item);
             }
         }
-        m_mainTree->EndBatch();
     }
     switch (result.outcome) {
         case ImportResult::Outcome::Imported:

@@ -2,19 +2,16 @@
 
 #include "desktop/app/AppRes.h"
 #include "desktop/ui/ChgPwdForm.h"
-#include "desktop/ui/VaultTree.h"
 #include "platform/MessageBoxes.h"
 #include "platform/WaitCursor.h"
 #include "vault/PasswordCheck.h"
 
 namespace cofrix::desktop {
 
-void ReKeyedItems::ProcessItems(const VaultNode& category) {
-    for (int i = 0; i < category.childCount(); ++i) {
-        const VaultNode* node = VaultTree::Node(category.child(i));
-        DataItem* item = node != nullptr ? node->Record().get() : nullptr;
-        if (item != nullptr) {
-            m_staged.emplace_back(*item, m_from, m_to);
+void ReKeyedItems::ProcessItems(const Vault::Category& category) {
+    for (const auto& item : category.items) {
+        if (item->record) {
+            m_staged.emplace_back(*item->record, m_from, m_to);
         }
     }
 }
@@ -26,7 +23,7 @@ void ReKeyedItems::Apply() noexcept {
     m_staged.clear();
 }
 
-bool PasswordChange::Run(DataStore& store, const VaultTree& tree) {
+bool PasswordChange::Run(DataStore& store, const Vault& vault) {
     if (!store.IsKeyed()) {
         return false;
     }
@@ -48,8 +45,8 @@ bool PasswordChange::Run(DataStore& store, const VaultTree& tree) {
 
     const platform::WaitCursor wait;
     ReKeyedItems items(store.Key()->Blocks(), form.NewKey->Blocks());
-    for (int c = 0; c < tree.CategoryCount(); ++c) {
-        items.ProcessItems(*tree.Category(c));
+    for (const auto& category : vault.Nodes()) {
+        items.ProcessItems(*category);
     }
     items.Apply();
     store.Close();

@@ -4,6 +4,7 @@
 
 #include "vault/DataStore.h"
 #include "vault/Rekey.h"
+#include "vault/Vault.h"
 
 class QWidget;
 
@@ -13,17 +14,14 @@ class MessageBoxPresenter;
 
 namespace cofrix::desktop {
 
-class VaultNode;
-class VaultTree;
-
 // The items of the vault re-encrypted from one key to another. The new blocks are gathered
 // first and put into the records together, so a failure part-way leaves every record as it was.
 class ReKeyedItems {
 public:
     ReKeyedItems(const FieldCipher& from, const FieldCipher& to) : m_from(from), m_to(to) {}
 
-    // Re-encrypts the items of one category node, in order.
-    void ProcessItems(const VaultNode& category);
+    // Re-encrypts the items of one category, in order.
+    void ProcessItems(const Vault::Category& category);
     // Puts the new blocks into their records.
     void Apply() noexcept;
 
@@ -36,7 +34,7 @@ private:
 };
 
 // Changes the master password of the open vault: asks for the current and the new one and
-// re-keys the store and every item of the tree. A protected vault gets a new salt and key
+// re-keys the store and every item of the vault. A protected vault gets a new salt and key
 // derived with `kdf`; one in the old format stays in it. The file keeps the old password
 // until the next save.
 class PasswordChange {
@@ -45,7 +43,7 @@ public:
         : m_owner(owner), m_boxes(boxes), m_kdf(kdf) {}
 
     // True when the password was changed; false when the user cancelled.
-    bool Run(DataStore& store, const VaultTree& tree);
+    bool Run(DataStore& store, const Vault& vault);
 
 private:
     QWidget* m_owner;

@@ -9,14 +9,13 @@
 #include <chrono>
 
 #include "desktop/app/AppRes.h"
-#include "desktop/ui/DecryptedText.h"
 #include "desktop/ui/LoginForm.h"
-#include "desktop/ui/TreeMergeTarget.h"
 #include "desktop/ui/VaultTree.h"
 #include "platform/Clock.h"
 #include "platform/DataFileWatcher.h"
 #include "platform/FileProblemText.h"
 #include "platform/MessageBoxes.h"
+#include "platform/VaultItemModel.h"
 #include "vault/SafeSave.h"
 
 namespace cofrix::desktop {
@@ -125,7 +124,7 @@ void SharedFileSync::OnDataFileChanged() {
 bool SharedFileSync::MergeMustWait() const {
     // A dialog or an editor may hold a node or a record the merge would replace.
     return !m_hooks.windowFree() || m_busy || QApplication::activeModalWidget() != nullptr ||
-           QApplication::activePopupWidget() != nullptr || m_tree.DragItem() != nullptr ||
+           QApplication::activePopupWidget() != nullptr || m_tree.DragItem().isValid() ||
            m_tree.IsRenaming();
 }
 
@@ -148,7 +147,7 @@ void SharedFileSync::MergeWhenFree() {
         bool saveNow = false;
         {
             const Hold busy(*this);
-            saveNow = m_store->RefreshFromDisk(TreeVaultView(m_tree)).oursChanged;
+            saveNow = m_store->RefreshFromDisk(m_tree.Model()).oursChanged;
         }
         // The merged vault holds changes of ours the file lacks: write them for the other side.
         if (saveNow) {
@@ -178,7 +177,7 @@ void SharedFileSync::OfferConflictCopies() {
         {
             const Hold busy(*this);
             const QScopedValueRollback merging(m_mergingCopy, copy);
-            merged = m_store->MergeOtherFile(TreeVaultView(m_tree), copy);
+            merged = m_store->MergeOtherFile(m_tree.Model(), copy);
         }
         if (merged.outcome == SyncResult::Outcome::NotMerged ||
             merged.outcome == SyncResult::Outcome::Failed) {
@@ -205,7 +204,7 @@ void SharedFileSync::OfferRemovingBackupCopies(const std::vector<std::filesystem
 }
 
 void SharedFileSync::OfferRemovingHeldCopies(const std::filesystem::path& justWritten) {
-    std::vector<std::filesystem::path> held = m_store->HeldNotMergedCopies(TreeVaultView(m_tree));
+    std::vector<std::filesystem::path> held = m_store->HeldNotMergedCopies(m_tree.Model());
     // The copy this merge wrote was just told of; it is offered at a later merge.
     std::erase(held, justWritten);
     OfferRemoving(held, QStringLiteral("Copies of your vault that could not be merged before are "
@@ -273,50 +272,40 @@ void SharedFileSync::OnConfirmRemovals(RemovalsEventArgs& e) {
 }
 
 void SharedFileSync::OnMergeChanges(MergePlan& plan) {
-    VaultNode* selected = m_tree.SelectedNode();
-    MergeItemRef selectedPlace{-1, -1};
-    std::set<int> expanded;
-    std::vector<VaultNode*> reopen;
+    platform::VaultItemModel& model = m_tree.Model();
+    // Persistent indexes follow the nodes that stay; what a merge carries to a new node (a
+    // category renamed elsewhere comes back as a new one) is followed by hand.
+    const QPersistentModelIndex selected = m_tree.SelectedNode();
+    const QPersistentModelIndex selectedCategory = selected.parent();
+    const MergeItemRef selectedPlace = platform::VaultItemModel::PlaceOf(selected);
+    std::vector<int> expanded;
     for (int c = 0; c < m_tree.CategoryCount(); ++c) {
-        if (m_tree.Category(c)->isExpanded()) {
-            expanded.insert(c);
+        if (m_tree.IsExpanded(m_tree.Category(c))) {
+            expanded.push_back(c);
         }
-    }
-    TreeMergeTarget target(
-        m_tree, {[this](const DataItem& item) { return DecryptedText(*m_store, item.Desc()); },
-                 [this, &selected](VaultNode* node) {
-                     // The selection falls back to the category; children leave first.
-                     if (node == selected) {
-                         selected = VaultTree::Node(node->parent());
-                     }
-                     m_hooks.leaving(node);
-                 },
-                 m_hooks.replaced,
-                 [&](const MergeItemRef& from, VaultNode* node) {
-                     // A category renamed elsewhere comes back as a new one: follow it.
-                     if (from == selectedPlace) {
-                         selected = node;
-                     }
-                     if (from.index < 0 && expanded.contains(from.category)) {
-                         reopen.push_back(node);
-                     }
-                 }});
-    if (selected != nullptr) {
-        selectedPlace = target.PlaceOf(*selected);
     }
     {
         const QSignalBlocker quiet(m_tree);
-        m_tree.BeginBatch();
-        ApplyMergePlan(plan, target);
-        m_tree.EndBatch();
-        for (VaultNode* category : reopen) {
-            category->setExpanded(true);
+        ApplyMergePlan(plan, model);
+        model.MergeDone();
+        for (const int category : expanded) {
+            if (const QModelIndex carried = model.CarriedFrom({category, -1}); carried.isValid()) {
+                m_tree.SetExpanded(carried, true);
+            }
         }
-        if (selected == nullptr && m_tree.CategoryCount() > 0) {
-            selected = m_tree.Category(0);
+        // The selection falls back to what carries it on, then to its category.
+        QModelIndex keep = selected;
+        if (!keep.isValid() && selectedPlace.category >= 0) {
+            keep = model.CarriedFrom(selectedPlace);
+            if (!keep.isValid()) {
+                keep = selectedCategory;
+            }
         }
-        if (selected != nullptr && selected != m_tree.SelectedNode()) {
-            m_tree.ShowNode(selected);
+        if (!keep.isValid() && m_tree.CategoryCount() > 0) {
+            keep = m_tree.Category(0);
+        }
+        if (keep.isValid() && keep != m_tree.SelectedNode()) {
+            m_tree.ShowNode(keep);
         }
     }
     m_hooks.merged();

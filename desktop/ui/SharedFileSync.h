@@ -24,7 +24,6 @@ class Timer;
 
 namespace cofrix::desktop {
 
-class VaultNode;
 class VaultTree;
 
 // Keeps the open vault in step with a data file that other devices change through a sync
@@ -42,10 +41,6 @@ public:
         std::function<bool()> windowFree;
         // The window's save point; true when the vault was written.
         std::function<bool()> save;
-        // A node is about to leave the tree: whoever points at it must let go.
-        std::function<void(VaultNode*)> leaving;
-        // An item node holds a new record; the old one is wiped right after.
-        std::function<void(VaultNode*)> replaced;
         // A merge changed the tree: what the window shows follows it.
         std::function<void()> merged;
     };
@@ -99,7 +94,7 @@ private:
     void OnFilePassword(FilePasswordEventArgs& e);
     void OnChoosePassword(ChoosePasswordEventArgs& e);
     void OnConfirmRemovals(RemovalsEventArgs& e);
-    // Applies the merge to the tree, keeping the selection where it can.
+    // Applies the merge to the vault model, keeping the selection where it can.
     void OnMergeChanges(MergePlan& plan);
     void OnSynced(const SyncResult& result);
     [[nodiscard]] std::optional<FileStamp> StampOfDataFile() const;

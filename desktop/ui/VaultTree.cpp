@@ -1,6 +1,5 @@
 #include "desktop/ui/VaultTree.h"
 
-#include <QCollator>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -9,7 +8,6 @@
 #include <QMimeData>
 #include <QStyledItemDelegate>
 
-#include "platform/NameOrder.h"
 #include "platform/TextLimits.h"
 #include "resources/TreeIcons.h"
 
@@ -17,15 +15,11 @@ namespace cofrix::desktop {
 
 namespace {
 
-const QCollator& Collator() {
-    static const QCollator collator = platform::NameCollator();
-    return collator;
-}
-
 // Category names are written into a fixed block, so a rename may not be longer than it holds.
-class RenameDelegate : public QStyledItemDelegate {
+// A cut item waiting for its paste is drawn dimmed.
+class NodeDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit NodeDelegate(VaultTree& tree) : QStyledItemDelegate(&tree), m_tree(tree) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
@@ -35,43 +29,23 @@ public:
         }
         return editor;
     }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_tree.IsCutNode(m_tree.ToModel(index))) {
+            option->palette.setBrush(QPalette::Text,
+                                     m_tree.palette().brush(QPalette::Disabled, QPalette::Text));
+        }
+    }
+
+private:
+    VaultTree& m_tree;
 };
 
 }  // namespace
 
-VaultNode::VaultNode(const QString& name, std::int32_t icon)
-    : QTreeWidgetItem(QStringList{name}, Type) {
-    SetIconNumber(icon);
-    ApplyRules();
-}
-
-VaultNode::VaultNode(const QString& description, std::shared_ptr<DataItem> record)
-    : QTreeWidgetItem(QStringList{description}, Type), m_record(std::move(record)) {
-    SetIconNumber(m_record ? m_record->wIcon : 0);
-    ApplyRules();
-}
-
-void VaultNode::SetIconNumber(std::int32_t icon) {
-    m_icon = icon;
-    setIcon(0, TreeIcons::Icon(icon));
-}
-
-void VaultNode::ApplyRules() {
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (CanRename()) {
-        flags |= Qt::ItemIsEditable;
-    }
-    // Items are dragged onto categories.
-    flags |= IsItem() ? Qt::ItemIsDragEnabled : Qt::ItemIsDropEnabled;
-    setFlags(flags);
-}
-
-bool VaultNode::operator<(const QTreeWidgetItem& other) const {
-    return Collator().compare(text(0), other.text(0)) < 0;
-}
-
-VaultTree::VaultTree(QWidget* parent) : QTreeWidget(parent) {
-    setColumnCount(1);
+VaultTree::VaultTree(QWidget* parent) : QTreeView(parent) {
     setDragEnabled(true);
     setAcceptDrops(true);
     setDropIndicatorShown(false);
@@ -80,7 +54,7 @@ VaultTree::VaultTree(QWidget* parent) : QTreeWidget(parent) {
     header()->hide();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    setItemDelegate(new RenameDelegate(this));
+    setItemDelegate(new NodeDelegate(*this));
     setIconSize(QSize(16, 16));
     // The selection stays drawn when the tree loses the focus.
     QPalette colours = palette();
@@ -89,51 +63,80 @@ VaultTree::VaultTree(QWidget* parent) : QTreeWidget(parent) {
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      colours.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(colours);
-    setSortingEnabled(true);
-    sortByColumn(0, Qt::AscendingOrder);
 }
 
-VaultNode* VaultTree::AddCategory(const QString& name, std::int32_t icon) {
-    auto* node = new VaultNode(name, icon);
-    addTopLevelItem(node);
-    return node;
+void VaultTree::SetModels(platform::VaultItemModel& model, platform::VaultFindFilter& filter) {
+    m_model = &model;
+    m_filter = &filter;
+    // Categories are renamed in place and take drops; items are dragged onto them.
+    model.SetFlags(Qt::ItemIsEditable | Qt::ItemIsDropEnabled, Qt::ItemIsDragEnabled);
+    model.SetIconFor([](std::int32_t icon) { return TreeIcons::Icon(icon); });
+    setModel(&filter);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &VaultTree::SelectionChanged);
 }
 
-VaultNode* VaultTree::AddItem(VaultNode* category, const QString& description,
-                              std::shared_ptr<DataItem> record) {
-    auto* node = new VaultNode(description, std::move(record));
-    category->addChild(node);
-    return node;
-}
-
-void VaultTree::MoveItem(VaultNode* item, VaultNode* category) {
-    if (QTreeWidgetItem* parent = item->parent()) {
-        parent->removeChild(item);
+QModelIndex VaultTree::ToModel(const QModelIndex& shown) const {
+    if (!shown.isValid()) {
+        return {};
     }
-    category->addChild(item);
+    return shown.model() == m_filter ? m_filter->mapToSource(shown) : shown;
 }
 
-VaultNode* VaultTree::Category(int index) const {
-    return Node(topLevelItem(index));
+QModelIndex VaultTree::ToView(const QModelIndex& node) const {
+    if (!node.isValid()) {
+        return {};
+    }
+    return node.model() == m_filter ? node : m_filter->mapFromSource(node);
 }
 
-VaultNode* VaultTree::Node(QTreeWidgetItem* item) {
-    return item != nullptr && item->type() == VaultNode::Type ? static_cast<VaultNode*>(item)
-                                                              : nullptr;
+QModelIndex VaultTree::SelectedNode() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QModelIndex() : ToModel(selected.first());
 }
 
-VaultNode* VaultTree::SelectedNode() const {
-    const auto selected = selectedItems();
-    return selected.isEmpty() ? nullptr : Node(selected.first());
+bool VaultTree::IsExpanded(const QModelIndex& node) const {
+    const QModelIndex shown = ToView(node);
+    return shown.isValid() && isExpanded(shown);
 }
 
-void VaultTree::BeginBatch() {
-    setSortingEnabled(false);
+void VaultTree::SetExpanded(const QModelIndex& node, bool expanded) {
+    if (const QModelIndex shown = ToView(node); shown.isValid()) {
+        setExpanded(shown, expanded);
+    }
 }
 
-void VaultTree::EndBatch() {
-    setSortingEnabled(true);
-    sortByColumn(0, Qt::AscendingOrder);
+QRect VaultTree::NodeRect(const QModelIndex& node) const {
+    return visualRect(ToView(node));
+}
+
+void VaultTree::ScrollToNode(const QModelIndex& node) {
+    if (const QModelIndex shown = ToView(node); shown.isValid()) {
+        scrollTo(shown);
+    }
+}
+
+void VaultTree::ShowNode(const QModelIndex& node) {
+    const QModelIndex shown = ToView(node);
+    if (!shown.isValid()) {
+        return;
+    }
+    selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect);
+    scrollTo(shown);
+}
+
+void VaultTree::SetCutNode(const QModelIndex& node) {
+    const QModelIndex before = m_cutNode;
+    m_cutNode = ToModel(node);
+    for (const QModelIndex& changed : {before, QModelIndex(m_cutNode)}) {
+        if (const QModelIndex shown = ToView(changed); shown.isValid()) {
+            update(shown);
+        }
+    }
+}
+
+bool VaultTree::IsCutNode(const QModelIndex& node) const {
+    return m_cutNode.isValid() && node == m_cutNode;
 }
 
 const QString& VaultTree::DragFormat() {
@@ -141,15 +144,9 @@ const QString& VaultTree::DragFormat() {
     return format;
 }
 
-void VaultTree::ShowNode(VaultNode* node) {
-    setCurrentItem(node);
-    node->setSelected(true);
-    scrollToItem(node);
-}
-
 bool VaultTree::BeginDrag() {
-    VaultNode* node = Node(currentItem());
-    if (node == nullptr || !node->IsItem()) {
+    const QModelIndex node = CurrentNode();
+    if (!platform::VaultItemModel::IsItem(node)) {
         return false;
     }
     m_dragItem = node;
@@ -158,10 +155,10 @@ bool VaultTree::BeginDrag() {
 
 void VaultTree::EndDrag(bool dropped) {
     // A drag that did not end in a drop leaves the dragged item selected, as it began.
-    if (!dropped && m_dragItem != nullptr) {
+    if (!dropped && m_dragItem.isValid()) {
         ShowNode(m_dragItem);
     }
-    m_dragItem = nullptr;
+    m_dragItem = QPersistentModelIndex();
 }
 
 void VaultTree::startDrag(Qt::DropActions) {
@@ -172,14 +169,15 @@ void VaultTree::startDrag(Qt::DropActions) {
     auto* drag = new QDrag(this);
     drag->setMimeData(new QMimeData);
     drag->mimeData()->setData(DragFormat(), QByteArray());
-    drag->setPixmap(m_dragItem->icon(0).pixmap(iconSize()));
+    drag->setPixmap(
+        m_model->data(m_dragItem, Qt::DecorationRole).value<QIcon>().pixmap(iconSize()));
     const Qt::DropAction result = drag->exec(Qt::MoveAction, Qt::MoveAction);
-    EndDrag(result == Qt::MoveAction && m_dragItem == nullptr);
+    EndDrag(result == Qt::MoveAction && !m_dragItem.isValid());
 }
 
 void VaultTree::dragEnterEvent(QDragEnterEvent* event) {
     // Only the tree's own drag of an item is taken.
-    if (m_dragItem != nullptr && event->mimeData()->hasFormat(DragFormat())) {
+    if (m_dragItem.isValid() && event->mimeData()->hasFormat(DragFormat())) {
         event->acceptProposedAction();
     } else {
         event->ignore();
@@ -187,18 +185,17 @@ void VaultTree::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void VaultTree::dragMoveEvent(QDragMoveEvent* event) {
-    if (m_dragItem == nullptr || !event->mimeData()->hasFormat(DragFormat())) {
+    if (!m_dragItem.isValid() || !event->mimeData()->hasFormat(DragFormat())) {
         event->ignore();
         return;
     }
     // Scrolls the tree near its edges.
-    QTreeWidget::dragMoveEvent(event);
-    VaultNode* target = Node(itemAt(event->position().toPoint()));
-    if (target != nullptr && target != currentItem()) {
-        setCurrentItem(target);
-        target->setSelected(true);
+    QTreeView::dragMoveEvent(event);
+    const QModelIndex target = NodeAt(event->position().toPoint());
+    if (target.isValid() && target != CurrentNode()) {
+        ShowNode(target);
     }
-    if (target != nullptr && target->IsCategory()) {
+    if (platform::VaultItemModel::IsCategory(target)) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
@@ -209,44 +206,30 @@ void VaultTree::dragMoveEvent(QDragMoveEvent* event) {
 void VaultTree::dropEvent(QDropEvent* event) {
     stopAutoScroll();
     setState(QAbstractItemView::NoState);
-    VaultNode* item = m_dragItem;
+    const QModelIndex item = m_dragItem;
     // Only a category takes a drop; an item or empty space refuses it.
-    VaultNode* category = Node(itemAt(event->position().toPoint()));
-    if (item == nullptr || !event->mimeData()->hasFormat(DragFormat()) || category == nullptr ||
-        !category->IsCategory()) {
+    const QModelIndex category = NodeAt(event->position().toPoint());
+    if (!item.isValid() || !event->mimeData()->hasFormat(DragFormat()) ||
+        !platform::VaultItemModel::IsCategory(category)) {
         event->ignore();
         return;
     }
-    MoveItem(item, category);
-    m_dragItem = nullptr;
-    ShowNode(item);
+    m_dragItem = QPersistentModelIndex();
+    ShowNode(m_model->MoveItem(item, category));
     event->setDropAction(Qt::MoveAction);
     event->accept();
     emit ItemDropped();
 }
 
-int TreeVaultView::CategoryCount() const {
-    return m_tree.CategoryCount();
-}
-
-std::u16string TreeVaultView::CategoryName(int category) const {
-    return m_tree.Category(category)->text(0).toStdU16String();
-}
-
-std::int32_t TreeVaultView::CategoryIcon(int category) const {
-    return m_tree.Category(category)->IconNumber();
-}
-
-int TreeVaultView::ItemCount(int category) const {
-    return m_tree.Category(category)->childCount();
-}
-
-ItemRecordView TreeVaultView::Item(int category, int index) const {
-    const VaultNode* child = VaultTree::Node(m_tree.Category(category)->child(index));
-    if (child == nullptr || !child->Record()) {
-        throw MissingRecord();
+void VaultTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    const QModelIndex current = currentIndex();
+    for (QModelIndex at = current; at.isValid(); at = at.parent()) {
+        if (at.parent() == parent && at.row() >= start && at.row() <= end) {
+            selectionModel()->clear();
+            break;
+        }
     }
-    return child->Record()->View();
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 }  // namespace cofrix::desktop

@@ -1,77 +1,48 @@
 #pragma once
 
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
+#include <QPersistentModelIndex>
+#include <QTreeView>
 
-#include <cstdint>
-#include <memory>
-
-#include "vault/DataStore.h"
+#include "platform/VaultFindFilter.h"
+#include "platform/VaultItemModel.h"
 
 namespace cofrix::desktop {
 
-// One node of the vault tree. A node without a record is a category (top level); a node with
-// a record is an item under its category.
-class VaultNode : public QTreeWidgetItem {
-public:
-    static constexpr int Type = QTreeWidgetItem::UserType + 1;
-
-    // A category node.
-    VaultNode(const QString& name, std::int32_t icon);
-    // An item node: the record's decrypted description is its text.
-    VaultNode(const QString& description, std::shared_ptr<DataItem> record);
-
-    [[nodiscard]] bool IsCategory() const { return !m_record; }
-    [[nodiscard]] bool IsItem() const { return static_cast<bool>(m_record); }
-
-    [[nodiscard]] std::int32_t IconNumber() const { return m_icon; }
-    void SetIconNumber(std::int32_t icon);
-
-    [[nodiscard]] const std::shared_ptr<DataItem>& Record() const { return m_record; }
-    void SetRecord(std::shared_ptr<DataItem> record) { m_record = std::move(record); }
-
-    // What the user may do with the node, by its kind.
-    [[nodiscard]] bool CanRename() const { return IsCategory(); }
-    [[nodiscard]] bool CanCut() const { return IsItem(); }
-    [[nodiscard]] bool CanCopy() const { return false; }
-    [[nodiscard]] bool AcceptsPaste() const { return IsCategory(); }
-
-    // The order a person expects: locale-aware and case-insensitive.
-    bool operator<(const QTreeWidgetItem& other) const override;
-
-private:
-    void ApplyRules();
-
-    std::int32_t m_icon = 0;
-    std::shared_ptr<DataItem> m_record;
-};
-
-// The vault in memory: categories at the top level, their items below, both sorted by text.
-class VaultTree : public QTreeWidget {
+// The vault tree as the main window shows it: the Find filter over the vault model, categories
+// at the top level and their items below, in the order a save writes. Its helpers take and
+// give indexes of the vault model itself; the filter is mapped through here.
+class VaultTree : public QTreeView {
     Q_OBJECT
 
 public:
     explicit VaultTree(QWidget* parent = nullptr);
 
-    VaultNode* AddCategory(const QString& name, std::int32_t icon);
-    VaultNode* AddItem(VaultNode* category, const QString& description,
-                       std::shared_ptr<DataItem> record);
+    // Shows `filter`, which sits over `model`; the flags and icons of the nodes are set here.
+    void SetModels(platform::VaultItemModel& model, platform::VaultFindFilter& filter);
+    [[nodiscard]] platform::VaultItemModel& Model() const { return *m_model; }
+    [[nodiscard]] platform::VaultFindFilter& Filter() const { return *m_filter; }
 
-    // Moves an item node, record and all, under another category.
-    void MoveItem(VaultNode* item, VaultNode* category);
-
-    [[nodiscard]] int CategoryCount() const { return topLevelItemCount(); }
-    [[nodiscard]] VaultNode* Category(int index) const;
-    static VaultNode* Node(QTreeWidgetItem* item);
-    // The first selected node; nullptr when nothing is selected.
-    [[nodiscard]] VaultNode* SelectedNode() const;
-
+    [[nodiscard]] int CategoryCount() const { return m_model->rowCount(); }
+    [[nodiscard]] QModelIndex Category(int index) const { return m_model->CategoryIndex(index); }
+    // The selected node; invalid when nothing is selected.
+    [[nodiscard]] QModelIndex SelectedNode() const;
+    [[nodiscard]] QModelIndex CurrentNode() const { return ToModel(currentIndex()); }
+    // The node under a point of the viewport; invalid over empty space.
+    [[nodiscard]] QModelIndex NodeAt(const QPoint& point) const { return ToModel(indexAt(point)); }
+    // Whether Find shows the node.
+    [[nodiscard]] bool IsShown(const QModelIndex& node) const { return ToView(node).isValid(); }
+    [[nodiscard]] bool IsExpanded(const QModelIndex& node) const;
+    void SetExpanded(const QModelIndex& node, bool expanded);
+    [[nodiscard]] QRect NodeRect(const QModelIndex& node) const;
+    void ScrollToNode(const QModelIndex& node);
     // Selects a node, makes it the current one and scrolls it into view.
-    void ShowNode(VaultNode* node);
+    void ShowNode(const QModelIndex& node);
+    // Draws an item dimmed, as a cut waiting for its paste; an invalid index for none.
+    void SetCutNode(const QModelIndex& node);
+    [[nodiscard]] bool IsCutNode(const QModelIndex& node) const;
 
-    // Adding many nodes one by one re-sorts each time; a batch sorts once at the end.
-    void BeginBatch();
-    void EndBatch();
+    [[nodiscard]] QModelIndex ToModel(const QModelIndex& shown) const;
+    [[nodiscard]] QModelIndex ToView(const QModelIndex& node) const;
 
     // Dragging moves one item onto a category. A drag starts only from an item, which
     // becomes DragItem; the node under the pointer is selected as the drag passes over it.
@@ -79,12 +50,14 @@ public:
     [[nodiscard]] bool BeginDrag();
     // `dropped` is false for a drag cancelled (Escape) or refused where it ended.
     void EndDrag(bool dropped);
-    [[nodiscard]] VaultNode* DragItem() const { return m_dragItem; }
+    [[nodiscard]] QModelIndex DragItem() const { return m_dragItem; }
     // A category name is being edited in place.
     [[nodiscard]] bool IsRenaming() const { return state() == QAbstractItemView::EditingState; }
     static const QString& DragFormat();
 
 signals:
+    // The selection changed (the view's own selection model tells it).
+    void SelectionChanged();
     // An item was dragged under another category.
     void ItemDropped();
 
@@ -93,25 +66,14 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // A selected node that leaves the view leaves nothing selected, rather than its neighbour.
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
-    VaultNode* m_dragItem = nullptr;
-};
-
-// The tree as the store reads it for a save, a merge or an export. Throws MissingRecord for
-// an item node without a record.
-class TreeVaultView final : public VaultView {
-public:
-    explicit TreeVaultView(const VaultTree& tree) : m_tree(tree) {}
-
-    [[nodiscard]] int CategoryCount() const override;
-    [[nodiscard]] std::u16string CategoryName(int category) const override;
-    [[nodiscard]] std::int32_t CategoryIcon(int category) const override;
-    [[nodiscard]] int ItemCount(int category) const override;
-    [[nodiscard]] ItemRecordView Item(int category, int index) const override;
-
-private:
-    const VaultTree& m_tree;
+    platform::VaultItemModel* m_model = nullptr;
+    platform::VaultFindFilter* m_filter = nullptr;
+    QPersistentModelIndex m_dragItem;
+    QPersistentModelIndex m_cutNode;
 };
 
 }  // namespace cofrix::desktop

@@ -40,7 +40,7 @@ class RoundTrip : public ::testing::TestWithParam<int> {};
 TEST_P(RoundTrip, EveryListedEncodingGivesBackWhatWentOut) {
     KeyedStore keyed;
     const std::vector<PlainCategory> vault = FullVault();
-    const Vault model = BuildModel(keyed.store, vault);
+    const Vault model = BuildVault(keyed.store, vault);
     TempDir dir;
     const fs::path file = dir / "export.xml";
     const ExportResult exported =

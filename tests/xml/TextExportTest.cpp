@@ -7,10 +7,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ExportText(const DataStore& store, const Vault& model,
+std::string ExportText(const DataStore& store, const Vault& vault,
                        std::string_view encoding = "(Default)") {
     Bytes document;
-    const ExportResult result = TextExport(encoding).ToBytes(model, store, document);
+    const ExportResult result = TextExport(encoding).ToBytes(vault, store, document);
     EXPECT_TRUE(result.Succeeded()) << result.error;
     return std::string(document.begin(), document.end());
 }
@@ -23,10 +23,10 @@ TEST(TextExport, WritesTheDocumentLayoutInTreeOrder) {
                    .type = 1,
                    .icon = 12};
     PlainItem bare{.description = u"Bare", .type = 0, .icon = 0};
-    const Vault model =
-        BuildModel(keyed.store, {{u"Cards & \"Co\"", 3, {visa, bare}}, {u"Empty", 0, {}}});
+    const Vault vault =
+        BuildVault(keyed.store, {{u"Cards & \"Co\"", 3, {visa, bare}}, {u"Empty", 0, {}}});
 
-    EXPECT_EQ(ExportText(keyed.store, model),
+    EXPECT_EQ(ExportText(keyed.store, vault),
               "<?xml version=\"1.0\"?>\n"
               "<CofrixItems Version=\"350\">\n"
               "  <Category Name=\"Cards &amp; &quot;Co&quot;\" Icon=\"3\">\n"
@@ -74,12 +74,12 @@ TEST(TextExport, DeclaresEachListedEncodingByItsStandardName) {
     };
     ASSERT_EQ(std::size(cases), XmlEncoding::Types.size());
     KeyedStore keyed;
-    const Vault model = BuildModel(keyed.store, {{u"General", 0, {}}});
+    const Vault vault = BuildVault(keyed.store, {{u"General", 0, {}}});
     for (const auto& c : cases) {
         SCOPED_TRACE(XmlEncoding::Types[static_cast<std::size_t>(c.index)]);
         Bytes document;
         ASSERT_TRUE(
-            TextExport::ForSetting(c.index).ToBytes(model, keyed.store, document).Succeeded());
+            TextExport::ForSetting(c.index).ToBytes(vault, keyed.store, document).Succeeded());
         std::string start;
         if (c.index == 2) {
             ASSERT_GE(document.size(), 2u);
@@ -102,8 +102,8 @@ TEST(TextExport, DeclaresEachListedEncodingByItsStandardName) {
 // The item keeps its type and icon as signed numbers, and so does the document.
 TEST(TextExport, WritesTypeAndIconAsSignedNumbers) {
     KeyedStore keyed;
-    const Vault model = BuildModel(keyed.store, {{u"N", 0, {{.type = -1, .icon = -2}}}});
-    EXPECT_NE(ExportText(keyed.store, model).find("<Item Icon=\"-2\" Type=\"-1\">"),
+    const Vault vault = BuildVault(keyed.store, {{u"N", 0, {{.type = -1, .icon = -2}}}});
+    EXPECT_NE(ExportText(keyed.store, vault).find("<Item Icon=\"-2\" Type=\"-1\">"),
               std::string::npos);
 }
 
@@ -112,8 +112,8 @@ TEST(TextExport, WritesTypeAndIconAsSignedNumbers) {
 TEST(TextExport, KeepsCharactersTheEncodingLacksAsReferences) {
     KeyedStore keyed;
     PlainItem item{.description = u"中文 é", .note = u"a中b"};
-    const Vault model = BuildModel(keyed.store, {{u"中 café", 1, {item}}});
-    const std::string text = ExportText(keyed.store, model, "iso-8859-1");
+    const Vault vault = BuildVault(keyed.store, {{u"中 café", 1, {item}}});
+    const std::string text = ExportText(keyed.store, vault, "iso-8859-1");
     EXPECT_NE(text.find("Name=\"&#20013; caf\xE9\""), std::string::npos) << text;
     EXPECT_NE(text.find("<Description>&#20013;&#25991; \xE9</Description>"), std::string::npos);
     EXPECT_NE(text.find("<Note><![CDATA[a]]>&#20013;<![CDATA[b]]></Note>"), std::string::npos);
@@ -132,23 +132,23 @@ TEST(TextExport, SplitsTheNoteWhereASectionCouldNotCarryIt) {
     };
     KeyedStore keyed;
     for (const auto& c : cases) {
-        const Vault model = BuildModel(keyed.store, {{u"N", 0, {{.note = c.note}}}});
-        EXPECT_NE(ExportText(keyed.store, model).find(c.element), std::string::npos) << c.element;
+        const Vault vault = BuildVault(keyed.store, {{u"N", 0, {{.note = c.note}}}});
+        EXPECT_NE(ExportText(keyed.store, vault).find(c.element), std::string::npos) << c.element;
     }
 }
 
 // A failed export leaves no file and no temporary file behind, and an existing file as it was.
 TEST(TextExport, FailuresReportTheirTextAndLeaveNoFile) {
     KeyedStore keyed;
-    const Vault good = BuildModel(keyed.store, {{u"General", 0, {{.description = u"ok"}}}});
-    const Vault control = BuildModel(
+    const Vault good = BuildVault(keyed.store, {{u"General", 0, {{.description = u"ok"}}}});
+    const Vault control = BuildVault(
         keyed.store, {{u"General", 0, {{.description = u"ok"}, {.info = {u"", u"a\x01"}}}}});
     Vault lost;
     lost.InsertItem(lost.InsertCategory(u"General", 0), nullptr);
     const struct {
         const char* name;
         TextExport exporter;
-        const Vault* model;
+        const Vault* vault;
         std::string target;
         std::string error;
     } cases[] = {
@@ -170,13 +170,13 @@ TEST(TextExport, FailuresReportTheirTextAndLeaveNoFile) {
         fs::create_directory(dir / "folder");
         WriteText(dir / "before.xml", "old content");
         const fs::path target = dir / c.target;
-        const ExportResult result = c.exporter.ToXml(target, *c.model, keyed.store);
+        const ExportResult result = c.exporter.ToXml(target, *c.vault, keyed.store);
         EXPECT_FALSE(result.Succeeded());
         EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
         EXPECT_TRUE(result.error.find("a\x01") == std::string::npos);
         EXPECT_FALSE(fs::is_regular_file(target));
         // Refused before the file: an existing target keeps its content.
-        const ExportResult again = c.exporter.ToXml(dir / "before.xml", *c.model, keyed.store);
+        const ExportResult again = c.exporter.ToXml(dir / "before.xml", *c.vault, keyed.store);
         if (!again.Succeeded()) {
             EXPECT_EQ(ReadText(dir / "before.xml"), "old content");
         }
@@ -190,10 +190,10 @@ TEST(TextExport, FailuresReportTheirTextAndLeaveNoFile) {
 
 TEST(TextExport, ReplacesAnExistingFileWhole) {
     KeyedStore keyed;
-    const Vault model = BuildModel(keyed.store, {{u"General", 0, {}}});
+    const Vault vault = BuildVault(keyed.store, {{u"General", 0, {}}});
     TempDir dir;
     WriteText(dir / "out.xml", std::string(100000, 'x'));
-    ASSERT_TRUE(TextExport().ToXml(dir / "out.xml", model, keyed.store).Succeeded());
+    ASSERT_TRUE(TextExport().ToXml(dir / "out.xml", vault, keyed.store).Succeeded());
     EXPECT_EQ(ReadText(dir / "out.xml"),
               "<?xml version=\"1.0\"?>\n<CofrixItems Version=\"350\">\n"
               "  <Category Name=\"General\" Icon=\"0\"/>\n</CofrixItems>\n");

@@ -11,7 +11,7 @@
 
 namespace cofrix::test {
 
-Vault BuildModel(const DataStore& store, const std::vector<PlainCategory>& categories) {
+Vault BuildVault(const DataStore& store, const std::vector<PlainCategory>& categories) {
     Vault model;
     for (const auto& category : categories) {
         Vault::Category& node = model.InsertCategory(category.name, category.icon);

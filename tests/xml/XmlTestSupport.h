@@ -25,7 +25,7 @@ struct KeyedStore {
     DataStore store;
 };
 
-Vault BuildModel(const DataStore& store, const std::vector<PlainCategory>& categories);
+Vault BuildVault(const DataStore& store, const std::vector<PlainCategory>& categories);
 
 // The categories and items in clear, to compare with what went in.
 std::vector<PlainCategory> Plain(const DataStore& store, const Vault& vault);

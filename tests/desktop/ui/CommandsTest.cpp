@@ -197,18 +197,18 @@ TEST_F(CommandsTest, ShortcutsRunTheirCommands) {
     QTest::keyClick(form->Tree(), Qt::Key_F8);
     EXPECT_EQ(Rows(*form)[2].value, QStringLiteral("1234"));
     QTest::keyClick(form->Tree(), Qt::Key_F9, Qt::ShiftModifier);
-    EXPECT_FALSE(form->Tree()->topLevelItem(0)->isExpanded());
+    EXPECT_FALSE(form->Tree()->IsExpanded(form->Tree()->Category(0)));
     QTest::keyClick(form->Tree(), Qt::Key_F9, Qt::ControlModifier);
-    for (int c = 0; c < form->Tree()->topLevelItemCount(); ++c) {
-        EXPECT_TRUE(form->Tree()->topLevelItem(c)->isExpanded() ||
-                    form->Tree()->topLevelItem(c)->childCount() == 0);
+    for (int c = 0; c < form->Tree()->CategoryCount(); ++c) {
+        EXPECT_TRUE(form->Tree()->IsExpanded(form->Tree()->Category(c)) ||
+                    form->Model().rowCount(form->Tree()->Category(c)) == 0);
     }
 
     Select(*form, QStringLiteral("Visa"));
     QTest::keyClick(form->Tree(), Qt::Key_X, Qt::ControlModifier);
     Select(*form, QStringLiteral("Web"));
     QTest::keyClick(form->Tree(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Find(*form, QStringLiteral("Visa"))->parent(), Find(*form, QStringLiteral("Web")));
+    EXPECT_EQ(Find(*form, QStringLiteral("Visa")).parent(), Find(*form, QStringLiteral("Web")));
 
     QTest::keyClick(form->Tree(), Qt::Key_F1);
     ASSERT_NE(form->Help(), nullptr);
@@ -232,13 +232,13 @@ TEST_F(CommandsTest, NewCategoryIsAddedSelectedAndSavedCancelAddsNothing) {
 
     ModalDriver driver({CategoryEditor(QStringLiteral("Banks"), 11)});
     Trigger(*form, "NewCate");
-    VaultNode* banks = Node(*form, QStringLiteral("Banks"));
-    ASSERT_NE(banks, nullptr);
-    EXPECT_TRUE(banks->IsCategory());
-    EXPECT_EQ(banks->IconNumber(), 11);
+    const QPersistentModelIndex banks = Node(*form, QStringLiteral("Banks"));
+    ASSERT_TRUE(banks.isValid());
+    EXPECT_TRUE(platform::VaultItemModel::IsCategory(banks));
+    EXPECT_EQ(banks.data(platform::VaultItemModel::IconNumberRole).toInt(), 11);
     EXPECT_EQ(form->Tree()->SelectedNode(), banks);
-    EXPECT_EQ(form->Tree()->currentItem(), banks);
-    EXPECT_TRUE(banks->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(form->Tree()->CurrentNode(), banks);
+    EXPECT_TRUE(banks.flags() & Qt::ItemIsEditable);
     EXPECT_EQ(Rows(*form), (std::vector<DetailRow>{{QStringLiteral("Number of Items: 0"), {}}}));
     const auto saved = ReadBack(DataFile());
     EXPECT_EQ(saved->Lines(), (std::vector<std::u16string>{u"Banks", u"Cards", u"  Amex", u"  Visa",
@@ -252,12 +252,12 @@ TEST_F(CommandsTest, NewItemGoesIntoTheSelectedCategoryOrTheSelectedItemsCategor
         ModalDriver driver({ItemEditor(QStringLiteral("Bank login"), {"jdoe", "pw"}, 3)});
         Trigger(*form, "NewItem");
     }
-    VaultNode* login = Node(*form, QStringLiteral("Bank login"));
-    ASSERT_NE(login, nullptr);
-    EXPECT_EQ(login->parent(), Find(*form, QStringLiteral("Web")));
+    const QPersistentModelIndex login = Node(*form, QStringLiteral("Bank login"));
+    ASSERT_TRUE(login.isValid());
+    EXPECT_EQ(login.parent(), Find(*form, QStringLiteral("Web")));
     EXPECT_EQ(form->Tree()->SelectedNode(), login);
-    EXPECT_EQ(login->IconNumber(), 6);
-    EXPECT_FALSE(login->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(login.data(platform::VaultItemModel::IconNumberRole).toInt(), 6);
+    EXPECT_FALSE(login.flags() & Qt::ItemIsEditable);
     EXPECT_EQ(Rows(*form)[1], (DetailRow{QStringLiteral("User ID:"), QStringLiteral("jdoe")}));
     const auto saved = ReadBack(DataFile());
     EXPECT_EQ(saved->Lines()[5], u"  Bank login");
@@ -267,14 +267,14 @@ TEST_F(CommandsTest, NewItemGoesIntoTheSelectedCategoryOrTheSelectedItemsCategor
         ModalDriver driver({ItemEditor(QStringLiteral("Note only"))});
         Trigger(*form, "NewItem");
     }
-    EXPECT_EQ(Find(*form, QStringLiteral("Note only"))->parent(),
+    EXPECT_EQ(Find(*form, QStringLiteral("Note only")).parent(),
               Find(*form, QStringLiteral("Empty")));
 }
 
 TEST_F(CommandsTest, ModifyEditsTheNodeInPlaceAndSavesOnlyOnOk) {
     auto form = OpenStandard();
-    VaultNode* visa = Node(*form, QStringLiteral("Visa"));
-    const std::shared_ptr<DataItem> record = visa->Record();
+    const QPersistentModelIndex visa = Node(*form, QStringLiteral("Visa"));
+    const std::shared_ptr<DataItem> record = Record(*form, visa);
     Select(*form, visa);
     const Bytes before = FileBytes();
 
@@ -289,20 +289,20 @@ TEST_F(CommandsTest, ModifyEditsTheNodeInPlaceAndSavesOnlyOnOk) {
             QTest::keyClicks(editor->DescriptionBox(), QStringLiteral("Changed"));
             QTest::mouseClick(editor->CancelButton(), Qt::LeftButton);
         }});
-        const QPoint centre = form->Tree()->visualItemRect(visa).center();
+        const QPoint centre = form->Tree()->NodeRect(visa).center();
         QTest::mouseDClick(form->Tree()->viewport(), Qt::LeftButton, {}, centre);
         EXPECT_EQ(driver.Pending(), 0u);
     }
     EXPECT_EQ(shownPin, QStringLiteral("1234"));
-    EXPECT_EQ(visa->text(0), QStringLiteral("Visa"));
+    EXPECT_EQ(Text(visa), QStringLiteral("Visa"));
     EXPECT_EQ(FileBytes(), before);
 
     {
         ModalDriver driver({ItemEditor(QStringLiteral("Visa Gold"), {"4111 1111"}, 1)});
         Trigger(*form, "Modify");
     }
-    EXPECT_EQ(visa->text(0), QStringLiteral("Visa Gold"));
-    EXPECT_EQ(visa->Record(), record);  // the node's own record, overwritten
+    EXPECT_EQ(Text(visa), QStringLiteral("Visa Gold"));
+    EXPECT_EQ(Record(*form, visa), record);  // the node's own record, overwritten
     EXPECT_EQ(Rows(*form)[0].value, QStringLiteral("Visa Gold"));
     EXPECT_EQ(Rows(*form)[1].value, QStringLiteral("4111 1111"));
     EXPECT_NE(FileBytes(), before);
@@ -316,10 +316,10 @@ TEST_F(CommandsTest, ModifyEditsTheNodeInPlaceAndSavesOnlyOnOk) {
         Trigger(*form, "Modify");
     }
     EXPECT_EQ(shownName, QStringLiteral("Web"));
-    VaultNode* online = Node(*form, QStringLiteral("Online"));
-    ASSERT_NE(online, nullptr);
-    EXPECT_EQ(online->IconNumber(), 40);
-    EXPECT_EQ(online->childCount(), 1);
+    const QPersistentModelIndex online = Node(*form, QStringLiteral("Online"));
+    ASSERT_TRUE(online.isValid());
+    EXPECT_EQ(online.data(platform::VaultItemModel::IconNumberRole).toInt(), 40);
+    EXPECT_EQ(form->Model().rowCount(online), 1);
     const auto saved = ReadBack(DataFile());
     EXPECT_EQ(saved->model.CategoryName(2), u"Online");
     EXPECT_EQ(saved->model.CategoryIcon(2), 40);
@@ -379,13 +379,13 @@ TEST_F(CommandsTest, DeleteAsksFirstWipesTheRecordsAndMovesTheSelectionUp) {
         boxes_.clearShown();
         auto form = OpenStandard();
         form->Tree()->expandAll();
-        VaultNode* node = Node(*form, QString::fromLatin1(c.node));
+        const QPersistentModelIndex node = Node(*form, QString::fromLatin1(c.node));
         std::vector<std::shared_ptr<DataItem>> records;
-        if (node->IsItem()) {
-            records.push_back(node->Record());
+        if (platform::VaultItemModel::IsItem(node)) {
+            records.push_back(Record(*form, node));
         }
-        for (int i = 0; i < node->childCount(); ++i) {
-            records.push_back(VaultTree::Node(node->child(i))->Record());
+        for (int i = 0; i < form->Model().rowCount(node); ++i) {
+            records.push_back(Record(*form, form->Model().index(i, 0, node)));
         }
         Select(*form, node);
         const Bytes before = FileBytes();
@@ -401,14 +401,15 @@ TEST_F(CommandsTest, DeleteAsksFirstWipesTheRecordsAndMovesTheSelectionUp) {
         EXPECT_EQ(box.defaultButton, QMessageBox::No) << c.name;
         EXPECT_EQ(box.caption, QStringLiteral("Desktop Cofrix")) << c.name;
         EXPECT_EQ(Lines(*form), c.lines) << c.name;
-        VaultNode* selected = form->Tree()->SelectedNode();
-        ASSERT_NE(selected, nullptr) << c.name;
-        EXPECT_EQ(selected->text(0), QString::fromLatin1(c.selected)) << c.name;
-        EXPECT_EQ(Rows(*form)[0].value.isEmpty(), selected->IsCategory()) << c.name;
-        if (selected->IsCategory()) {
+        const QPersistentModelIndex selected = form->Tree()->SelectedNode();
+        ASSERT_TRUE(selected.isValid()) << c.name;
+        EXPECT_EQ(Text(selected), QString::fromLatin1(c.selected)) << c.name;
+        EXPECT_EQ(Rows(*form)[0].value.isEmpty(), platform::VaultItemModel::IsCategory(selected))
+            << c.name;
+        if (platform::VaultItemModel::IsCategory(selected)) {
             // The count no longer holds the deleted item.
             EXPECT_EQ(Rows(*form)[0].name,
-                      QStringLiteral("Number of Items: %1").arg(selected->childCount()))
+                      QStringLiteral("Number of Items: %1").arg(form->Model().rowCount(selected)))
                 << c.name;
         }
         for (const auto& record : records) {
@@ -431,7 +432,7 @@ TEST_F(CommandsTest, TheDeleteKeyDeletesInTheTreeOnlyAfterTheUsualQuestion) {
         QTest::keyClick(form->Tree(), Qt::Key_Delete);
         ASSERT_EQ(boxes_.shown().size(), 1u);
         EXPECT_EQ(boxes_.shown()[0].text, QStringLiteral("Are you sure to delete this item?"));
-        EXPECT_EQ(Node(*form, QStringLiteral("Mail")) == nullptr, answer == QMessageBox::Yes);
+        EXPECT_EQ(!Node(*form, QStringLiteral("Mail")).isValid(), answer == QMessageBox::Yes);
     }
     // In the note pane the key edits text and deletes nothing.
     boxes_.clearShown();
@@ -439,7 +440,7 @@ TEST_F(CommandsTest, TheDeleteKeyDeletesInTheTreeOnlyAfterTheUsualQuestion) {
     form->Note()->setFocus();
     QTest::keyClick(form->Note(), Qt::Key_Delete);
     EXPECT_TRUE(boxes_.shown().empty());
-    EXPECT_NE(Node(*form, QStringLiteral("Amex")), nullptr);
+    EXPECT_TRUE(Node(*form, QStringLiteral("Amex")).isValid());
 }
 
 TEST_F(CommandsTest, TheLastCategoryCannotBeDeleted) {
@@ -526,22 +527,22 @@ TEST_F(CommandsTest, MakeCopyOfACategoryIsEmptyOfAnItemIsIndependent) {
         Trigger(*form, "MakeCopy");
     }
     EXPECT_EQ(shownName, QStringLiteral("Cards"));
-    VaultNode* copy = Node(*form, QStringLiteral("Cards 2"));
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->childCount(), 0);
-    EXPECT_EQ(copy->IconNumber(), 4);
-    EXPECT_EQ(Node(*form, QStringLiteral("Cards"))->childCount(), 2);
+    const QPersistentModelIndex copy = Node(*form, QStringLiteral("Cards 2"));
+    ASSERT_TRUE(copy.isValid());
+    EXPECT_EQ(form->Model().rowCount(copy), 0);
+    EXPECT_EQ(copy.data(platform::VaultItemModel::IconNumberRole).toInt(), 4);
+    EXPECT_EQ(form->Model().rowCount(Node(*form, QStringLiteral("Cards"))), 2);
     EXPECT_EQ(form->Tree()->SelectedNode(), copy);
 
     // An item: the editor opens on a copy; what it changes stays in the copy.
-    VaultNode* visa = Node(*form, QStringLiteral("Visa"));
-    const InfoBlock sourcePin = *visa->Record()->Info(2);
+    const QPersistentModelIndex visa = Node(*form, QStringLiteral("Visa"));
+    const InfoBlock sourcePin = *Record(*form, visa)->Info(2);
     Select(*form, visa);
     {
         ModalDriver driver({Cancel()});
         Trigger(*form, "MakeCopy");
     }
-    EXPECT_EQ(Node(*form, QStringLiteral("Cards"))->childCount(), 2);
+    EXPECT_EQ(form->Model().rowCount(Node(*form, QStringLiteral("Cards"))), 2);
     QString shownNote;
     {
         ModalDriver driver({[&shownNote](QWidget* dialog) {
@@ -557,11 +558,11 @@ TEST_F(CommandsTest, MakeCopyOfACategoryIsEmptyOfAnItemIsIndependent) {
         Trigger(*form, "MakeCopy");
     }
     EXPECT_EQ(shownNote, QStringLiteral("Hotline 0800"));
-    VaultNode* visaCopy = Node(*form, QStringLiteral("Visa copy"));
-    ASSERT_NE(visaCopy, nullptr);
-    EXPECT_EQ(visaCopy->parent(), visa->parent());
-    EXPECT_NE(visaCopy->Record(), visa->Record());
-    EXPECT_EQ(*visa->Record()->Info(2), sourcePin);
+    const QPersistentModelIndex visaCopy = Node(*form, QStringLiteral("Visa copy"));
+    ASSERT_TRUE(visaCopy.isValid());
+    EXPECT_EQ(visaCopy.parent(), visa.parent());
+    EXPECT_NE(Record(*form, visaCopy), Record(*form, visa));
+    EXPECT_EQ(*Record(*form, visa)->Info(2), sourcePin);
     EXPECT_EQ(form->Tree()->SelectedNode(), visaCopy);
     EXPECT_EQ(Rows(*form)[0].value, QStringLiteral("Visa copy"));
     EXPECT_EQ(FileBytes(), before);  // copies are saved at the next save point
@@ -579,14 +580,14 @@ TEST_F(CommandsTest, MakeCopyOfACategoryIsEmptyOfAnItemIsIndependent) {
 TEST_F(CommandsTest, CutThenPasteMovesTheSameRecordOneItemAtATime) {
     auto form = OpenStandard();
     const Bytes before = FileBytes();
-    VaultNode* visa = Node(*form, QStringLiteral("Visa"));
-    const std::shared_ptr<DataItem> record = visa->Record();
+    const QPersistentModelIndex visa = Node(*form, QStringLiteral("Visa"));
+    const std::shared_ptr<DataItem> record = Record(*form, visa);
     QAction* cut = form->Commands().Action(QStringLiteral("Cut"));
     QAction* paste = form->Commands().Action(QStringLiteral("Paste"));
 
     // The tree menu works out what may be cut and pasted as it opens.
     auto openMenuOn = [&](const QString& text) {
-        const QPoint at = form->Tree()->visualItemRect(Find(*form, text)).center();
+        const QPoint at = form->Tree()->NodeRect(Find(*form, text)).center();
         emit form->Tree()->customContextMenuRequested(at);
         EXPECT_TRUE(form->TreePopup()->isVisible());
         EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, text));
@@ -601,7 +602,7 @@ TEST_F(CommandsTest, CutThenPasteMovesTheSameRecordOneItemAtATime) {
     Select(*form, visa);
     Trigger(*form, "Cut");
     EXPECT_EQ(form->PendingCut(), record);
-    EXPECT_TRUE(visa->data(0, Qt::ForegroundRole).isValid());  // drawn as cut
+    EXPECT_TRUE(form->Tree()->IsCutNode(visa));  // drawn as cut
     EXPECT_EQ(openMenuOn(QStringLiteral("Amex")), std::make_pair(false, false));
     EXPECT_EQ(openMenuOn(QStringLiteral("Web")), std::make_pair(false, true));
 
@@ -610,14 +611,14 @@ TEST_F(CommandsTest, CutThenPasteMovesTheSameRecordOneItemAtATime) {
     Trigger(*form, "Cut");
     EXPECT_EQ(form->PendingCut(), record);
     Trigger(*form, "Paste");
-    EXPECT_EQ(visa->parent(), Find(*form, QStringLiteral("Cards")));
+    EXPECT_EQ(visa.parent(), Find(*form, QStringLiteral("Cards")));
 
     Select(*form, QStringLiteral("Web"));
     Trigger(*form, "Paste");
-    EXPECT_EQ(visa->parent(), Find(*form, QStringLiteral("Web")));
-    EXPECT_EQ(visa->Record(), record);
+    EXPECT_EQ(visa.parent(), Find(*form, QStringLiteral("Web")));
+    EXPECT_EQ(Record(*form, visa), record);
     EXPECT_EQ(form->PendingCut(), nullptr);
-    EXPECT_FALSE(visa->data(0, Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(form->Tree()->IsCutNode(visa));
     EXPECT_EQ(form->Tree()->SelectedNode(), visa);
     EXPECT_EQ(Rows(*form)[0].value, QStringLiteral("Visa"));
     EXPECT_EQ(Lines(*form),
@@ -643,10 +644,11 @@ TEST_F(CommandsTest, DeletingTheCutItemOrItsCategoryDropsThePendingCut) {
         EXPECT_EQ(form->PendingCut(), nullptr) << deleted;
         Select(*form, QStringLiteral("Web"));
         Trigger(*form, "Paste");
-        EXPECT_EQ(Node(*form, QStringLiteral("Web"))->childCount(), 1) << deleted;
+        EXPECT_EQ(form->Model().rowCount(Node(*form, QStringLiteral("Web"))), 1) << deleted;
         Select(*form, QStringLiteral("Mail"));
         Trigger(*form, "Cut");
-        EXPECT_EQ(form->PendingCut(), Node(*form, QStringLiteral("Mail"))->Record()) << deleted;
+        EXPECT_EQ(form->PendingCut(), Record(*form, Node(*form, QStringLiteral("Mail"))))
+            << deleted;
     }
 }
 
@@ -654,14 +656,14 @@ TEST_F(CommandsTest, AnItemDraggedOntoACategoryMovesThereAndNowhereElse) {
     auto form = OpenStandard();
     VaultTree* tree = form->Tree();
     tree->expandAll();
-    VaultNode* visa = Node(*form, QStringLiteral("Visa"));
-    const std::shared_ptr<DataItem> record = visa->Record();
+    const QPersistentModelIndex visa = Node(*form, QStringLiteral("Visa"));
+    const std::shared_ptr<DataItem> record = Record(*form, visa);
 
     // Only an item starts a drag.
     Select(*form, QStringLiteral("Cards"));
     EXPECT_FALSE(tree->BeginDrag());
 
-    auto at = [&](const QString& text) { return tree->visualItemRect(Find(*form, text)).center(); };
+    auto at = [&](const QString& text) { return tree->NodeRect(Find(*form, text)).center(); };
     QMimeData data;
     data.setData(VaultTree::DragFormat(), QByteArray());
     auto dragOver = [&](QPoint point) {
@@ -693,7 +695,7 @@ TEST_F(CommandsTest, AnItemDraggedOntoACategoryMovesThereAndNowhereElse) {
     EXPECT_EQ(tree->SelectedNode(), Node(*form, QStringLiteral("Mail")));
     EXPECT_EQ(Rows(*form)[0].value, QStringLiteral("Mail"));
     const QPoint emptySpace(5, tree->viewport()->height() - 3);
-    ASSERT_EQ(tree->itemAt(emptySpace), nullptr);
+    ASSERT_FALSE(tree->NodeAt(emptySpace).isValid());
     EXPECT_FALSE(dragOver(emptySpace));
     EXPECT_FALSE(drop(emptySpace));
     tree->EndDrag(false);
@@ -701,7 +703,7 @@ TEST_F(CommandsTest, AnItemDraggedOntoACategoryMovesThereAndNowhereElse) {
     ASSERT_TRUE(beginDrag());
     EXPECT_FALSE(drop(at(QStringLiteral("Mail"))));
     tree->EndDrag(false);
-    EXPECT_EQ(visa->parent(), Find(*form, QStringLiteral("Cards")));
+    EXPECT_EQ(visa.parent(), Find(*form, QStringLiteral("Cards")));
 
     // Escape ends the drag where it began.
     ASSERT_TRUE(beginDrag());
@@ -709,19 +711,19 @@ TEST_F(CommandsTest, AnItemDraggedOntoACategoryMovesThereAndNowhereElse) {
     EXPECT_EQ(tree->SelectedNode(), Node(*form, QStringLiteral("Empty")));
     tree->EndDrag(false);
     EXPECT_EQ(tree->SelectedNode(), visa);
-    EXPECT_EQ(visa->parent(), Find(*form, QStringLiteral("Cards")));
+    EXPECT_EQ(visa.parent(), Find(*form, QStringLiteral("Cards")));
 
     const Bytes before = FileBytes();
     ASSERT_TRUE(beginDrag());
     EXPECT_TRUE(dragOver(at(QStringLiteral("Empty"))));
     EXPECT_TRUE(drop(at(QStringLiteral("Empty"))));
     tree->EndDrag(true);
-    EXPECT_EQ(visa->parent(), Find(*form, QStringLiteral("Empty")));
-    EXPECT_EQ(visa->Record(), record);
+    EXPECT_EQ(visa.parent(), Find(*form, QStringLiteral("Empty")));
+    EXPECT_EQ(Record(*form, visa), record);
     EXPECT_EQ(tree->SelectedNode(), visa);
-    EXPECT_EQ(tree->currentItem(), visa);
+    EXPECT_EQ(tree->CurrentNode(), visa);
     EXPECT_EQ(Rows(*form)[0].value, QStringLiteral("Visa"));
-    EXPECT_EQ(tree->DragItem(), nullptr);
+    EXPECT_FALSE(tree->DragItem().isValid());
     EXPECT_EQ(FileBytes(), before);  // a drop does not save
 
     form->close();

@@ -58,16 +58,12 @@ protected:
     // The nodes the tree shows, as "Category" and "  Item" lines.
     static std::vector<QString> Shown(const MainForm& form) {
         std::vector<QString> lines;
-        for (int c = 0; c < form.Tree()->topLevelItemCount(); ++c) {
-            QTreeWidgetItem* category = form.Tree()->topLevelItem(c);
-            if (category->isHidden()) {
-                continue;
-            }
-            lines.push_back(category->text(0));
-            for (int i = 0; i < category->childCount(); ++i) {
-                if (!category->child(i)->isHidden()) {
-                    lines.push_back(QStringLiteral("  ") + category->child(i)->text(0));
-                }
+        const QAbstractItemModel& shown = form.Tree()->Filter();
+        for (int c = 0; c < shown.rowCount(); ++c) {
+            const QModelIndex category = shown.index(c, 0);
+            lines.push_back(Text(category));
+            for (int i = 0; i < shown.rowCount(category); ++i) {
+                lines.push_back(QStringLiteral("  ") + Text(shown.index(i, 0, category)));
             }
         }
         return lines;
@@ -79,9 +75,9 @@ protected:
 
     static std::set<QString> Expanded(const MainForm& form) {
         std::set<QString> names;
-        for (int c = 0; c < form.Tree()->topLevelItemCount(); ++c) {
-            if (form.Tree()->topLevelItem(c)->isExpanded()) {
-                names.insert(form.Tree()->topLevelItem(c)->text(0));
+        for (int c = 0; c < form.Tree()->CategoryCount(); ++c) {
+            if (form.Tree()->IsExpanded(form.Tree()->Category(c))) {
+                names.insert(Text(form.Tree()->Category(c)));
             }
         }
         return names;
@@ -119,7 +115,8 @@ TEST_F(FindTest, TypingShowsOnlyTheItemsHoldingTheTextWithTheirCategories) {
         EXPECT_EQ(form->IsFiltering(), !c.typed.isEmpty()) << c.name;
         for (const QString& line : c.shown) {
             if (!line.startsWith(u' ') && !c.typed.isEmpty()) {
-                EXPECT_TRUE(Find(*form, line)->isExpanded()) << c.name << " " << line.toStdString();
+                EXPECT_TRUE(form->Tree()->IsExpanded(Find(*form, line)))
+                    << c.name << " " << line.toStdString();
             }
         }
     }
@@ -129,7 +126,7 @@ TEST_F(FindTest, TypingShowsOnlyTheItemsHoldingTheTextWithTheirCategories) {
 
 TEST_F(FindTest, ASelectedCategoryCountsTheItemsTheSearchShows) {
     auto form = OpenSample();
-    Find(*form, QStringLiteral("Bank"))->setSelected(true);
+    form->Tree()->ShowNode(Find(*form, QStringLiteral("Bank")));
     const auto count = [&form] { return form->findChild<QTableWidget*>()->item(0, 0)->text(); };
     ASSERT_EQ(count(), QStringLiteral("Number of Items: 2"));
     const std::pair<QString, QString> cases[] = {
@@ -140,12 +137,13 @@ TEST_F(FindTest, ASelectedCategoryCountsTheItemsTheSearchShows) {
     };
     for (const auto& [typed, want] : cases) {
         Search(*form, typed);
-        ASSERT_TRUE(Find(*form, QStringLiteral("Bank"))->isSelected()) << typed.toStdString();
+        ASSERT_TRUE((form->Tree()->SelectedNode() == Find(*form, QStringLiteral("Bank"))))
+            << typed.toStdString();
         EXPECT_EQ(count(), want) << typed.toStdString();
     }
     // Escape shows every item again, the category still selected.
     QTest::keyClick(form->Finder()->Box(), Qt::Key_Escape);
-    ASSERT_TRUE(Find(*form, QStringLiteral("Bank"))->isSelected());
+    ASSERT_TRUE((form->Tree()->SelectedNode() == Find(*form, QStringLiteral("Bank"))));
     EXPECT_EQ(count(), QStringLiteral("Number of Items: 2"));
 }
 
@@ -166,7 +164,7 @@ TEST_F(FindTest, EnterSelectsTheFirstMatchAndTheTreeMovesOnlyThroughWhatIsShown)
 
     // A selection the filter hides is dropped, so Delete has nothing to act on.
     Search(*form, QStringLiteral("savings"));
-    EXPECT_EQ(form->Tree()->SelectedNode(), nullptr);
+    EXPECT_FALSE(form->Tree()->SelectedNode().isValid());
     EXPECT_EQ(form->List()->rowCount(), 0);
     form->Tree()->setFocus();
     QTest::keyClick(form->Tree(), Qt::Key_Delete);
@@ -179,12 +177,13 @@ TEST_F(FindTest, EscapeInTheBoxOrTheTreeHidesTheBoxAndPutsBackTheSelectionAndExp
     // Enter leaves the focus in the tree: Escape there ends the search as in the box.
     for (const bool inTree : {false, true}) {
         auto form = OpenSample();
-        Find(*form, QStringLiteral("Bank"))->setExpanded(false);
-        Find(*form, QStringLiteral("Web"))->setExpanded(true);
+        form->Tree()->SetExpanded(Find(*form, QStringLiteral("Bank")), false);
+        form->Tree()->SetExpanded(Find(*form, QStringLiteral("Web")), true);
         Select(*form, QStringLiteral("Mail"));
 
         Search(*form, QStringLiteral("zurich"));
-        EXPECT_EQ(Expanded(*form), (std::set<QString>{"Bank", "Web"}));
+        // Web is hidden, so it shows no expansion; Escape puts back the one it had.
+        EXPECT_EQ(Expanded(*form), (std::set<QString>{"Bank"}));
         QTest::keyClick(form->Finder()->Box(), Qt::Key_Return);
         EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Savings")));
 
@@ -264,7 +263,7 @@ TEST_F(FindTest, AfterEveryCommandTheTreeAndTheCountFollowTheSearch) {
              ASSERT_TRUE(tree->BeginDrag());
              QMimeData data;
              data.setData(VaultTree::DragFormat(), QByteArray());
-             const QPoint web = tree->visualItemRect(Find(form, QStringLiteral("Web"))).center();
+             const QPoint web = tree->NodeRect(Find(form, QStringLiteral("Web"))).center();
              QDragEnterEvent enter(web, Qt::MoveAction, &data, Qt::LeftButton, {});
              QCoreApplication::sendEvent(tree->viewport(), &enter);
              QDropEvent drop(web, Qt::MoveAction, &data, Qt::LeftButton, {});
@@ -299,9 +298,10 @@ TEST_F(FindTest, AfterEveryCommandTheTreeAndTheCountFollowTheSearch) {
         EXPECT_EQ(Shown(*form), c.shown) << c.name;
         EXPECT_EQ(Status(*form).toStdString(), c.status) << c.name;
         // The selection is never on a node the filter hides.
-        if (VaultNode* selected = form->Tree()->SelectedNode()) {
-            EXPECT_FALSE(selected->isHidden()) << c.name;
-            EXPECT_FALSE(selected->parent() != nullptr && selected->parent()->isHidden()) << c.name;
+        if (const QModelIndex selected = form->Tree()->SelectedNode(); selected.isValid()) {
+            EXPECT_TRUE(form->Tree()->IsShown(selected)) << c.name;
+            EXPECT_FALSE(selected.parent().isValid() && !form->Tree()->IsShown(selected.parent()))
+                << c.name;
         }
     }
 }
@@ -309,7 +309,7 @@ TEST_F(FindTest, AfterEveryCommandTheTreeAndTheCountFollowTheSearch) {
 TEST_F(FindTest, TheTreeFollowingTheSearchLeavesACollapsedCategoryCollapsed) {
     auto form = OpenSample();
     Search(*form, QStringLiteral("example"));
-    Find(*form, QStringLiteral("Web"))->setExpanded(false);
+    form->Tree()->SetExpanded(Find(*form, QStringLiteral("Web")), false);
     Trigger(*form, "PwdToggle");
     EXPECT_EQ(Expanded(*form), (std::set<QString>{"Bank"}));
     EXPECT_EQ(Status(*form).toStdString(), "2 items found");
@@ -331,9 +331,9 @@ TEST_F(FindTest, AddingAnItemOrLockingEndsTheSearch) {
     }
     EXPECT_FALSE(form->Finder()->isVisible());
     EXPECT_FALSE(form->IsFiltering());
-    VaultNode* loan = Node(*form, QStringLiteral("Loan"));
-    ASSERT_NE(loan, nullptr);
-    EXPECT_FALSE(loan->isHidden());
+    const QPersistentModelIndex loan = Node(*form, QStringLiteral("Loan"));
+    ASSERT_TRUE(loan.isValid());
+    EXPECT_TRUE(form->Tree()->IsShown(loan));
     EXPECT_EQ(form->Tree()->SelectedNode(), loan);
     EXPECT_EQ(Shown(*form).size(), kWholeTree.size() + 1);
 

@@ -24,11 +24,11 @@
 #include "desktop/ui/InactivityCountdown.h"
 #include "desktop/ui/OptionForm.h"
 #include "desktop/ui/PasswordChange.h"
-#include "desktop/ui/VaultTree.h"
 #include "desktop/ui/WindowVeil.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "support/TempDir.h"
+#include "vault/Vault.h"
 
 using namespace cofrix;
 using namespace cofrix::desktop;
@@ -207,8 +207,8 @@ TEST(ReKeyedItems, EveryFieldAndTheNoteMoveToTheNewKey) {
     oldKey.InitCrypto(u"old");
     newKey.InitCrypto(u"new");
 
-    VaultTree tree;
-    VaultNode* category = tree.AddCategory(QStringLiteral("Cards"), 0);
+    Vault tree;
+    Vault::Category& category = tree.InsertCategory(u"Cards", 0);
     auto make = [&](const std::u16string& desc, const std::u16string& note) {
         auto item = std::make_shared<DataItem>();
         item->SetDesc(oldKey.EncryptString(desc, DataItem::DescLen));
@@ -219,7 +219,7 @@ TEST(ReKeyedItems, EveryFieldAndTheNoteMoveToTheNewKey) {
         }
         item->SetInfoNote(oldKey.EncryptString(note, DataItem::NoteLen),
                           static_cast<std::int16_t>(note.size()));
-        tree.AddItem(category, QString::fromStdU16String(desc), item);
+        tree.InsertItem(category, item, desc);
         return item;
     };
     const std::u16string longNote(256, u'n');
@@ -227,7 +227,7 @@ TEST(ReKeyedItems, EveryFieldAndTheNoteMoveToTheNewKey) {
     const auto bare = make(u"Bare", u"");
 
     ReKeyedItems items(oldKey.Key()->Blocks(), newKey.Key()->Blocks());
-    items.ProcessItems(*category);
+    items.ProcessItems(category);
     EXPECT_EQ(items.Count(), 2u);
     // Nothing changes until all is re-encrypted.
     EXPECT_EQ(oldKey.DecryptString(*bare->Desc()), u"Bare");

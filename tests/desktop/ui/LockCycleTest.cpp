@@ -189,12 +189,14 @@ protected:
     }
 
     void Select(MainForm& form, const QString& text) {
-        const auto found = form.Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        const QAbstractItemModel& model = form.Model();
+        const auto found = model.match(model.index(0, 0), Qt::DisplayRole, text, 1,
+                                       Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_FALSE(found.isEmpty());
         form.Tree()->expandAll();
-        form.Tree()->scrollToItem(found.first());
+        form.Tree()->ScrollToNode(found.first());
         QTest::mouseClick(form.Tree()->viewport(), Qt::LeftButton, {},
-                          form.Tree()->visualItemRect(found.first()).center());
+                          form.Tree()->NodeRect(found.first()).center());
         ASSERT_EQ(form.Tree()->SelectedNode(), found.first());
     }
 
@@ -212,7 +214,7 @@ protected:
             view.toolBarVisible = form.findChild<QToolBar*>()->isVisible();
             view.statusVisible = form.statusBar()->isVisible();
             view.owner = login->parentWidget();
-            view.treeNodes = static_cast<std::size_t>(form.Tree()->topLevelItemCount());
+            view.treeNodes = static_cast<std::size_t>(form.Tree()->CategoryCount());
             view.listRows = form.List()->rowCount();
             view.note = form.Note()->toPlainText();
             view.selection = QGuiApplication::clipboard()->text(QClipboard::Selection);
@@ -395,7 +397,11 @@ TEST_F(LockCycleTest, TheLockSavesFirstAndCancelEndsTheProgramAfterSavingAgain) 
     Select(*form, QStringLiteral("Mail"));
     boxes_.queueAnswer(QMessageBox::Yes);
     form->Commands().Action(QStringLiteral("Del"))->trigger();
-    ASSERT_EQ(form->Tree()->findItems(QStringLiteral("Mail"), Qt::MatchRecursive).size(), 0);
+    ASSERT_EQ(form->Model()
+                  .match(form->Model().index(0, 0), Qt::DisplayRole, QStringLiteral("Mail"), -1,
+                         Qt::MatchRecursive)
+                  .size(),
+              0);
     ASSERT_EQ(ReadDisk(DataFile(), kPassword).names.size(), 4u);  // not saved by the delete
 
     OnDisk whileLocked;
@@ -532,7 +538,7 @@ TEST_F(LockCycleTest, PasswordChangeReKeysTheVaultAndReachesTheFileAtTheNextSave
     }});
     EXPECT_TRUE(next.StartUp());
     EXPECT_EQ(boxes_.shown().size(), 1u);
-    EXPECT_EQ(next.Tree()->topLevelItemCount(), 2);
+    EXPECT_EQ(next.Tree()->CategoryCount(), 2);
     next.close();
 }
 

@@ -123,26 +123,30 @@ protected:
         return rows;
     }
 
-    void Select(MainForm& form, QTreeWidgetItem* node) {
+    static QString Text(const QModelIndex& node) { return node.data().toString(); }
+
+    void Select(MainForm& form, const QModelIndex& node) {
         form.Tree()->expandAll();
-        form.Tree()->scrollToItem(node);
-        const QRect area = form.Tree()->visualItemRect(node);
+        form.Tree()->ScrollToNode(node);
+        const QRect area = form.Tree()->NodeRect(node);
         QTest::mouseClick(form.Tree()->viewport(), Qt::LeftButton, {}, area.center());
         ASSERT_EQ(form.Tree()->SelectedNode(), node);
     }
 
-    QTreeWidgetItem* FindNode(const MainForm& form, const QString& text) const {
-        const auto found = form.Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
+    QPersistentModelIndex FindNode(const MainForm& form, const QString& text) const {
+        const QAbstractItemModel& model = form.Model();
+        const auto found = model.match(model.index(0, 0), Qt::DisplayRole, text, 1,
+                                       Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? QPersistentModelIndex() : QPersistentModelIndex(found.first());
     }
 
     std::vector<QString> Texts(const MainForm& form) const {
         std::vector<QString> texts;
-        for (int c = 0; c < form.Tree()->topLevelItemCount(); ++c) {
-            QTreeWidgetItem* category = form.Tree()->topLevelItem(c);
-            texts.push_back(category->text(0));
-            for (int i = 0; i < category->childCount(); ++i) {
-                texts.push_back(QStringLiteral("  ") + category->child(i)->text(0));
+        for (int c = 0; c < form.Tree()->CategoryCount(); ++c) {
+            const QModelIndex category = form.Tree()->Category(c);
+            texts.push_back(Text(category));
+            for (int i = 0; i < form.Model().rowCount(category); ++i) {
+                texts.push_back(QStringLiteral("  ") + Text(form.Model().index(i, 0, category)));
             }
         }
         return texts;
@@ -230,8 +234,8 @@ TEST_F(MainFormTest, FirstRunCreatingAFileStartsWithGeneralAndWritesItOnClose) {
     form->show();
 
     ASSERT_EQ(Texts(*form), std::vector<QString>{QStringLiteral("General")});
-    auto* general = VaultTree::Node(form->Tree()->topLevelItem(0));
-    EXPECT_EQ(general->IconNumber(), 0);
+    const QModelIndex general = form->Tree()->Category(0);
+    EXPECT_EQ(general.data(platform::VaultItemModel::IconNumberRole).toInt(), 0);
     EXPECT_EQ(form->Tree()->SelectedNode(), general);
     EXPECT_EQ(ListRows(*form),
               (std::vector<DetailRow>{{QStringLiteral("Number of Items: 0"), {}}}));
@@ -271,7 +275,7 @@ TEST_F(MainFormTest, FourWrongPasswordsEndTheProgramAndLeaveTheFileAlone) {
     ASSERT_EQ(boxes_.shown().size(), 3u);
     EXPECT_EQ(boxes_.shown()[2].text,
               QStringLiteral("Password is not correct. Please make sure Cap Lock is not on."));
-    EXPECT_EQ(form->Tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(form->Tree()->CategoryCount(), 0);
     EXPECT_EQ(fixtures::ReadFile(DataFile()), before);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "CXData3.bak"));
 }
@@ -354,7 +358,7 @@ TEST_F(MainFormTest, FailedLoadShowsWhatWasReadAndNeverWrites) {
     EXPECT_TRUE(form->Commands().Action(QStringLiteral("Lock"))->isEnabled());
     form->Dispatch(QStringLiteral("NewCate"));
     EXPECT_EQ(boxes_.shown().size(), 1u);
-    EXPECT_EQ(form->Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(form->Tree()->CategoryCount(), 1);
     form->close();
     EXPECT_EQ(fixtures::ReadFile(DataFile()), before);
 }
@@ -431,8 +435,8 @@ TEST_F(MainFormTest, TreeIsAlphabeticalWhateverTheFileOrderAndIsSavedThatWay) {
         QStringLiteral("  Maestro"), QStringLiteral("  Visa"), QStringLiteral("beta"),
         QStringLiteral("zeta")};
     EXPECT_EQ(Texts(*form), expected);
-    EXPECT_EQ(form->Tree()->SelectedNode(), form->Tree()->topLevelItem(0));
-    EXPECT_EQ(VaultTree::Node(form->Tree()->topLevelItem(0))->IconNumber(), 2);
+    EXPECT_EQ(form->Tree()->SelectedNode(), form->Tree()->Category(0));
+    EXPECT_EQ(form->Tree()->Category(0).data(platform::VaultItemModel::IconNumberRole).toInt(), 2);
     form->close();
 
     NoErrors errors;
@@ -591,24 +595,26 @@ TEST_F(MainFormTest, CategoriesRenameInPlaceItemsDoNot) {
     item.description = u"Visa";
     fixtures::WriteDesktopVault(DataFile(), kPassword, {{u"Cards", 0, {item}}});
     auto form = OpenVault();
-    auto* category = VaultTree::Node(FindNode(*form, QStringLiteral("Cards")));
-    auto* visa = VaultTree::Node(FindNode(*form, QStringLiteral("Visa")));
-    EXPECT_TRUE(category->flags() & Qt::ItemIsEditable);
-    EXPECT_FALSE(visa->flags() & Qt::ItemIsEditable);
-    EXPECT_TRUE(category->AcceptsPaste() && !category->CanCut());
-    EXPECT_TRUE(visa->CanCut() && !visa->AcceptsPaste() && !visa->CanCopy());
+    const QPersistentModelIndex category = FindNode(*form, QStringLiteral("Cards"));
+    const QPersistentModelIndex visa = FindNode(*form, QStringLiteral("Visa"));
+    EXPECT_TRUE(category.flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(visa.flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(category.flags() & Qt::ItemIsDropEnabled);
+    EXPECT_FALSE(category.flags() & Qt::ItemIsDragEnabled);
+    EXPECT_TRUE(visa.flags() & Qt::ItemIsDragEnabled);
+    EXPECT_FALSE(visa.flags() & Qt::ItemIsDropEnabled);
 
     // Only the category opens an editor, and it holds no more than a name block can.
-    form->Tree()->editItem(visa);
+    form->Tree()->edit(form->Tree()->ToView(visa));
     EXPECT_EQ(form->Tree()->findChild<QLineEdit*>(), nullptr);
-    form->Tree()->editItem(category);
+    form->Tree()->edit(form->Tree()->ToView(category));
     auto* editor = form->Tree()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, QString(70, u'x'));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();  // the editor commits through a queued call
-    EXPECT_EQ(category->text(0), QString(64, u'x'));
+    EXPECT_EQ(Text(category), QString(64, u'x'));
     form->close();
 
     NoErrors errors;
@@ -624,7 +630,7 @@ TEST_F(MainFormTest, AnItemThatLostItsRecordIsReportedAndNothingIsWritten) {
     const Bytes before = fixtures::ReadFile(DataFile());
     boxes_.queueAnswer(QMessageBox::Ok);
     auto form = OpenVault();
-    VaultTree::Node(FindNode(*form, QStringLiteral("Visa")))->SetRecord(nullptr);
+    form->Model().EntryOf(FindNode(*form, QStringLiteral("Visa")))->record = nullptr;
     form->close();
     ASSERT_EQ(boxes_.shown().size(), 1u);
     EXPECT_EQ(boxes_.shown()[0].text,

@@ -106,16 +106,19 @@ void AddTravel(Vault& vault) {
 
 TEST_F(MergeTest, FileReplacedElsewhereShowsUpInTheTreeAndTheNextSaveKeepsBoth) {
     auto form = Open(Standard());
-    form->Tree()->expandItem(Find(*form, QStringLiteral("Bank")));
+    form->Tree()->SetExpanded(Find(*form, QStringLiteral("Bank")), true);
     Select(*form, QStringLiteral("Visa"));
 
     DeliverChanged(AddTravel);
-    ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Travel")) != nullptr; }));
+    ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Travel")).isValid(); }));
 
     // Where the user was stays as it was; the status line tells what happened.
-    EXPECT_EQ(Node(*form, QStringLiteral("Travel"))->IconNumber(), 7);
+    EXPECT_EQ(Node(*form, QStringLiteral("Travel"))
+                  .data(platform::VaultItemModel::IconNumberRole)
+                  .toInt(),
+              7);
     EXPECT_EQ(form->Tree()->SelectedNode(), Find(*form, QStringLiteral("Visa")));
-    EXPECT_TRUE(Find(*form, QStringLiteral("Bank"))->isExpanded());
+    EXPECT_TRUE(form->Tree()->IsExpanded(Find(*form, QStringLiteral("Bank"))));
     EXPECT_EQ(Rows(*form).at(0).value.toStdString(), "Visa");
     EXPECT_EQ(Status(*form).toStdString(), "Merged changes made elsewhere");
     EXPECT_TRUE(boxes_.shown().empty());
@@ -148,15 +151,15 @@ TEST_F(MergeTest, ACategoryRenamedElsewhereKeepsTheSelectionOnWhatItHeld) {
     for (const Case& c : {Case{"Visa", "Visa", "Visa"}, Case{"Bank", "Money", ""}}) {
         SCOPED_TRACE(c.selected);
         auto form = Open(Standard());
-        form->Tree()->expandItem(Find(*form, QStringLiteral("Bank")));
+        form->Tree()->SetExpanded(Find(*form, QStringLiteral("Bank")), true);
         Select(*form, QString::fromLatin1(c.selected));
 
         DeliverChanged([](Vault& vault) { vault.CategoryAt(0).name = u"Money"; });
-        ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Money")) != nullptr; }));
+        ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Money")).isValid(); }));
 
-        EXPECT_EQ(Find(*form, QStringLiteral("Bank")), nullptr);
+        EXPECT_FALSE(Find(*form, QStringLiteral("Bank")).isValid());
         EXPECT_EQ(form->Tree()->SelectedNode(), Find(*form, QString::fromLatin1(c.expected)));
-        EXPECT_TRUE(Find(*form, QStringLiteral("Money"))->isExpanded());
+        EXPECT_TRUE(form->Tree()->IsExpanded(Find(*form, QStringLiteral("Money"))));
         EXPECT_EQ(Rows(*form).at(0).value.toStdString(), c.firstRow);
         form->close();
     }
@@ -181,13 +184,13 @@ TEST_F(MergeTest, AConflictCopyIsOfferedOnceAndYesMergesSavesAndRemovesIt) {
     boxes_.queueAnswer(QMessageBox::No);
     boxes_.queueAnswer(QMessageBox::Yes);
 
-    ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Travel")) != nullptr; }));
+    ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Travel")).isValid(); }));
 
     ASSERT_EQ(boxes_.shown().size(), 2u);
     EXPECT_TRUE(boxes_.shown()[0].text.startsWith(
         QStringLiteral("Another version of your vault was found beside it")));
     EXPECT_TRUE(boxes_.shown()[0].text.contains(QStringLiteral("101500-AAAAAAA")));
-    EXPECT_EQ(Find(*form, QStringLiteral("Garden")), nullptr);
+    EXPECT_FALSE(Find(*form, QStringLiteral("Garden")).isValid());
     EXPECT_FALSE(std::filesystem::exists(merged));
     EXPECT_TRUE(std::filesystem::exists(declined));
     EXPECT_EQ(ReadBack(DataFile())->Lines(),
@@ -244,7 +247,7 @@ TEST_F(MergeTest, AfterAMergeNotMergedCopiesTheVaultHoldsAreOfferedAndYesRemoves
     EXPECT_TRUE(asked.contains(QStringLiteral("101500")));
     EXPECT_FALSE(asked.contains(QStringLiteral("101600")));
     EXPECT_TRUE(std::filesystem::exists(more));
-    EXPECT_EQ(Find(*form, QStringLiteral("Travel")), nullptr);
+    EXPECT_FALSE(Find(*form, QStringLiteral("Travel")).isValid());
 }
 
 TEST_F(MergeTest, ChangeArrivingDuringAnEditIsMergedAfterOkWithNothingLost) {
@@ -258,7 +261,7 @@ TEST_F(MergeTest, ChangeArrivingDuringAnEditIsMergedAfterOkWithNothingLost) {
             DeliverChanged(AddTravel);
             // The change settles with the editor still open: nothing may change under it.
             ASSERT_TRUE(WatcherReports(*form));
-            seenWhileEditing = Find(*form, QStringLiteral("Travel")) != nullptr;
+            seenWhileEditing = Find(*form, QStringLiteral("Travel")).isValid();
             editor->InfoBox(1)->selectAll();
             QTest::keyClicks(editor->InfoBox(1), QStringLiteral("9876"));
             QTest::mouseClick(editor->OkButton(), Qt::LeftButton);
@@ -267,7 +270,7 @@ TEST_F(MergeTest, ChangeArrivingDuringAnEditIsMergedAfterOkWithNothingLost) {
         EXPECT_EQ(driver.Pending(), 0u);
     }
     EXPECT_FALSE(seenWhileEditing);
-    EXPECT_NE(Find(*form, QStringLiteral("Travel")), nullptr);
+    EXPECT_TRUE(Find(*form, QStringLiteral("Travel")).isValid());
     EXPECT_EQ(Rows(*form).at(1).value.toStdString(), "9876");
 
     const auto saved = ReadBack(DataFile());
@@ -291,7 +294,7 @@ TEST_F(MergeTest, AnotherPasswordIsAskedForAndTheRightOneMerges) {
         QTest::mouseClick(login->OkButton(), Qt::LeftButton);
     }});
     DeliverWritten(kTheirPassword, theirs);
-    ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Travel")) != nullptr; }));
+    ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Travel")).isValid(); }));
     EXPECT_TRUE(prompt.contains(QStringLiteral("now has another password")));
     // Their Visa, written anew, took the place of ours: the selection fell back to its category.
     EXPECT_EQ(form->Tree()->SelectedNode(), Find(*form, QStringLiteral("Bank")));
@@ -336,7 +339,7 @@ TEST_F(MergeTest, CancelledPasswordLeavesTheirFileAndWritesOursBesideIt) {
     EXPECT_EQ(FileBytes(), theirBytes);
     EXPECT_EQ(ReadBack(copies[0])->Lines(),
               (std::vector<std::u16string>{u"Bank", u"  Visa", u"Web"}));
-    EXPECT_EQ(Find(*form, QStringLiteral("Travel")), nullptr);
+    EXPECT_FALSE(Find(*form, QStringLiteral("Travel")).isValid());
 
     // Writing the copy beside the file is no new change: the user is not asked again.
     ASSERT_TRUE(WatcherReports(*form));

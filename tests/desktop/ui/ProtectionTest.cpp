@@ -242,7 +242,7 @@ TEST_F(ProtectionTest, TheLockLetsGoOfTheKeysAndTheUnlockMergesWhatCameMeanwhile
     WriteProtected(Standard());
     auto form = Start({UnlockWith(kPassword)});
     ASSERT_TRUE(form->Store()->IsKeyed());
-    form->Tree()->expandItem(Find(*form, QStringLiteral("Bank")));
+    form->Tree()->SetExpanded(Find(*form, QStringLiteral("Bank")), true);
     Select(*form, QStringLiteral("Visa"));
     boxes_.queueAnswer(QMessageBox::Ok);  // the wrong password
     bool keyedWhileLocked = true;
@@ -274,12 +274,12 @@ TEST_F(ProtectionTest, TheLockLetsGoOfTheKeysAndTheUnlockMergesWhatCameMeanwhile
     EXPECT_EQ(boxes_.shown().size(), 1u);
     EXPECT_EQ(form->CurrentState(), MainForm::State::Unlocked);
     EXPECT_TRUE(form->Store()->IsKeyed());
-    ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Travel")) != nullptr; }));
+    ASSERT_TRUE(SettleUntil([&] { return Find(*form, QStringLiteral("Travel")).isValid(); }));
     // The item selected before the lock is still there after the merge, in its renamed
     // category: it stays selected.
     EXPECT_EQ(form->Tree()->SelectedNode(), Find(*form, QStringLiteral("Visa")));
-    EXPECT_EQ(Find(*form, QStringLiteral("Visa"))->parent(), Find(*form, QStringLiteral("Money")));
-    EXPECT_TRUE(Find(*form, QStringLiteral("Money"))->isExpanded());
+    EXPECT_EQ(Find(*form, QStringLiteral("Visa")).parent(), Find(*form, QStringLiteral("Money")));
+    EXPECT_TRUE(form->Tree()->IsExpanded(Find(*form, QStringLiteral("Money"))));
     EXPECT_EQ(Rows(*form).at(1).value, QStringLiteral("4111 1111"));
     form->close();
     EXPECT_EQ(VersionOf(DataFile()), kProtectedVersion);
@@ -343,7 +343,7 @@ TEST_F(ProtectionTest, AFileThatDoesNotAuthenticateIsNeverShownAndTheRunIsReadOn
         ASSERT_EQ(boxes_.shown().size(), 1u) << c.name;
         EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Critical) << c.name;
         EXPECT_TRUE(form.IsReadOnly()) << c.name;
-        EXPECT_EQ(form.Tree()->topLevelItemCount(), 0) << c.name;
+        EXPECT_EQ(form.Tree()->CategoryCount(), 0) << c.name;
         form.close();
         EXPECT_EQ(cofrix::test::ReadFile(DataFile()), bytes) << c.name;
     }

@@ -3,11 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QPersistentModelIndex>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,7 @@
 #include "platform/FileProblemText.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Registry.h"
+#include "platform/VaultItemModel.h"
 #include "support/ModalDriver.h"
 #include "support/TempDir.h"
 #include "vault/Vault.h"
@@ -139,19 +140,28 @@ protected:
         return form;
     }
 
-    static QTreeWidgetItem* Find(const MainForm& form, const QString& text) {
-        const auto found = form.Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
+    // The node of the vault model with that text, shown or not; invalid when there is none.
+    static QPersistentModelIndex Find(const MainForm& form, const QString& text) {
+        return FindIn(form.Model(), text);
     }
-    static VaultNode* Node(const MainForm& form, const QString& text) {
-        return VaultTree::Node(Find(form, text));
+    static QPersistentModelIndex FindIn(const QAbstractItemModel& model, const QString& text) {
+        const auto found = model.match(model.index(0, 0), Qt::DisplayRole, text, 1,
+                                       Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? QPersistentModelIndex() : QPersistentModelIndex(found.first());
     }
+    static QPersistentModelIndex Node(const MainForm& form, const QString& text) {
+        return Find(form, text);
+    }
+    static std::shared_ptr<DataItem> Record(const MainForm& form, const QModelIndex& node) {
+        return form.Model().RecordOf(node);
+    }
+    static QString Text(const QModelIndex& node) { return node.data().toString(); }
 
     // Clicks a node, as the user selects it.
-    static void Select(MainForm& form, QTreeWidgetItem* node) {
-        ASSERT_NE(node, nullptr);
-        form.Tree()->scrollToItem(node);
-        const QRect area = form.Tree()->visualItemRect(node);
+    static void Select(MainForm& form, const QModelIndex& node) {
+        ASSERT_TRUE(node.isValid());
+        form.Tree()->ScrollToNode(node);
+        const QRect area = form.Tree()->NodeRect(node);
         QTest::mouseClick(form.Tree()->viewport(), Qt::LeftButton, {}, area.center());
         ASSERT_EQ(form.Tree()->SelectedNode(), node);
     }
@@ -160,11 +170,12 @@ protected:
     // The tree as "Category" and "  Item" lines, in display order.
     static std::vector<QString> Lines(const MainForm& form) {
         std::vector<QString> lines;
-        for (int c = 0; c < form.Tree()->topLevelItemCount(); ++c) {
-            QTreeWidgetItem* category = form.Tree()->topLevelItem(c);
-            lines.push_back(category->text(0));
-            for (int i = 0; i < category->childCount(); ++i) {
-                lines.push_back(QStringLiteral("  ") + category->child(i)->text(0));
+        const platform::VaultItemModel& model = form.Model();
+        for (int c = 0; c < model.rowCount(); ++c) {
+            const QModelIndex category = model.CategoryIndex(c);
+            lines.push_back(Text(category));
+            for (int i = 0; i < model.rowCount(category); ++i) {
+                lines.push_back(QStringLiteral("  ") + Text(model.index(i, 0, category)));
             }
         }
         return lines;

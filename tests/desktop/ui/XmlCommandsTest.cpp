@@ -176,16 +176,16 @@ TEST_F(XmlCommandsTest, ImportAddsNewSortedCategoriesThatTheNextSavePointWrites)
     EXPECT_EQ(Lines(*form), (std::vector<QString>{"Alpha", "Cards", "  Visa <gold> & \"co\"", "Web",
                                                   "  Mail", "Web", "  Forum"}));
     EXPECT_EQ(form->Tree()->SelectedNode(), Node(*form, QStringLiteral("Mail")));
-    VaultNode* forum = Node(*form, QStringLiteral("Forum"));
-    ASSERT_NE(forum, nullptr);
-    ASSERT_TRUE(forum->Record());
-    EXPECT_EQ(forum->IconNumber(), 0);
-    EXPECT_EQ(forum->Record()->wType, 0);
-    EXPECT_FALSE(forum->flags() & Qt::ItemIsEditable);
-    VaultNode* imported = VaultTree::Node(forum->parent());
-    EXPECT_EQ(imported->IconNumber(), 0);
-    EXPECT_TRUE(imported->AcceptsPaste());
-    EXPECT_TRUE(imported->flags() & Qt::ItemIsEditable);
+    const QPersistentModelIndex forum = Node(*form, QStringLiteral("Forum"));
+    ASSERT_TRUE(forum.isValid());
+    ASSERT_TRUE(Record(*form, forum));
+    EXPECT_EQ(forum.data(platform::VaultItemModel::IconNumberRole).toInt(), 0);
+    EXPECT_EQ(Record(*form, forum)->wType, 0);
+    EXPECT_FALSE(forum.flags() & Qt::ItemIsEditable);
+    const QPersistentModelIndex imported = forum.parent();
+    EXPECT_EQ(imported.data(platform::VaultItemModel::IconNumberRole).toInt(), 0);
+    EXPECT_TRUE(platform::VaultItemModel::IsCategory(imported));
+    EXPECT_TRUE(imported.flags() & Qt::ItemIsEditable);
     Select(*form, forum);
     EXPECT_EQ(Rows(*form)[2].name, QStringLiteral("Info 2:"));
     EXPECT_EQ(form->Note()->toPlainText(), QStringLiteral("plain note"));
