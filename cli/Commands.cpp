@@ -121,10 +121,9 @@ Json DumpDesktop(DesktopVault& vault) {
     for (const auto& category : vault.model.Nodes()) {
         Json items = Json::array();
         for (const auto& item : category->items) {
-            items.push_back(
-                DescribeItem(item->record->View(), [&](std::span<const std::uint8_t> b) {
-                    return vault.store.DecryptString(b);
-                }));
+            items.push_back(DescribeItem(
+                item->record->View(),
+                [&](std::span<const std::uint8_t> b) { return vault.store.DecryptString(b); }));
         }
         categories.push_back(
             Json{{"name", ToUtf8(category->name)}, {"icon", category->icon}, {"items", items}});
