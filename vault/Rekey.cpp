@@ -1,5 +1,9 @@
 #include "vault/Rekey.h"
 
+#include <vector>
+
+#include "vault/Vault.h"
+
 #include <utility>
 
 #include "vault/DataItem.h"
@@ -56,6 +60,8 @@ StagedRekey::StagedRekey(DataItem& item, const FieldCipher& from, const FieldCip
     if (item.GetNoteLength() > 0 && item.GetInfoNote() != nullptr) {
         m_note = RekeyedCopy(item.GetInfoNote(), from, to);
         m_noteLength = static_cast<std::int16_t>(item.GetNoteLength());
+    } else if (item.GetNoteLength() < 0) {
+        m_noteLength = static_cast<std::int16_t>(item.GetNoteLength());
     }
 }
 
@@ -78,6 +84,20 @@ void StagedRekey::Apply() noexcept {
         }
     }
     m_item->SetInfoNote(std::exchange(m_note, std::nullopt), m_noteLength);
+}
+
+void RekeyVault(const Vault& vault, const FieldCipher& from, const FieldCipher& to) {
+    std::vector<StagedRekey> staged;
+    for (const auto& category : vault.Nodes()) {
+        for (const auto& item : category->items) {
+            if (item->record) {
+                staged.emplace_back(*item->record, from, to);
+            }
+        }
+    }
+    for (StagedRekey& item : staged) {
+        item.Apply();
+    }
 }
 
 }  // namespace cofrix

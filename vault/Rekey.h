@@ -11,6 +11,7 @@
 namespace cofrix {
 
 class DataItem;
+class Vault;
 class FieldCipher;
 
 // Moving items from one key to another, for a password change and for a merge with a vault
@@ -38,7 +39,8 @@ public:
     StagedRekey& operator=(const StagedRekey&) = delete;
 
     // Puts the new blocks into the item. A block it lacks stays absent; an item without a note
-    // is left with an empty one of length 0. Once only.
+    // keeps its length as read (0, or below for a file that wrote one), with an empty note.
+    // Once only.
     void Apply() noexcept;
 
 private:
@@ -48,5 +50,9 @@ private:
     std::optional<Bytes> m_note;
     std::int16_t m_noteLength = 0;
 };
+
+// Every item of a vault in another key, for a password change. The new blocks are made beside
+// the items first and put in together, so a failure part-way leaves every item as it was.
+void RekeyVault(const Vault& vault, const FieldCipher& from, const FieldCipher& to);
 
 }  // namespace cofrix

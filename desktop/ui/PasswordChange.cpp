@@ -5,23 +5,9 @@
 #include "platform/MessageBoxes.h"
 #include "platform/WaitCursor.h"
 #include "vault/PasswordCheck.h"
+#include "vault/Rekey.h"
 
 namespace cofrix::desktop {
-
-void ReKeyedItems::ProcessItems(const Vault::Category& category) {
-    for (const auto& item : category.items) {
-        if (item->record) {
-            m_staged.emplace_back(*item->record, m_from, m_to);
-        }
-    }
-}
-
-void ReKeyedItems::Apply() noexcept {
-    for (StagedRekey& staged : m_staged) {
-        staged.Apply();
-    }
-    m_staged.clear();
-}
 
 bool PasswordChange::Run(DataStore& store, const Vault& vault) {
     if (!store.IsKeyed()) {
@@ -44,11 +30,7 @@ bool PasswordChange::Run(DataStore& store, const Vault& vault) {
     SecureWipe(form.NewPwd);
 
     const platform::WaitCursor wait;
-    ReKeyedItems items(store.Key()->Blocks(), form.NewKey->Blocks());
-    for (const auto& category : vault.Nodes()) {
-        items.ProcessItems(*category);
-    }
-    items.Apply();
+    RekeyVault(vault, store.Key()->Blocks(), form.NewKey->Blocks());
     store.Close();
     store.SetKey(std::move(form.NewKey));
     return true;

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <vector>
-
 #include "vault/DataStore.h"
-#include "vault/Rekey.h"
 #include "vault/Vault.h"
 
 class QWidget;
@@ -13,25 +10,6 @@ class MessageBoxPresenter;
 }
 
 namespace cofrix::desktop {
-
-// The items of the vault re-encrypted from one key to another. The new blocks are gathered
-// first and put into the records together, so a failure part-way leaves every record as it was.
-class ReKeyedItems {
-public:
-    ReKeyedItems(const FieldCipher& from, const FieldCipher& to) : m_from(from), m_to(to) {}
-
-    // Re-encrypts the items of one category, in order.
-    void ProcessItems(const Vault::Category& category);
-    // Puts the new blocks into their records.
-    void Apply() noexcept;
-
-    [[nodiscard]] std::size_t Count() const { return m_staged.size(); }
-
-private:
-    const FieldCipher& m_from;
-    const FieldCipher& m_to;
-    std::vector<StagedRekey> m_staged;
-};
 
 // Changes the master password of the open vault: asks for the current and the new one and
 // re-keys the store and every item of the vault. A protected vault gets a new salt and key

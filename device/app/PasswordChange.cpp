@@ -24,19 +24,7 @@ bool ReEncryptItems(Vault& vault, const DeviceStore& from, const DeviceStore& to
     if (from.Keys() == nullptr || to.Keys() == nullptr) {
         return false;
     }
-    // With both keys at hand nothing can fail, so each item changes in place as it comes: its
-    // record re-encrypted as the file holds it, every number kept.
-    const FieldCipher& fromKey = from.Keys()->Blocks();
-    const FieldCipher& toKey = to.Keys()->Blocks();
-    for (const auto& category : vault.Nodes()) {
-        for (const auto& item : category->items) {
-            if (item->record) {
-                ItemRecord record = EditableRecord(*item->record);
-                RekeyRecord(record, fromKey, toKey);
-                PutRecord(*item->record, record);
-            }
-        }
-    }
+    RekeyVault(vault, from.Keys()->Blocks(), to.Keys()->Blocks());
     return true;
 }
 

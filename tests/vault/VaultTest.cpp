@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "vault/DataStore.h"
+#include "vault/Rekey.h"
 #include "vault/Vault.h"
 #include "vault/VaultFixtures.h"
 
@@ -125,6 +127,49 @@ TEST(VaultTest, AnItemWithoutARecordIsADamagedVault) {
     Vault::Category& category = vault.InsertCategory(u"a", 0);
     vault.InsertItem(category, nullptr, u"lost");
     EXPECT_THROW((void)vault.Item(0, 0), MissingRecord);
+}
+
+TEST(VaultTest, APasswordChangeMovesEveryFieldAndTheNoteToTheNewKey) {
+    test::RecordingSink errors;
+    DataStore oldKey("unused.pnd", errors);
+    DataStore newKey("unused.pnd", errors);
+    oldKey.InitCrypto(u"old");
+    newKey.InitCrypto(u"new");
+
+    Vault tree;
+    Vault::Category& category = tree.InsertCategory(u"Cards", 0);
+    auto make = [&](const std::u16string& desc, const std::u16string& note) {
+        auto item = std::make_shared<DataItem>();
+        item->SetDesc(oldKey.EncryptString(desc, DataItem::DescLen));
+        for (int field = 1; field <= 7; ++field) {
+            item->SetInfo(field, oldKey.EncryptString(
+                                     desc.substr(0, 4) + u"-" + std::u16string(1, u'0' + field),
+                                     DataItem::InfoLen));
+        }
+        item->SetInfoNote(oldKey.EncryptString(note, DataItem::NoteLen),
+                          static_cast<std::int16_t>(note.size()));
+        tree.InsertItem(category, item, desc);
+        return item;
+    };
+    const std::u16string longNote(256, u'n');
+    const auto noted = make(std::u16string(64, u'd'), longNote);
+    const auto bare = make(u"Bare", u"");
+    // A length below 0, as a file may hold for no note, is kept as read.
+    const auto odd = make(u"Odd", u"");
+    odd->SetInfoNote(std::nullopt, -1);
+
+    RekeyVault(tree, oldKey.Key()->Blocks(), newKey.Key()->Blocks());
+
+    EXPECT_EQ(newKey.DecryptString(*noted->Desc()), std::u16string(64, u'd'));
+    EXPECT_EQ(noted->Desc()->size(), DataItem::DescLen);
+    EXPECT_EQ(newKey.DecryptString(*noted->Info(7)), u"dddd-7");
+    EXPECT_EQ(noted->Info(2)->size(), DataItem::InfoLen);
+    EXPECT_EQ(newKey.DecryptString(*noted->GetInfoNote()), longNote);
+    EXPECT_EQ(noted->GetNoteLength(), 256);
+    EXPECT_EQ(newKey.DecryptString(*bare->Info(2)), u"Bare-2");
+    EXPECT_EQ(bare->GetNoteLength(), 0);
+    EXPECT_EQ(newKey.DecryptString(*odd->Desc()), u"Odd");
+    EXPECT_EQ(odd->GetNoteLength(), -1);
 }
 
 }  // namespace

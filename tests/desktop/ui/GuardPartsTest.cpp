@@ -193,56 +193,6 @@ TEST(WindowVeil, HidesTheContentsOfOtherWindowsUntilLiftedAndCanCloseThem) {
     EXPECT_TRUE(window.isVisible());
 }
 
-class NoErrors final : public StoreErrorSink {
-public:
-    void ReportFileProblem(const FileProblem&) override {}
-    void ReportFileCorrupt() override {}
-    void ReportLoadFailure(const std::string&) override {}
-};
-
-TEST(ReKeyedItems, EveryFieldAndTheNoteMoveToTheNewKey) {
-    NoErrors errors;
-    DataStore oldKey("unused.pnd", errors);
-    DataStore newKey("unused.pnd", errors);
-    oldKey.InitCrypto(u"old");
-    newKey.InitCrypto(u"new");
-
-    Vault tree;
-    Vault::Category& category = tree.InsertCategory(u"Cards", 0);
-    auto make = [&](const std::u16string& desc, const std::u16string& note) {
-        auto item = std::make_shared<DataItem>();
-        item->SetDesc(oldKey.EncryptString(desc, DataItem::DescLen));
-        for (int field = 1; field <= 7; ++field) {
-            item->SetInfo(field, oldKey.EncryptString(
-                                     desc.substr(0, 4) + u"-" + std::u16string(1, u'0' + field),
-                                     DataItem::InfoLen));
-        }
-        item->SetInfoNote(oldKey.EncryptString(note, DataItem::NoteLen),
-                          static_cast<std::int16_t>(note.size()));
-        tree.InsertItem(category, item, desc);
-        return item;
-    };
-    const std::u16string longNote(256, u'n');
-    const auto noted = make(std::u16string(64, u'd'), longNote);
-    const auto bare = make(u"Bare", u"");
-
-    ReKeyedItems items(oldKey.Key()->Blocks(), newKey.Key()->Blocks());
-    items.ProcessItems(category);
-    EXPECT_EQ(items.Count(), 2u);
-    // Nothing changes until all is re-encrypted.
-    EXPECT_EQ(oldKey.DecryptString(*bare->Desc()), u"Bare");
-    items.Apply();
-
-    EXPECT_EQ(newKey.DecryptString(*noted->Desc()), std::u16string(64, u'd'));
-    EXPECT_EQ(noted->Desc()->size(), DataItem::DescLen);
-    EXPECT_EQ(newKey.DecryptString(*noted->Info(7)), u"dddd-7");
-    EXPECT_EQ(noted->Info(2)->size(), DataItem::InfoLen);
-    EXPECT_EQ(newKey.DecryptString(*noted->GetInfoNote()), longNote);
-    EXPECT_EQ(noted->GetNoteLength(), 256);
-    EXPECT_EQ(newKey.DecryptString(*bare->Info(2)), u"Bare-2");
-    EXPECT_EQ(bare->GetNoteLength(), 0);
-}
-
 class SettingsTest : public ::testing::Test {
 protected:
     QString HivePath() const { return QString::fromStdString((dir_ / "desktop.ini").string()); }
