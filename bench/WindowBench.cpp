@@ -60,6 +60,7 @@
 #include "device/app/MainView.h"
 #include "device/shell/DeviceSettings.h"
 #include "platform/Clock.h"
+#include "platform/DataFileWatcher.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Registry.h"
@@ -161,6 +162,52 @@ void TypeSearches(benchmark::State& state, QLineEdit& box) {
     }
 }
 
+// A change made elsewhere, as a sync service delivers it: the file on disk, written with the
+// vault's own key, with one item described anew.
+bool ChangeElsewhere(const std::filesystem::path& file, int round) {
+    auto loaded = test::LoadDesktopVault(file, kPassword);
+    if (loaded->result != LoadResult::Success || loaded->model.CategoryCount() == 0 ||
+        loaded->model.ItemCount(0) == 0) {
+        return false;
+    }
+    Vault::Entry& item = *loaded->model.Nodes().front()->items.front();
+    const std::u16string text = u"Changed " + VaultOnDisk::Number(round);
+    item.record->SetDesc(loaded->store.EncryptString(text, DataItem::DescLen));
+    item.description = text;
+    return loaded->store.SaveData(loaded->model);
+}
+
+// The window takes a change made elsewhere: the file read again, merged, and the tree shown
+// updated (the changed item comes first in its category under either program's order).
+template <typename Merge>
+void MergeFromDisk(benchmark::State& state, const std::filesystem::path& file,
+                   const QAbstractItemView& tree, Merge merge) {
+    const auto firstItem = [&tree] {
+        const QAbstractItemModel& shown = *tree.model();
+        return shown.index(0, 0, shown.index(0, 0)).data().toString();
+    };
+    int round = 0;
+    for (auto _ : state) {
+        if (!ChangeElsewhere(file, ++round)) {
+            state.SkipWithError("the change elsewhere was not written");
+            break;
+        }
+        const QString changed = QStringLiteral("Changed ") + QString::number(round);
+        const Moment start = Now();
+        merge();
+        const Moment giveUp = Now() + std::chrono::seconds(10);
+        while (firstItem() != changed && Now() < giveUp) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        const Moment merged = Now();
+        if (firstItem() != changed) {
+            state.SkipWithError("the change did not reach the tree");
+            break;
+        }
+        state.SetIterationTime(Seconds(start, merged));
+    }
+}
+
 // The desktop window's world: the vault, a settings hive naming it, and the seams.
 struct DesktopSetup {
     explicit DesktopSetup(int items) : vault(items) {
@@ -255,6 +302,18 @@ void BM_DesktopFindKeystroke(benchmark::State& state) {
     TypeSearches(state, *form->Finder()->Box());
 }
 
+void BM_DesktopMergeFromDisk(benchmark::State& state) {
+    DesktopSetup setup(static_cast<int>(state.range(0)));
+    Moment entered{};
+    auto form = setup.Open(entered);
+    auto* watcher = form ? form->findChild<platform::DataFileWatcher*>() : nullptr;
+    if (watcher == nullptr) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    MergeFromDisk(state, setup.vault.File(), *form->Tree(), [watcher] { emit watcher->changed(); });
+}
+
 // The handheld window's world: its documents folder holds the vault.
 struct DeviceSetup {
     explicit DeviceSetup(int items) : vault(items) { DeclineOffer(settings, vault.File()); }
@@ -341,6 +400,18 @@ void BM_DeviceFindKeystroke(benchmark::State& state) {
     TypeSearches(state, *frame->View()->Finder()->Box());
 }
 
+void BM_DeviceMergeFromDisk(benchmark::State& state) {
+    DeviceSetup setup(static_cast<int>(state.range(0)));
+    Moment entered{};
+    auto frame = setup.Open(entered);
+    if (!frame) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    MergeFromDisk(state, setup.vault.File(), *frame->View()->Tree(),
+                  [&frame] { frame->View()->RefreshFromDisk(); });
+}
+
 // One fresh process per iteration, on the platform given, on a vault of range(0) items, range(1)
 // in each category; the time is the child's own, from the key to the first frame through the
 // display.
@@ -407,10 +478,12 @@ BENCHMARK(BM_DesktopUnlockToReady) WINDOW_SIZES;
 BENCHMARK(BM_DesktopLockSave) WINDOW_SIZES;
 BENCHMARK(BM_DesktopClose) WINDOW_SIZES;
 BENCHMARK(BM_DesktopFindKeystroke) WINDOW_SIZES;
+BENCHMARK(BM_DesktopMergeFromDisk) WINDOW_SIZES->Iterations(10);
 BENCHMARK(BM_DeviceUnlockToReady) WINDOW_SIZES;
 BENCHMARK(BM_DeviceLockSave) WINDOW_SIZES;
 BENCHMARK(BM_DeviceClose) WINDOW_SIZES;
 BENCHMARK(BM_DeviceFindKeystroke) WINDOW_SIZES;
+BENCHMARK(BM_DeviceMergeFromDisk) WINDOW_SIZES->Iterations(10);
 
 }  // namespace
 
