@@ -85,7 +85,7 @@ inline void BM_DesktopSave(benchmark::State& state) {
     VaultOnDisk vault(static_cast<int>(state.range(0)));
     auto loaded = test::LoadDesktopVault(vault.File(), kPassword);
     for (auto _ : state) {
-        if (!loaded->store.SaveData(loaded->model)) {
+        if (!loaded->store.SaveData(loaded->tree)) {
             state.SkipWithError("save failed");
         }
     }
@@ -106,7 +106,7 @@ inline void BM_ProtectedSave(benchmark::State& state) {
     VaultOnDisk vault(static_cast<int>(state.range(0)), &ProtectedKeys());
     auto loaded = test::LoadDesktopVault(vault.File(), ProtectedKeys());
     for (auto _ : state) {
-        if (!loaded->store.SaveData(loaded->model)) {
+        if (!loaded->store.SaveData(loaded->tree)) {
             state.SkipWithError("save failed");
         }
     }

@@ -158,7 +158,7 @@ void BM_Merge(benchmark::State& state) {
     for (auto _ : state) {
         const VaultContent base = DecodeVault(vaults.base, Engine::Desktop, vaults.keys);
         const VaultContent theirs = DecodeVault(vaults.theirs, Engine::Desktop, vaults.keys);
-        MergePlan plan = MergeVaults(base, theirs, ours->model, ours->store.GetFieldDescriptions(),
+        MergePlan plan = MergeVaults(base, theirs, ours->tree, ours->store.GetFieldDescriptions(),
                                      {key, key, key, key});
         if (plan.addedItems.size() != 50 || plan.removedItems.size() != 50) {
             state.SkipWithError("unexpected merge");

@@ -166,15 +166,15 @@ void TypeSearches(benchmark::State& state, QLineEdit& box) {
 // vault's own key, with one item described anew.
 bool ChangeElsewhere(const std::filesystem::path& file, int round) {
     auto loaded = test::LoadDesktopVault(file, kPassword);
-    if (loaded->result != LoadResult::Success || loaded->model.CategoryCount() == 0 ||
-        loaded->model.ItemCount(0) == 0) {
+    if (loaded->result != LoadResult::Success || loaded->tree.CategoryCount() == 0 ||
+        loaded->tree.ItemCount(0) == 0) {
         return false;
     }
-    Vault::Entry& item = *loaded->model.Nodes().front()->items.front();
+    Vault::Entry& item = *loaded->tree.Nodes().front()->items.front();
     const std::u16string text = u"Changed " + VaultOnDisk::Number(round);
     item.record->SetDesc(loaded->store.EncryptString(text, DataItem::DescLen));
     item.description = text;
-    return loaded->store.SaveData(loaded->model);
+    return loaded->store.SaveData(loaded->tree);
 }
 
 // The window takes a change made elsewhere: the file read again, merged, and the tree shown

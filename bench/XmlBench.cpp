@@ -55,15 +55,15 @@ struct KeyedVault {
         store.InitNewFile();
         store.InitCrypto(u"bench");
         for (const auto& category : SampleVault()) {
-            Vault::Category& node = model.InsertCategory(category.name, category.icon);
+            Vault::Category& node = tree.InsertCategory(category.name, category.icon);
             for (const auto& item : category.items) {
-                model.InsertItem(node, test::MakeItem(store, item));
+                tree.InsertItem(node, test::MakeItem(store, item));
             }
         }
     }
     test::RecordingSink sink;
     DataStore store;
-    Vault model;
+    Vault tree;
 };
 
 KeyedVault& SharedVault() {
@@ -150,7 +150,7 @@ void BM_Export(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         Bytes document;
-        if (!exporter.ToBytes(vault.model, vault.store, document).Succeeded()) {
+        if (!exporter.ToBytes(vault.tree, vault.store, document).Succeeded()) {
             state.SkipWithError("export failed");
             break;
         }
@@ -163,7 +163,7 @@ void BM_Export(benchmark::State& state) {
 Bytes ExportedDocument(const std::string& encoding) {
     Bytes document;
     if (!TextExport(encoding)
-             .ToBytes(SharedVault().model, SharedVault().store, document)
+             .ToBytes(SharedVault().tree, SharedVault().store, document)
              .Succeeded()) {
         throw std::runtime_error("the vault could not be exported");
     }

@@ -118,7 +118,7 @@ Json DescribeItem(const ItemRecordView& item, Decrypt decrypt) {
 
 Json DumpDesktop(DesktopVault& vault) {
     Json categories = Json::array();
-    for (const auto& category : vault.model.Nodes()) {
+    for (const auto& category : vault.tree.Nodes()) {
         Json items = Json::array();
         for (const auto& item : category->items) {
             items.push_back(DescribeItem(
@@ -269,7 +269,7 @@ int RunResave(const Arguments& given) {
         target.InitNewFile();
         target.SetKey(std::move(key));
         target.GetFieldDescriptions() = source.store.GetFieldDescriptions();
-        if (!target.SaveData(source.model)) {
+        if (!target.SaveData(source.tree)) {
             return Fail({NamingFile(out, errors.LastError().value_or("cannot be written"))});
         }
         for (const auto& warning : errors.Warnings()) {
@@ -343,7 +343,7 @@ int RunProtect(const Arguments& given) {
     }
     if (engine == Engine::Desktop) {
         desktop->synced.clear();
-        if (!desktop->store.Protect(desktop->model, std::move(key))) {
+        if (!desktop->store.Protect(desktop->tree, std::move(key))) {
             return Fail(LeftAlone(*desktop).value_or(Failure{
                 NamingFile(file, desktop->errors.LastError().value_or("cannot be written"))}));
         }

@@ -86,7 +86,7 @@ int RunMerge(const Arguments& given) {
     vault.filePasswordPrompt = "Master password for " + other.string() + ": ";
     vault.store.ChoosePassword.Add(
         [keep](DataStore&, ChoosePasswordEventArgs& e) { e.Choice = keep; });
-    const SyncResult merged = vault.store.MergeOtherFile(vault.model, other);
+    const SyncResult merged = vault.store.MergeOtherFile(vault.tree, other);
     switch (merged.outcome) {
         case SyncResult::Outcome::NotMerged:
             return Fail({Describe(other, "wrong password; nothing merged"), 2});

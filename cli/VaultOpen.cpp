@@ -72,7 +72,7 @@ std::optional<std::u16string> AskPassword(const std::string& file) {
 }
 
 std::optional<Failure> OpenDesktop(DesktopVault& vault, std::u16string_view password) {
-    vault.model.Attach(vault.store);
+    vault.tree.Attach(vault.store);
     // The keys come from the request, so a protected file is derived for once.
     vault.store.CheckPassword.Add([password, &vault](DataStore&, CheckPasswordEventArgs& e) {
         e.Key = e.Request.Unlock(password, &vault.unlockError);
@@ -172,7 +172,7 @@ std::optional<Failure> LeftAlone(const DesktopVault& vault) {
 
 std::optional<Failure> SaveDesktop(DesktopVault& vault) {
     vault.synced.clear();
-    const bool saved = vault.store.SaveData(vault.model);
+    const bool saved = vault.store.SaveData(vault.tree);
     if (auto failure = LeftAlone(vault)) {
         return failure;
     }

@@ -41,7 +41,7 @@ struct DesktopVault {
     explicit DesktopVault(const std::filesystem::path& file) : store(file, errors) {}
     RecordingErrorSink errors;
     DataStore store;
-    Vault model;
+    Vault tree;
     // What each save did with changes made elsewhere.
     std::vector<SyncResult> synced;
     // Asked when a file to merge does not open with this vault's password.

@@ -62,7 +62,7 @@ int RunExport(const Arguments& given) {
     if (auto failure = OpenDesktopAsking(vault, file)) {
         return Fail(*failure);
     }
-    const ExportResult result = TextExport(encoding).ToXml(out, vault.model, vault.store);
+    const ExportResult result = TextExport(encoding).ToXml(out, vault.tree, vault.store);
     if (!result.Succeeded()) {
         return Fail({result.error});
     }
@@ -100,9 +100,9 @@ int RunImport(const Arguments& args) {
     const std::size_t categories = result.categories.size();
     for (auto& category : result.categories) {
         items += category.items.size();
-        Vault::Category& node = vault.model.InsertCategory(std::move(category.name), category.icon);
+        Vault::Category& node = vault.tree.InsertCategory(std::move(category.name), category.icon);
         for (auto& item : category.items) {
-            vault.model.InsertItem(node, std::move(item));
+            vault.tree.InsertItem(node, std::move(item));
         }
     }
     if (auto failure = SaveDesktop(vault)) {

@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto copy = ScratchFolder() / "CXData3.sync-conflict-20261214-101500-FUZZ.pnd";
     WriteScratch(copy, files[1]);
-    const SyncResult merged = vault.store.MergeOtherFile(vault.model, copy);
+    const SyncResult merged = vault.store.MergeOtherFile(vault.tree, copy);
     if (merged.outcome == SyncResult::Outcome::Merged && vault.store.IsKeyed()) {
-        CheckRoundTrip(vault.model, vault.store.GetFieldDescriptions(), *vault.store.Key());
+        CheckRoundTrip(vault.tree, vault.store.GetFieldDescriptions(), *vault.store.Key());
     }
     return 0;
 }

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // Only that nothing breaks matters, not the text.
-    for (const auto& category : vault.model.Nodes()) {
+    for (const auto& category : vault.tree.Nodes()) {
         for (const auto& entry : category->items) {
             const DataItem& item = *entry->record;
             (void)vault.store.DecryptString(*item.Desc());

@@ -100,7 +100,7 @@ inline void CheckRoundTrip(const VaultView& vault, const FieldDescriptions& labe
 // password question with the seeds' password.
 struct LoadedVault {
     explicit LoadedVault(const std::filesystem::path& file) : store(file, sink) {
-        model.Attach(store);
+        tree.Attach(store);
         store.CheckPassword.Add([](DataStore&, CheckPasswordEventArgs& e) {
             e.CheckPassed = true;
             e.Pwd = kPassword;
@@ -117,7 +117,7 @@ struct LoadedVault {
 
     QuietSink sink;
     DataStore store;
-    Vault model;
+    Vault tree;
 };
 
 }  // namespace cofrix::fuzz

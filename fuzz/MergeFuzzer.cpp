@@ -16,7 +16,7 @@ using namespace cofrix::fuzz;
 class ModelParty final : public SyncParty {
 public:
     explicit ModelParty(LoadedVault& vault)
-        : m_vault(vault), m_view(vault.model), m_labels(vault.store.GetFieldDescriptions()) {}
+        : m_vault(vault), m_view(vault.tree), m_labels(vault.store.GetFieldDescriptions()) {}
 
     const VaultView& Ours() override { return m_view; }
     const FieldDescriptions& OurLabels() override { return m_labels; }
@@ -29,7 +29,7 @@ public:
         if (plan.fieldDescsChanged) {
             m_labels = plan.fieldDescs;
         }
-        m_vault.model.ApplyMerge(plan);
+        m_vault.tree.ApplyMerge(plan);
     }
     Bytes Encode() override { return EncodeVault(m_view, m_labels, OurKey()); }
     // Keeping every item writes no "not merged" copy.

@@ -195,9 +195,10 @@ MergeItemRef VaultItemModel::PlaceOf(const QModelIndex& index) {
 }
 
 QModelIndex VaultItemModel::CarriedFrom(const MergeItemRef& place) const {
-    for (const auto& [from, to] : m_carried) {
-        if (from == place) {
-            return to;
+    // The newest first: a merge that stopped part-way never cleared what it carried.
+    for (auto kept = m_carried.rbegin(); kept != m_carried.rend(); ++kept) {
+        if (kept->first == place) {
+            return kept->second;
         }
     }
     return {};

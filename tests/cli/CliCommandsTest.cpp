@@ -132,7 +132,7 @@ TEST_F(CliCommandsTest, ResaveTurnsOldFilesIntoCurrentOnes) {
         auto vault = test::LoadDesktopVault(out, u"fuzz");
         ASSERT_EQ(vault->result, LoadResult::Success) << engine;
         EXPECT_EQ(vault->store.Version(), 350);
-        EXPECT_EQ(test::Decrypt(vault->store, *vault->model.CategoryAt(0).items[1]->record).note,
+        EXPECT_EQ(test::Decrypt(vault->store, *vault->tree.CategoryAt(0).items[1]->record).note,
                   u"a note");
     }
 }

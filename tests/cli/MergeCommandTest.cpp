@@ -58,7 +58,7 @@ TEST(CliMerge, MergesTheOtherFileAskingItsPasswordOnlyWhenOursDoesNotOpenIt) {
         auto merged = LoadDesktopVault(dir / "v.pnd", u"pw");
         ASSERT_EQ(merged->result, LoadResult::Success);
         std::vector<std::pair<std::u16string, std::size_t>> outline;
-        for (const auto& category : merged->model.Nodes()) {
+        for (const auto& category : merged->tree.Nodes()) {
             outline.emplace_back(category->name, category->items.size());
         }
         EXPECT_EQ(outline, (std::vector<std::pair<std::u16string, std::size_t>>{

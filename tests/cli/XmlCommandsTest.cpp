@@ -46,7 +46,7 @@ std::vector<std::pair<std::u16string, std::size_t>> Outline(const fs::path& file
     auto vault = LoadDesktopVault(file, u"pw");
     EXPECT_EQ(vault->result, LoadResult::Success);
     std::vector<std::pair<std::u16string, std::size_t>> outline;
-    for (const auto& category : vault->model.Nodes()) {
+    for (const auto& category : vault->tree.Nodes()) {
         outline.emplace_back(category->name, category->items.size());
     }
     return outline;

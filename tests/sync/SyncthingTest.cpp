@@ -64,7 +64,7 @@ Lines Expected(const std::vector<PlainCategory>& categories) {
 
 Lines Plain(const LoadedDesktopVault& desktop) {
     Lines lines;
-    for (const auto& category : desktop.model.Nodes()) {
+    for (const auto& category : desktop.tree.Nodes()) {
         lines.push_back(Narrow(category->name));
         for (const auto& item : category->items) {
             lines.push_back(Line(category->name, Decrypt(desktop.store, *item->record)));
@@ -240,8 +240,8 @@ TEST_F(SyncthingTest, EditsOnBothOpenSidesEndInOneMergedVault) {
 
     // The desktop changes a secret; it arrives while the handheld still holds the old file.
     const PlainItem newVisa{.description = u"Visa", .info = {u"card", u"5678"}};
-    desktop->model.CategoryAt(0).items[0]->record = MakeItem(desktop->store, newVisa);
-    ASSERT_TRUE(desktop->store.SaveData(desktop->model));
+    desktop->tree.CategoryAt(0).items[0]->record = MakeItem(desktop->store, newVisa);
+    ASSERT_TRUE(desktop->store.SaveData(desktop->tree));
     ASSERT_TRUE(pair_->ScanBoth());
     ASSERT_NO_FATAL_FAILURE(ArriveAt(b_, a_));
 
@@ -253,7 +253,7 @@ TEST_F(SyncthingTest, EditsOnBothOpenSidesEndInOneMergedVault) {
     EXPECT_FALSE(handheld.store.LastFailure());
     ASSERT_TRUE(pair_->ScanBoth());
     ASSERT_NO_FATAL_FAILURE(ArriveAt(a_, b_));
-    EXPECT_EQ(desktop->store.RefreshFromDisk(desktop->model).outcome, SyncResult::Outcome::Merged);
+    EXPECT_EQ(desktop->store.RefreshFromDisk(desktop->tree).outcome, SyncResult::Outcome::Merged);
 
     const Lines merged =
         Expected({{u"Bank", 1, {newVisa}}, {u"Web", 2, {kMail}}, {u"Home", 3, {door}}});
@@ -280,8 +280,8 @@ TEST_F(SyncthingTest, EditsWhileTheLinkIsCutMergeFromTheConflictCopy) {
     } resumeAtEnd;
     ASSERT_TRUE(WaitUntil(Within(15s), [] { return pair_->Disconnected(); })) << pair_->LogTails();
     const PlainItem amex{.description = u"Amex", .info = {u"card", u"1"}};
-    desktop->model.InsertItem(desktop->model.CategoryAt(0), MakeItem(desktop->store, amex));
-    ASSERT_TRUE(desktop->store.SaveData(desktop->model));
+    desktop->tree.InsertItem(desktop->tree.CategoryAt(0), MakeItem(desktop->store, amex));
+    ASSERT_TRUE(desktop->store.SaveData(desktop->tree));
     const PlainItem door{.description = u"Door", .info = {u"", u"7"}};
     handheld.tree.InsertCategory(u"Home", 3);
     handheld.Add(2, door);
@@ -297,11 +297,11 @@ TEST_F(SyncthingTest, EditsWhileTheLinkIsCutMergeFromTheConflictCopy) {
     })) << pair_->LogTails();
 
     // The desktop takes in what arrived, merges the copy, saves, then removes the copy.
-    EXPECT_NE(desktop->store.RefreshFromDisk(desktop->model).outcome, SyncResult::Outcome::Failed);
+    EXPECT_NE(desktop->store.RefreshFromDisk(desktop->tree).outcome, SyncResult::Outcome::Failed);
     const fs::path copy = FindConflictCopies(a_ / "CXData3.pnd").data.at(0);
-    const SyncResult merge = desktop->store.MergeOtherFile(desktop->model, copy);
+    const SyncResult merge = desktop->store.MergeOtherFile(desktop->tree, copy);
     EXPECT_EQ(merge.outcome, SyncResult::Outcome::Merged);
-    ASSERT_TRUE(desktop->store.SaveData(desktop->model));
+    ASSERT_TRUE(desktop->store.SaveData(desktop->tree));
     fs::remove(copy);
     ASSERT_TRUE(pair_->ScanBoth());
 

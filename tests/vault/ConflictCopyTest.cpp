@@ -47,9 +47,9 @@ struct Owner {
         });
     }
     SyncResult Merge(const fs::path& copy) {
-        return vault->store.MergeOtherFile(vault->model, copy);
+        return vault->store.MergeOtherFile(vault->tree, copy);
     }
-    [[nodiscard]] std::size_t Categories() const { return vault->model.Nodes().size(); }
+    [[nodiscard]] std::size_t Categories() const { return vault->tree.Nodes().size(); }
 
     std::unique_ptr<test::LoadedDesktopVault> vault;
     int prompts = 0;
@@ -154,7 +154,7 @@ TEST_F(ConflictCopyTest, TheOwnerChoosesWhichPasswordStaysAndAProtectedVaultStay
         Owner owner(file, *ours, u"new", c.choice);
 
         const SyncResult result = owner.Merge(copy);
-        ASSERT_TRUE(owner.vault->store.SaveData(owner.vault->model));
+        ASSERT_TRUE(owner.vault->store.SaveData(owner.vault->tree));
 
         EXPECT_EQ(result.outcome, SyncResult::Outcome::Merged) << result.error.message();
         EXPECT_EQ(result.passwordKept, c.choice);
@@ -165,7 +165,7 @@ TEST_F(ConflictCopyTest, TheOwnerChoosesWhichPasswordStaysAndAProtectedVaultStay
         EXPECT_EQ(VaultHeader::Read(saved).IsProtected(), c.protectedVault);
         const auto reread = test::LoadDesktopVault(file, c.opensWith);
         ASSERT_EQ(reread->result, LoadResult::Success);
-        EXPECT_EQ(reread->model.Nodes().size(), kTheirs.size());
+        EXPECT_EQ(reread->tree.Nodes().size(), kTheirs.size());
         EXPECT_NE(test::LoadDesktopVault(file, c.opensWith == u"pw" ? u"new" : u"pw")->result,
                   LoadResult::Success);
     }
@@ -238,10 +238,10 @@ TEST_F(ConflictCopyTest, NotMergedCopiesAreHeldOnlyWhenTheVaultHoldsAllTheyHold)
         if (c.held) {
             expected.push_back(older);
         }
-        EXPECT_EQ(vault->store.HeldNotMergedCopies(vault->model), expected);
+        EXPECT_EQ(vault->store.HeldNotMergedCopies(vault->tree), expected);
         // Looking writes and removes nothing.
         EXPECT_TRUE(fs::exists(fs::symlink_status(older)));
-        EXPECT_EQ(vault->model.Nodes().size(), 1u);
+        EXPECT_EQ(vault->tree.Nodes().size(), 1u);
     }
 }
 

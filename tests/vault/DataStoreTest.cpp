@@ -70,7 +70,7 @@ TEST_F(DataStoreTest, TextsAtFullCapacityRoundTrip) {
     test::WriteDesktopVault(File(), u"pw", {{std::u16string(64, u'C'), 17, {FullItem(), {}}}});
     auto vault = test::LoadDesktopVault(File(), u"pw");
     ASSERT_EQ(vault->result, LoadResult::Success);
-    const auto& category = vault->model.CategoryAt(0);
+    const auto& category = vault->tree.CategoryAt(0);
     EXPECT_EQ(category.name, std::u16string(64, u'C'));
     EXPECT_EQ(category.icon, 17);
     const PlainItem read = test::Decrypt(vault->store, *category.items.at(0)->record);
@@ -121,8 +121,8 @@ TEST_F(DataStoreTest, RefusedLoadsReadNoCategoryAndNeverSave) {
 
     auto wrong = test::LoadDesktopVault(File(), u"PW");
     EXPECT_EQ(wrong->result, LoadResult::AuthenticationFailed);
-    EXPECT_TRUE(wrong->model.Nodes().empty());
-    EXPECT_TRUE(wrong->store.SaveData(wrong->model));
+    EXPECT_TRUE(wrong->tree.Nodes().empty());
+    EXPECT_TRUE(wrong->store.SaveData(wrong->tree));
 
     test::RecordingSink sink;
     DataStore unsubscribed(File(), sink);
@@ -161,11 +161,11 @@ TEST_F(DataStoreTest, AKeyAskedForBeforeTheLoadOpensWhatWasReadWithoutReadingAga
     test::WriteDesktopVault(File(), u"other", {{u"Later", 0, {}}});
     store.CheckPassword.Add(
         [&key](DataStore&, CheckPasswordEventArgs& e) { e.Key = std::move(key); });
-    Vault model;
-    model.Attach(store);
+    Vault tree;
+    tree.Attach(store);
     ASSERT_EQ(store.Load(), LoadResult::Success);
-    ASSERT_EQ(model.Nodes().size(), 1u);
-    EXPECT_EQ(model.CategoryAt(0).name, u"Read");
+    ASSERT_EQ(tree.Nodes().size(), 1u);
+    EXPECT_EQ(tree.CategoryAt(0).name, u"Read");
     EXPECT_TRUE(sink.shown.empty());
 }
 
@@ -182,7 +182,7 @@ TEST_F(DataStoreTest, TruncatedFilesFailWithoutCrashAndAreNeverOverwritten) {
         ASSERT_EQ(vault->result, LoadResult::Failed) << cut;
         ASSERT_EQ(vault->sink.shown.size(), 1u);
         EXPECT_EQ(vault->sink.shown[0].text, "Unable to read beyond the end of the stream.");
-        EXPECT_TRUE(vault->store.SaveData(vault->model));
+        EXPECT_TRUE(vault->store.SaveData(vault->tree));
         ASSERT_EQ(test::ReadFile(File()), part) << cut;
     }
 }
@@ -195,7 +195,7 @@ TEST_F(DataStoreTest, CountsBelowOneMeanNoneAndTrailingBytesAreIgnored) {
     test::WriteFile(File(), bytes);
     auto vault = test::LoadDesktopVault(File(), u"pw");
     EXPECT_EQ(vault->result, LoadResult::Success);
-    EXPECT_TRUE(vault->model.Nodes().empty());
+    EXPECT_TRUE(vault->tree.Nodes().empty());
 }
 
 ino_t InodeOf(const std::filesystem::path& file) {
@@ -220,8 +220,8 @@ TEST_F(DataStoreTest, SavingKeepsTheBackupOneStepBehindAsTheOldFileItself) {
         SCOPED_TRACE(std::string(name, name + 1));
         const Bytes before = test::ReadFile(File());
         const ino_t oldFile = InodeOf(File());
-        vault->model.InsertCategory(name, 1);
-        ASSERT_TRUE(vault->store.SaveData(vault->model));
+        vault->tree.InsertCategory(name, 1);
+        ASSERT_TRUE(vault->store.SaveData(vault->tree));
         EXPECT_EQ(test::ReadFile(BackupPathFor(File())), before);
         EXPECT_EQ(test::ReadFile(File()).size(), before.size() + 136);
         // Linked, not copied: the new file took a new inode and the old one is the backup.
@@ -248,12 +248,12 @@ TEST_F(DataStoreTest, WhereNoLinkCanBeMadeTheBackupIsACopy) {
         SCOPED_TRACE(error);
         failure = error;
         const Bytes before = test::ReadFile(File());
-        vault->model.InsertCategory(u"B", 1);
+        vault->tree.InsertCategory(u"B", 1);
         const HardLinkCall previous = SetHardLinkForTests([](const char*, const char*) {
             errno = failure;
             return -1;
         });
-        const bool saved = vault->store.SaveData(vault->model);
+        const bool saved = vault->store.SaveData(vault->tree);
         SetHardLinkForTests(previous);
 
         EXPECT_TRUE(saved);
@@ -290,8 +290,8 @@ TEST_F(DataStoreTest, ADataFileThatIsALinkIsWrittenThrough) {
     test::WriteDesktopVault(real, u"pw", {{u"A", 0, {}}});
     std::filesystem::create_symlink(real, File());
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.InsertCategory(u"B", 1);
-    ASSERT_TRUE(vault->store.SaveData(vault->model));
+    vault->tree.InsertCategory(u"B", 1);
+    ASSERT_TRUE(vault->store.SaveData(vault->tree));
     EXPECT_TRUE(std::filesystem::is_symlink(File()));
     EXPECT_EQ(test::ReadFile(real).size(), 165u + 136u);
 }
@@ -301,7 +301,7 @@ TEST_F(DataStoreTest, AFailedSaveLeavesTheDataFileAsItWas) {
     const Bytes before = test::ReadFile(File());
     auto vault = test::LoadDesktopVault(File(), u"pw");
     for (int i = 0; i < 200; ++i) {
-        vault->model.InsertCategory(u"filler", 1);
+        vault->tree.InsertCategory(u"filler", 1);
     }
 
     // A disk that fills: the new file cannot grow past a limit the old one fits in.
@@ -311,7 +311,7 @@ TEST_F(DataStoreTest, AFailedSaveLeavesTheDataFileAsItWas) {
     rlimit small = saved;
     small.rlim_cur = 4096;
     ::setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved_ok = vault->store.SaveData(vault->model);
+    const bool saved_ok = vault->store.SaveData(vault->tree);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
@@ -334,8 +334,8 @@ TEST_F(DataStoreTest, ABackupThatIsALinkIsReplacedAndWhatItNamesIsLeftAlone) {
     std::filesystem::create_symlink(elsewhere, BackupPathFor(File()));
 
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.InsertCategory(u"B", 1);
-    ASSERT_TRUE(vault->store.SaveData(vault->model));
+    vault->tree.InsertCategory(u"B", 1);
+    ASSERT_TRUE(vault->store.SaveData(vault->tree));
     EXPECT_TRUE(vault->sink.shown.empty());
     EXPECT_EQ(test::ReadFile(elsewhere), Bytes({'k', 'e', 'e', 'p'}));
     EXPECT_FALSE(std::filesystem::is_symlink(BackupPathFor(File())));
@@ -351,10 +351,10 @@ TEST_F(DataStoreTest, ASaveKeepsTheDataFilesModeAndNeverReplacesAReadOnlyOne) {
         const Bytes before = test::ReadFile(File());
         const Bytes oldBackup = test::ReadFile(BackupPathFor(File()));
         auto vault = test::LoadDesktopVault(File(), u"pw");
-        vault->model.InsertCategory(u"B", 1);
+        vault->tree.InsertCategory(u"B", 1);
         const bool readOnly = (mode & S_IWUSR) == 0;
 
-        EXPECT_EQ(vault->store.SaveData(vault->model), !readOnly);
+        EXPECT_EQ(vault->store.SaveData(vault->tree), !readOnly);
         struct stat info {};
         ASSERT_EQ(::stat(File().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, mode);
@@ -373,20 +373,20 @@ TEST_F(DataStoreTest, ASaveKeepsTheDataFilesModeAndNeverReplacesAReadOnlyOne) {
                   (FileProblem{FileProblem::Step::Save, File(), FileError::ReadOnly}));
         // The change waits in memory for the next save point.
         ASSERT_EQ(::chmod(File().c_str(), mode | S_IWUSR), 0);
-        ASSERT_TRUE(vault->store.SaveData(vault->model));
-        EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Nodes().size(), 2u);
+        ASSERT_TRUE(vault->store.SaveData(vault->tree));
+        EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->tree.Nodes().size(), 2u);
     }
 }
 
 TEST_F(DataStoreTest, AFolderThatCannotBeSyncedIsReportedButTheSaveStands) {
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.InsertCategory(u"B", 1);
+    vault->tree.InsertCategory(u"B", 1);
     const FolderSyncCall previous = SetFolderSyncForTests([](int) {
         errno = EIO;
         return -1;
     });
-    const bool saved = vault->store.SaveData(vault->model);
+    const bool saved = vault->store.SaveData(vault->tree);
     SetFolderSyncForTests(previous);
 
     EXPECT_TRUE(saved);
@@ -394,7 +394,7 @@ TEST_F(DataStoreTest, AFolderThatCannotBeSyncedIsReportedButTheSaveStands) {
     ASSERT_EQ(vault->sink.shown.size(), 1u);
     EXPECT_EQ(vault->sink.shown[0].problem,
               (FileProblem{FileProblem::Step::FolderSync, File(), FileError::FolderNotSynced}));
-    EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Nodes().size(), 2u);
+    EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->tree.Nodes().size(), 2u);
 }
 
 int folderSyncs = 0;
@@ -402,19 +402,19 @@ int folderSyncs = 0;
 TEST_F(DataStoreTest, ASaveWithALinkedBackupSyncsTheFolderOnce) {
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.InsertCategory(u"B", 1);
+    vault->tree.InsertCategory(u"B", 1);
     folderSyncs = 0;
     const FolderSyncCall previous = SetFolderSyncForTests([](int fd) {
         ++folderSyncs;
         return ::fsync(fd);
     });
-    const bool saved = vault->store.SaveData(vault->model);
+    const bool saved = vault->store.SaveData(vault->tree);
     SetFolderSyncForTests(previous);
 
     EXPECT_TRUE(saved);
     EXPECT_EQ(folderSyncs, 1);
     EXPECT_EQ(std::filesystem::hard_link_count(File()), 1u);
-    EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Nodes().size(), 2u);
+    EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->tree.Nodes().size(), 2u);
 }
 
 TEST_F(DataStoreTest, ASaveRemovesOnlyOurOwnStaleTemporaryFiles) {
@@ -444,7 +444,7 @@ TEST_F(DataStoreTest, ASaveRemovesOnlyOurOwnStaleTemporaryFiles) {
     }
 
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    ASSERT_TRUE(vault->store.SaveData(vault->model));
+    ASSERT_TRUE(vault->store.SaveData(vault->tree));
     EXPECT_FALSE(fs::exists(stale));
     for (const auto& path : kept) {
         EXPECT_TRUE(fs::exists(path)) << path;
@@ -496,11 +496,11 @@ TEST_F(DataStoreTest, ANoteLengthOf0x8000OrMoreReadsAlikeInBothEnginesAndResaves
         if (engine == Engine::Desktop) {
             auto vault = test::LoadDesktopVault(File(), u"pw");
             EXPECT_EQ(vault->result, LoadResult::Success);
-            for (const auto& item : vault->model.CategoryAt(0).items) {
+            for (const auto& item : vault->tree.CategoryAt(0).items) {
                 const PlainItem plain = test::Decrypt(vault->store, *item->record);
                 items.push_back({plain.description, plain.note, item->record->GetNoteLength()});
             }
-            EXPECT_TRUE(!save || vault->store.SaveData(vault->model));
+            EXPECT_TRUE(!save || vault->store.SaveData(vault->tree));
             return items;
         }
         device::DeviceStore store(dir.path());
@@ -571,7 +571,7 @@ TEST_F(DataStoreTest, Version300FilesLoadWithTheCheckWordAndSaveAs350) {
 
     auto vault = test::LoadDesktopVault(File(), u"Old pass");
     ASSERT_EQ(vault->result, LoadResult::Success);
-    const auto& items = vault->model.CategoryAt(0).items;
+    const auto& items = vault->tree.CategoryAt(0).items;
     const PlainItem read = test::Decrypt(vault->store, *items.at(0)->record);
     EXPECT_EQ(read.description, withNote.description);
     EXPECT_EQ(read.info, withNote.info);
@@ -583,14 +583,14 @@ TEST_F(DataStoreTest, Version300FilesLoadWithTheCheckWordAndSaveAs350) {
         EXPECT_FALSE(labels);
     }
 
-    ASSERT_TRUE(vault->store.SaveData(vault->model));
+    ASSERT_TRUE(vault->store.SaveData(vault->tree));
     const Bytes saved = test::ReadFile(File());
     EXPECT_EQ(saved.size(), 24u + 136u + 1102u + 590u + 5u);
     auto reopened = test::LoadDesktopVault(File(), u"Old pass");
     ASSERT_EQ(reopened->result, LoadResult::Success);
     EXPECT_EQ(reopened->store.Version(), 350);
     EXPECT_EQ(
-        test::Decrypt(reopened->store, *reopened->model.CategoryAt(0).items.at(0)->record).note,
+        test::Decrypt(reopened->store, *reopened->tree.CategoryAt(0).items.at(0)->record).note,
         u"remember me");
 }
 

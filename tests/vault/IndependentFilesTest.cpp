@@ -21,7 +21,7 @@ TEST(IndependentFiles, DesktopEngineLoadsAndRewritesThemUnchanged) {
         std::filesystem::copy_file(kFixtures / name, file);
         auto vault = test::LoadDesktopVault(file, u"fuzz");
         ASSERT_EQ(vault->result, LoadResult::Success) << name;
-        const auto& categories = vault->model.Nodes();
+        const auto& categories = vault->tree.Nodes();
         ASSERT_EQ(categories.size(), 2u);
         EXPECT_EQ(categories[1]->name, u"Cards");
         const test::PlainItem second =
@@ -31,7 +31,7 @@ TEST(IndependentFiles, DesktopEngineLoadsAndRewritesThemUnchanged) {
         EXPECT_EQ(second.note, u"a note");
         EXPECT_EQ(second.type, 3);
 
-        ASSERT_TRUE(vault->store.SaveData(vault->model));
+        ASSERT_TRUE(vault->store.SaveData(vault->tree));
         if (std::string(name) == "v350.pnd") {
             EXPECT_EQ(test::ReadFile(file), test::ReadFile(kFixtures / name));
             ASSERT_TRUE(vault->store.GetFieldDescriptions()[1]);

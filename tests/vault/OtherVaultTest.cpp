@@ -50,7 +50,7 @@ std::vector<std::u16string> Lines(const DataStore& store, const Vault& model) {
 std::vector<std::u16string> LinesOf(const fs::path& file, std::u16string_view password = u"pw") {
     const auto vault = test::LoadDesktopVault(file, password);
     EXPECT_EQ(vault->result, LoadResult::Success) << file;
-    return Lines(vault->store, vault->model);
+    return Lines(vault->store, vault->tree);
 }
 
 // Our vault open in the desktop store, and what its syncs reported.
@@ -119,7 +119,7 @@ TEST(OtherVault, AVaultOfAnotherHistoryIsMergedWithoutLosingOurs) {
         vault->store.ConfirmRemovals.Add([&asked](DataStore&, RemovalsEventArgs&) { ++asked; });
         scene.Deliver(c.password, c.theirs);
 
-        ASSERT_TRUE(vault->store.SaveData(vault->model));
+        ASSERT_TRUE(vault->store.SaveData(vault->tree));
 
         ASSERT_EQ(scene.synced.size(), 1u);
         EXPECT_EQ(scene.synced[0].outcome, SyncResult::Outcome::Merged);
@@ -127,7 +127,7 @@ TEST(OtherVault, AVaultOfAnotherHistoryIsMergedWithoutLosingOurs) {
         EXPECT_EQ(asked, 0);
         // Written under our password, which stays.
         EXPECT_EQ(LinesOf(scene.data), c.merged);
-        EXPECT_EQ(Lines(vault->store, vault->model), c.merged);
+        EXPECT_EQ(Lines(vault->store, vault->tree), c.merged);
         EXPECT_TRUE(scene.NotMergedCopies().empty());
     }
 }
@@ -140,7 +140,7 @@ TEST(OtherVault, AFewEntriesDeletedElsewhereGoWithoutAQuestion) {
     scene.Deliver(u"pw",
                   {{u"Bank", 1, {Entry(u"Visa"), Entry(u"Giro")}}, {u"Web", 2, {Entry(u"Mail")}}});
 
-    ASSERT_TRUE(vault->store.SaveData(vault->model));
+    ASSERT_TRUE(vault->store.SaveData(vault->tree));
 
     EXPECT_EQ(asked, 0);
     ASSERT_EQ(scene.synced.size(), 1u);
@@ -164,12 +164,12 @@ TEST(OtherVault, EntriesChangedElsewhereAreNoDeletions) {
     }
     scene.Deliver(u"pw", theirs);
 
-    const SyncResult result = vault->store.RefreshFromDisk(vault->model);
+    const SyncResult result = vault->store.RefreshFromDisk(vault->tree);
 
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(result.removedItems, 0u);
-    EXPECT_EQ(Lines(vault->store, vault->model), kOurLines);
-    for (const auto& category : vault->model.Nodes()) {
+    EXPECT_EQ(Lines(vault->store, vault->tree), kOurLines);
+    for (const auto& category : vault->tree.Nodes()) {
         for (const auto& item : category->items) {
             EXPECT_EQ(vault->store.DecryptString(*item->record->Info(2)), u"changed");
         }
@@ -201,7 +201,7 @@ TEST(OtherVault, RemovingMostOfTheVaultAsksAndNeverLeavesItNowhere) {
         }
         scene.Deliver(u"pw", theirs);
 
-        const SyncResult result = vault->store.RefreshFromDisk(vault->model);
+        const SyncResult result = vault->store.RefreshFromDisk(vault->tree);
 
         if (c.answer) {
             EXPECT_EQ(asked, (std::vector<std::pair<std::size_t, std::size_t>>{{3, 4}}));
@@ -213,14 +213,14 @@ TEST(OtherVault, RemovingMostOfTheVaultAsksAndNeverLeavesItNowhere) {
         EXPECT_EQ(result.removalsKept, !c.removed);
         const auto copies = scene.NotMergedCopies();
         if (c.removed) {
-            EXPECT_EQ(Lines(vault->store, vault->model),
+            EXPECT_EQ(Lines(vault->store, vault->tree),
                       (std::vector<std::u16string>{u"Bank", u"Bank/Amex", u"Bank/Visa"}));
             ASSERT_EQ(copies.size(), 1u);
             EXPECT_EQ(result.notMergedCopy, copies[0]);
             EXPECT_EQ(LinesOf(copies[0]), kOurLines);
         } else {
             EXPECT_EQ(
-                Lines(vault->store, vault->model),
+                Lines(vault->store, vault->tree),
                 (std::vector<std::u16string>{u"Bank", u"Bank/Amex", u"Bank/Giro", u"Bank/Visa",
                                              u"Web", u"Web/Mail", u"Web/Shop"}));
             EXPECT_TRUE(copies.empty());

@@ -49,7 +49,7 @@ std::unique_ptr<VaultKey> OldKey(std::u16string_view password) {
 // Every item's description, category first, sorted; nothing when the file does not load.
 std::vector<std::u16string> Contents(const test::LoadedDesktopVault& vault) {
     std::vector<std::u16string> all;
-    for (const auto& category : vault.model.Nodes()) {
+    for (const auto& category : vault.tree.Nodes()) {
         for (const auto& item : category->items) {
             all.push_back(category->name + u"/" + vault.store.DecryptString(*item->record->Desc()));
         }
@@ -112,8 +112,8 @@ void AddItem(DeviceSide& side, std::u16string_view description) {
 }
 
 void AddItem(test::LoadedDesktopVault& side, std::u16string_view description) {
-    side.model.InsertItem(side.model.CategoryAt(0),
-                          test::MakeItem(side.store, Item(std::u16string(description))));
+    side.tree.InsertItem(side.tree.CategoryAt(0),
+                         test::MakeItem(side.store, Item(std::u16string(description))));
 }
 
 class ProtectedStoreTest : public ::testing::Test {
@@ -160,7 +160,7 @@ TEST_F(ProtectedStoreTest, SavingSealsUnderTheKeyHeldWithANewNonce) {
     DeviceSide device(dir.path(), kPassword);
     ASSERT_TRUE(device.loaded);
 
-    const std::function<bool()> saves[] = {[&] { return desktop->store.SaveData(desktop->model); },
+    const std::function<bool()> saves[] = {[&] { return desktop->store.SaveData(desktop->tree); },
                                            [&] { return !device.store.SaveData(device.tree); }};
     for (const auto& save : saves) {
         const Bytes before = test::ReadFile(File());
@@ -179,7 +179,7 @@ TEST_F(ProtectedStoreTest, AnOldFileOnDiskMergesIntoAProtectedVaultWhichStaysPro
     AddItem(*desktop, u"Ours");
     Deliver(File(), *OldKey(kPassword), With(u"Theirs"));
 
-    ASSERT_TRUE(desktop->store.SaveData(desktop->model));
+    ASSERT_TRUE(desktop->store.SaveData(desktop->tree));
 
     EXPECT_EQ(desktop->passwordPrompts, 1);  // the load's only
     EXPECT_TRUE(SealedUnder(test::ReadFile(File()), *key));
@@ -201,7 +201,7 @@ TEST_F(ProtectedStoreTest, AnOldFileOnDiskMergesIntoAProtectedVaultWhichStaysPro
 TEST_F(ProtectedStoreTest, AFileProtectedElsewhereIsAskedForAndTheMergeIsWrittenProtected) {
     test::WriteDesktopVault(File(), kPassword, kShared);
     test::LoadedDesktopVault desktop(File());
-    desktop.model.Attach(desktop.store);
+    desktop.tree.Attach(desktop.store);
     desktop.store.CheckPassword.Add(
         [](DataStore&, CheckPasswordEventArgs& e) { e.Key = e.Request.Unlock(kPassword); });
     int prompts = 0;
@@ -215,7 +215,7 @@ TEST_F(ProtectedStoreTest, AFileProtectedElsewhereIsAskedForAndTheMergeIsWritten
     AddItem(desktop, u"Ours");
     Deliver(File(), *key, With(u"Theirs"));
 
-    ASSERT_TRUE(desktop.store.SaveData(desktop.model));
+    ASSERT_TRUE(desktop.store.SaveData(desktop.tree));
 
     EXPECT_EQ(prompts, 1);
     EXPECT_TRUE(desktop.store.IsProtected());
@@ -243,7 +243,7 @@ TEST_F(ProtectedStoreTest, ALockedVaultHoldsNoKeysAndOnlyItsPasswordUnlocksIt) {
     DeviceSide device(dir.path(), kPassword);
     ASSERT_TRUE(device.loaded);
 
-    ASSERT_TRUE(desktop->store.SaveData(desktop->model));
+    ASSERT_TRUE(desktop->store.SaveData(desktop->tree));
     desktop->store.ReleaseKeys();
     EXPECT_FALSE(desktop->store.IsKeyed());
     ASSERT_FALSE(device.store.SaveData(device.tree));
@@ -259,7 +259,7 @@ TEST_F(ProtectedStoreTest, ALockedVaultHoldsNoKeysAndOnlyItsPasswordUnlocksIt) {
     const Side sides[] = {
         {"desktop", [&] { return desktop->store.UnlockRequest(); },
          [&](std::unique_ptr<VaultKey> k) { return desktop->store.Unlock(std::move(k)); },
-         [&] { return desktop->store.SaveData(desktop->model); }},
+         [&] { return desktop->store.SaveData(desktop->tree); }},
         {"device", [&] { return device.store.UnlockRequest(); },
          [&](std::unique_ptr<VaultKey> k) { return device.store.Unlock(std::move(k)); },
          [&] { return !device.store.SaveData(device.tree); }}};
@@ -316,9 +316,9 @@ TEST_F(ProtectedStoreTest, ProtectingKeepsTheContentAndLeavesNoReadableBackup) {
         } else {
             auto desktop = test::LoadDesktopVault(file, u"fuzz");
             ASSERT_EQ(desktop->result, LoadResult::Success);
-            EXPECT_FALSE(desktop->store.Protect(desktop->model, test::ProtectedKey(u"other")));
+            EXPECT_FALSE(desktop->store.Protect(desktop->tree, test::ProtectedKey(u"other")));
             EXPECT_FALSE(desktop->store.IsProtected());
-            ASSERT_TRUE(desktop->store.Protect(desktop->model, newKey->Clone()));
+            ASSERT_TRUE(desktop->store.Protect(desktop->tree, newKey->Clone()));
             EXPECT_EQ(desktop->store.Version(), kProtectedVersion);
             EXPECT_TRUE(desktop->sink.shown.empty());
         }
@@ -339,10 +339,10 @@ TEST_F(ProtectedStoreTest, ADamagedBodyFailsTheLoadShowingNothingOfIt) {
 
     auto desktop = test::LoadDesktopVault(File(), kPassword);
     EXPECT_EQ(desktop->result, LoadResult::Failed);
-    EXPECT_TRUE(desktop->model.Nodes().empty());
+    EXPECT_TRUE(desktop->tree.Nodes().empty());
     ASSERT_EQ(desktop->sink.shown.size(), 1u);
     EXPECT_EQ(desktop->sink.shown[0].text, std::error_code(EnvelopeError::Damaged).message());
-    EXPECT_TRUE(desktop->store.SaveData(desktop->model));  // writes nothing
+    EXPECT_TRUE(desktop->store.SaveData(desktop->tree));  // writes nothing
 
     DeviceSide device(dir.path(), kPassword);
     EXPECT_FALSE(device.loaded);

@@ -33,7 +33,7 @@ std::set<std::string> NamesIn(const fs::path& folder) {
 std::set<std::u16string> CategoriesOf(const fs::path& file) {
     std::set<std::u16string> names;
     const auto vault = test::LoadDesktopVault(file, u"pw");
-    for (const auto& category : vault->model.Nodes()) {
+    for (const auto& category : vault->tree.Nodes()) {
         names.insert(category->name);
     }
     return names;
@@ -84,8 +84,8 @@ protected:
         const fs::path other = dir / "other" / "CXData3.pnd";
         fs::copy_file(File(), other);
         auto device = test::LoadDesktopVault(other, u"pw");
-        device->model.InsertCategory(u"D", 2);
-        EXPECT_TRUE(device->store.SaveData(device->model));
+        device->tree.InsertCategory(u"D", 2);
+        EXPECT_TRUE(device->store.SaveData(device->tree));
         return other;
     }
 
@@ -123,7 +123,7 @@ TEST_F(SafeSaveTest, ADeliveryDuringASaveIsMergedNotOverwritten) {
         fs::copy_file(dir / "other" / "CXData3.bak", File(), fs::copy_options::overwrite_existing);
         fs::remove(Backup());
         auto vault = test::LoadDesktopVault(File(), u"pw");
-        vault->model.InsertCategory(u"B", 1);
+        vault->tree.InsertCategory(u"B", 1);
         deliveries = 0;
         deliveriesWanted = 1;
         bool saved = false;
@@ -135,7 +135,7 @@ TEST_F(SafeSaveTest, ADeliveryDuringASaveIsMergedNotOverwritten) {
             } else {
                 rename.emplace(&SetRenameForTests, &DeliverThenRename);
             }
-            saved = vault->store.SaveData(vault->model);
+            saved = vault->store.SaveData(vault->tree);
         }
         ASSERT_EQ(deliveries, 1);
         EXPECT_TRUE(saved);
@@ -153,13 +153,13 @@ TEST_F(SafeSaveTest, ASaveThatKeepsMeetingDeliveriesGivesUpWithoutOverwriting) {
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
     delivered = MakeDelivery();
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.InsertCategory(u"B", 1);
+    vault->tree.InsertCategory(u"B", 1);
     deliveries = 0;
     deliveriesWanted = 100;
     bool saved = true;
     {
         const Seam<BeforeReplaceCall> seam(&SetBeforeReplaceForTests, &Deliver);
-        saved = vault->store.SaveData(vault->model);
+        saved = vault->store.SaveData(vault->tree);
     }
     EXPECT_FALSE(saved);
     EXPECT_EQ(deliveries, 4);
@@ -169,7 +169,7 @@ TEST_F(SafeSaveTest, ASaveThatKeepsMeetingDeliveriesGivesUpWithoutOverwriting) {
               (FileProblem{FileProblem::Step::Save, File(), FileError::Changed}));
 
     // Once the deliveries stop, the next save point writes all.
-    ASSERT_TRUE(vault->store.SaveData(vault->model));
+    ASSERT_TRUE(vault->store.SaveData(vault->tree));
     EXPECT_EQ(CategoriesOf(File()), (std::set<std::u16string>{u"A", u"B", u"D"}));
 }
 
@@ -208,16 +208,16 @@ TEST_F(SafeSaveTest, WritersThroughALinkAndThroughTheRealPathTakeTurns) {
     // While a save through the link runs, a writer through the real path waits.
     auto throughLink = test::LoadDesktopVault(link, u"pw");
     auto throughReal = test::LoadDesktopVault(real, u"pw");
-    throughLink->model.InsertCategory(u"L", 1);
-    throughReal->model.InsertCategory(u"R", 1);
+    throughLink->tree.InsertCategory(u"L", 1);
+    throughReal->tree.InsertCategory(u"R", 1);
     otherWriter = real;
     otherWritersLock.clear();
     {
         const Seam<BeforeReplaceCall> seam(&SetBeforeReplaceForTests, &TryTheOtherWritersLock);
-        ASSERT_TRUE(throughLink->store.SaveData(throughLink->model));
+        ASSERT_TRUE(throughLink->store.SaveData(throughLink->tree));
     }
     EXPECT_EQ(otherWritersLock, std::errc::operation_would_block);
-    ASSERT_TRUE(throughReal->store.SaveData(throughReal->model));
+    ASSERT_TRUE(throughReal->store.SaveData(throughReal->tree));
     EXPECT_EQ(CategoriesOf(link), (std::set<std::u16string>{u"A", u"L", u"R"}));
 }
 
@@ -240,18 +240,18 @@ TEST_F(SafeSaveTest, AFailedReplacementLeavesTheOldBackupAndNoExtraLink) {
         SCOPED_TRACE(c.name);
         const fs::path real = StartOver(c.linkedIn);
         auto vault = test::LoadDesktopVault(File(), u"pw");
-        vault->model.InsertCategory(u"B", 1);
-        ASSERT_TRUE(vault->store.SaveData(vault->model));
+        vault->tree.InsertCategory(u"B", 1);
+        ASSERT_TRUE(vault->store.SaveData(vault->tree));
         const Bytes before = test::ReadFile(real);
         const Bytes oldBackup = test::ReadFile(Backup());
         const ino_t oldBackupInode = InodeOf(Backup());
         const std::set<std::string> namesBefore = NamesIn(dir.path());
 
-        vault->model.InsertCategory(u"C", 1);
+        vault->tree.InsertCategory(u"C", 1);
         bool saved = true;
         {
             const Seam<RenameCall> seam(&SetRenameForTests, &FailRenameOver);
-            saved = vault->store.SaveData(vault->model);
+            saved = vault->store.SaveData(vault->tree);
         }
         EXPECT_FALSE(saved);
         ASSERT_EQ(vault->sink.shown.size(), 1u);
@@ -274,7 +274,7 @@ void KillTheSave(const fs::path&) {
 TEST_F(SafeSaveTest, ASaveKilledBeforeItsNewFileIsNamedLeavesNothingBehind) {
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.InsertCategory(u"B", 1);
+    vault->tree.InsertCategory(u"B", 1);
     const Bytes before = test::ReadFile(File());
     const std::set<std::string> namesBefore = NamesIn(dir.path());
 
@@ -282,7 +282,7 @@ TEST_F(SafeSaveTest, ASaveKilledBeforeItsNewFileIsNamedLeavesNothingBehind) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         SetBeforeReplaceForTests(&KillTheSave);
-        (void)vault->store.SaveData(vault->model);
+        (void)vault->store.SaveData(vault->tree);
         ::_exit(1);  // not killed
     }
     int status = 0;
@@ -308,16 +308,16 @@ TEST_F(SafeSaveTest, WhereUnnamedFilesAreRefusedANamedOneIsUsed) {
         SCOPED_TRACE(error);
         refusal = error;
         const Bytes before = test::ReadFile(File());
-        vault->model.InsertCategory(u"B" + std::u16string(1, u'0' + error % 10), 1);
+        vault->tree.InsertCategory(u"B" + std::u16string(1, u'0' + error % 10), 1);
         bool saved = false;
         {
             const Seam<UnnamedFileCall> seam(&SetUnnamedFileForTests, &RefuseUnnamedFiles);
-            saved = vault->store.SaveData(vault->model);
+            saved = vault->store.SaveData(vault->tree);
         }
         EXPECT_TRUE(saved);
         EXPECT_TRUE(vault->sink.shown.empty());
         EXPECT_EQ(test::ReadFile(Backup()), before);
-        EXPECT_EQ(CategoriesOf(File()).size(), vault->model.Nodes().size());
+        EXPECT_EQ(CategoriesOf(File()).size(), vault->tree.Nodes().size());
         EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"CXData3.pnd", "CXData3.bak"}));
     }
     // Any other refusal is a failure of its own.
@@ -331,18 +331,18 @@ TEST_F(SafeSaveTest, WhereUnnamedFilesAreRefusedANamedOneIsUsed) {
 TEST_F(SafeSaveTest, AVaultTooLargeToOpenAgainIsNeverWritten) {
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.InsertCategory(u"B", 1);
-    ASSERT_TRUE(vault->store.SaveData(vault->model));
+    vault->tree.InsertCategory(u"B", 1);
+    ASSERT_TRUE(vault->store.SaveData(vault->tree));
     const Bytes before = test::ReadFile(File());
     const Bytes oldBackup = test::ReadFile(Backup());
 
     for (int i = 0; i < 10; ++i) {
-        vault->model.InsertCategory(u"filler", 1);
+        vault->tree.InsertCategory(u"filler", 1);
     }
     bool saved = true;
     {
         const std::uintmax_t previous = SetSaveLimitForTests(before.size() + 136);
-        saved = vault->store.SaveData(vault->model);
+        saved = vault->store.SaveData(vault->tree);
         SetSaveLimitForTests(previous);
     }
     EXPECT_FALSE(saved);
@@ -353,15 +353,15 @@ TEST_F(SafeSaveTest, AVaultTooLargeToOpenAgainIsNeverWritten) {
     EXPECT_EQ(test::ReadFile(Backup()), oldBackup);
     EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"CXData3.pnd", "CXData3.bak"}));
     // The vault in memory is kept as it was, for a save once items are removed.
-    EXPECT_EQ(vault->model.Nodes().size(), 12u);
-    ASSERT_TRUE(vault->store.SaveData(vault->model));
-    EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->model.Nodes().size(), 12u);
+    EXPECT_EQ(vault->tree.Nodes().size(), 12u);
+    ASSERT_TRUE(vault->store.SaveData(vault->tree));
+    EXPECT_EQ(test::LoadDesktopVault(File(), u"pw")->tree.Nodes().size(), 12u);
 }
 
 TEST_F(SafeSaveTest, AVaultTooLargeForItsNotMergedCopyWritesNoCopy) {
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {}}});
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.InsertCategory(u"B", 1);
+    vault->tree.InsertCategory(u"B", 1);
     // Another password on disk, which nobody gives: ours would go to a copy.
     test::WriteDesktopVault(dir / "new.pnd", u"other", {{u"X", 0, {}}});
     fs::rename(dir / "new.pnd", File());
@@ -369,7 +369,7 @@ TEST_F(SafeSaveTest, AVaultTooLargeForItsNotMergedCopyWritesNoCopy) {
     const std::set<std::string> namesBefore = NamesIn(dir.path());
 
     const std::uintmax_t previous = SetSaveLimitForTests(64);
-    (void)vault->store.SaveData(vault->model);
+    (void)vault->store.SaveData(vault->tree);
     SetSaveLimitForTests(previous);
     EXPECT_EQ(test::ReadFile(File()), onDisk);
     EXPECT_EQ(NamesIn(dir.path()), namesBefore);
@@ -441,7 +441,7 @@ TEST_F(SafeSaveTest, AFolderNotSyncedIsReportedUnderTheFileItHolds) {
         SCOPED_TRACE(c.name);
         const fs::path real = StartOver(c.linkedIn);
         auto vault = test::LoadDesktopVault(File(), u"pw");
-        vault->model.InsertCategory(u"B", 1);
+        vault->tree.InsertCategory(u"B", 1);
         failingFolder = InodeOf(c.backupFails ? dir.path() : real.parent_path());
         syncs = 0;
         bool saved = false;
@@ -451,7 +451,7 @@ TEST_F(SafeSaveTest, AFolderNotSyncedIsReportedUnderTheFileItHolds) {
             if (c.copyBackup) {
                 link.emplace(&SetHardLinkForTests, &FailLinks);
             }
-            saved = vault->store.SaveData(vault->model);
+            saved = vault->store.SaveData(vault->tree);
         }
         EXPECT_TRUE(saved);
         EXPECT_EQ(syncs, c.folderSyncs);
@@ -517,7 +517,7 @@ TEST_F(SafeSaveTest, AnEditInPlaceOfTheSameSizeIsMergedNotOverwritten) {
     const test::PlainItem item{.description = u"x", .modifyDate = 1};
     test::WriteDesktopVault(File(), u"pw", {{u"A", 0, {item}}});
     auto vault = test::LoadDesktopVault(File(), u"pw");
-    vault->model.InsertCategory(u"C", 1);
+    vault->tree.InsertCategory(u"C", 1);
     // Another writer rewrites the file in place: same inode, same size, "A" renamed "B".
     const fs::path other = dir / "other.pnd";
     test::WriteDesktopVault(other, u"pw", {{u"B", 0, {item}}});
@@ -531,7 +531,7 @@ TEST_F(SafeSaveTest, AnEditInPlaceOfTheSameSizeIsMergedNotOverwritten) {
         EXPECT_EQ(std::fclose(file), 0);
     }
     ASSERT_EQ(InodeOf(File()), inode);
-    ASSERT_TRUE(vault->store.SaveData(vault->model));
+    ASSERT_TRUE(vault->store.SaveData(vault->tree));
     EXPECT_EQ(CategoriesOf(File()), (std::set<std::u16string>{u"B", u"C"}));
     EXPECT_EQ(test::ReadFile(Backup()), edit);
 }

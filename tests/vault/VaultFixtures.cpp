@@ -42,17 +42,17 @@ Vault WriteVault(const std::filesystem::path& file, std::unique_ptr<VaultKey> ke
     store.InitNewFile();
     store.SetKey(std::move(key));
     store.GetFieldDescriptions() = labels;
-    Vault model;
+    Vault tree;
     for (const auto& category : categories) {
-        Vault::Category& node = model.InsertCategory(category.name, category.icon);
+        Vault::Category& node = tree.InsertCategory(category.name, category.icon);
         for (const auto& item : category.items) {
-            model.InsertItem(node, MakeItem(store, item));
+            tree.InsertItem(node, MakeItem(store, item));
         }
     }
-    if (!store.SaveData(model) || !sink.shown.empty()) {
+    if (!store.SaveData(tree) || !sink.shown.empty()) {
         throw std::runtime_error("fixture vault could not be written");
     }
-    return model;
+    return tree;
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ void WriteTruncatedVault(const std::filesystem::path& file, std::u16string_view 
 std::unique_ptr<LoadedDesktopVault> LoadDesktopVault(const std::filesystem::path& file,
                                                      std::u16string_view password) {
     auto vault = std::make_unique<LoadedDesktopVault>(file);
-    vault->model.Attach(vault->store);
+    vault->tree.Attach(vault->store);
     auto* prompts = &vault->passwordPrompts;
     vault->store.CheckPassword.Add(
         [password = std::u16string(password), prompts](DataStore&, CheckPasswordEventArgs& e) {
@@ -98,7 +98,7 @@ std::unique_ptr<LoadedDesktopVault> LoadDesktopVault(const std::filesystem::path
 std::unique_ptr<LoadedDesktopVault> LoadDesktopVault(const std::filesystem::path& file,
                                                      const VaultKey& key) {
     auto vault = std::make_unique<LoadedDesktopVault>(file);
-    vault->model.Attach(vault->store);
+    vault->tree.Attach(vault->store);
     auto* prompts = &vault->passwordPrompts;
     vault->store.CheckPassword.Add([&key, prompts](DataStore&, CheckPasswordEventArgs& e) {
         ++*prompts;

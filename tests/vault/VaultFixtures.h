@@ -73,7 +73,7 @@ struct LoadedDesktopVault {
     explicit LoadedDesktopVault(const std::filesystem::path& file) : store(file, sink) {}
     RecordingSink sink;
     DataStore store;
-    Vault model;
+    Vault tree;
     LoadResult result = LoadResult::Failed;
     int passwordPrompts = 0;
 };

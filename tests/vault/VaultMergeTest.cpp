@@ -58,15 +58,15 @@ VaultContent ToContent(const PlainVault& vault, const FieldCipher& key) {
 }
 
 Vault ToModel(const PlainVault& vault, const FieldCipher& key) {
-    Vault model;
+    Vault tree;
     for (const auto& category : vault.categories) {
-        Vault::Category& node = model.InsertCategory(category.name, category.icon);
+        Vault::Category& node = tree.InsertCategory(category.name, category.icon);
         for (const auto& item : category.items) {
             auto record = MakeRecord(key, item);
-            model.InsertItem(node, std::make_shared<DataItem>(std::move(record)));
+            tree.InsertItem(node, std::make_shared<DataItem>(std::move(record)));
         }
     }
-    return model;
+    return tree;
 }
 
 // Items sorted, categories by name, then icon and items: namesakes come in no set order.
@@ -518,12 +518,12 @@ Bytes Deliver(const std::filesystem::path& file, const PlainVault& vault, const 
     return bytes;
 }
 
-// The desktop engine with its model, as the window and the command-line tool use it.
+// The desktop engine with its tree, as the window and the command-line tool use it.
 struct DesktopSide {
     explicit DesktopSide(const std::filesystem::path& file, std::u16string_view password,
                          std::u16string_view filePassword = u"")
         : store(file, sink) {
-        model.Attach(store);
+        tree.Attach(store);
         store.CheckPassword.Add(
             [password = std::u16string(password)](DataStore&, CheckPasswordEventArgs& e) {
                 e.CheckPassed = HeaderAcceptsPassword(e.Version, e.Password, password);
@@ -539,11 +539,11 @@ struct DesktopSide {
         store.Synced.Add([this](DataStore&, SyncEventArgs& e) { synced.push_back(e.Result); });
         loaded = store.Load() == LoadResult::Success;
     }
-    PlainVault Plain() const { return ToPlain(model, store.GetFieldDescriptions(), store); }
+    PlainVault Plain() const { return ToPlain(tree, store.GetFieldDescriptions(), store); }
 
     test::RecordingSink sink;
     DataStore store;
-    Vault model;
+    Vault tree;
     bool loaded = false;
     int prompts = 0;
     std::vector<SyncResult> synced;
@@ -560,14 +560,14 @@ TEST_F(StoreMergeTest, ASaveMergesWhatAnotherDeviceWroteAndKeepsItInTheBackup) {
     Deliver(file, kShared, key);
     DesktopSide desktop(file, u"pw");
     ASSERT_TRUE(desktop.loaded);
-    desktop.model.InsertItem(desktop.model.CategoryAt(0),
-                             std::make_shared<DataItem>(MakeRecord(key, u"Amex:1")));
+    desktop.tree.InsertItem(desktop.tree.CategoryAt(0),
+                            std::make_shared<DataItem>(MakeRecord(key, u"Amex:1")));
     const PlainVault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
                              {u"Web", 2, {u"Mail:pw"}},
                              {u"Home", 3, {u"Door:7"}}}};
     const Bytes theirBytes = Deliver(file, theirs, key);
 
-    ASSERT_TRUE(desktop.store.SaveData(desktop.model));
+    ASSERT_TRUE(desktop.store.SaveData(desktop.tree));
 
     const PlainVault merged{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000", u"Amex:1"}},
                              {u"Web", 2, {u"Mail:pw"}},
@@ -584,25 +584,25 @@ TEST_F(StoreMergeTest, ASaveMergesWhatAnotherDeviceWroteAndKeepsItInTheBackup) {
 TEST_F(StoreMergeTest, AnUnchangedFileIsRewrittenAsItWasAndAVanishedOneIsWrittenAgain) {
     const Bytes original = Deliver(file, kShared, key);
     DesktopSide desktop(file, u"pw");
-    ASSERT_TRUE(desktop.store.SaveData(desktop.model));
+    ASSERT_TRUE(desktop.store.SaveData(desktop.tree));
     EXPECT_EQ(test::ReadFile(file), original);
     EXPECT_TRUE(desktop.synced.empty());
 
     std::filesystem::remove(file);
-    ASSERT_TRUE(desktop.store.SaveData(desktop.model));
+    ASSERT_TRUE(desktop.store.SaveData(desktop.tree));
     EXPECT_EQ(test::ReadFile(file), original);
 }
 
 TEST_F(StoreMergeTest, ARefreshMergesIntoMemoryAndWritesNothing) {
     Deliver(file, kShared, key);
     DesktopSide desktop(file, u"pw");
-    desktop.model.CategoryAt(1).items.clear();  // not saved yet
+    desktop.tree.CategoryAt(1).items.clear();  // not saved yet
     const PlainVault theirs{{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}},
                              {u"Web", 2, {u"Mail:pw"}},
                              {u"Home", 3, {u"Door:7"}}}};
     const Bytes theirBytes = Deliver(file, theirs, key);
 
-    const SyncResult result = desktop.store.RefreshFromDisk(desktop.model);
+    const SyncResult result = desktop.store.RefreshFromDisk(desktop.tree);
 
     EXPECT_EQ(result.outcome, SyncResult::Outcome::Merged);
     EXPECT_TRUE(result.oursChanged);
@@ -612,7 +612,7 @@ TEST_F(StoreMergeTest, ARefreshMergesIntoMemoryAndWritesNothing) {
     EXPECT_EQ(Show(desktop.Plain()), Show(Sorted(merged)));
     // The file on disk is now the base: the next save writes without merging again.
     desktop.synced.clear();
-    ASSERT_TRUE(desktop.store.SaveData(desktop.model));
+    ASSERT_TRUE(desktop.store.SaveData(desktop.tree));
     EXPECT_TRUE(desktop.synced.empty());
     EXPECT_EQ(Show(DesktopSide(file, u"pw").Plain()), Show(Sorted(merged)));
 }
@@ -630,11 +630,11 @@ TEST_F(StoreMergeTest, AnotherPasswordOnDiskIsAskedForAndTakenOrLeftAlone) {
         const auto data = folder / "CXData3.pnd";
         Deliver(data, kShared, key);
         DesktopSide desktop(data, u"pw", typed);
-        desktop.model.InsertItem(desktop.model.CategoryAt(0),
-                                 std::make_shared<DataItem>(MakeRecord(key, u"Amex:1")));
+        desktop.tree.InsertItem(desktop.tree.CategoryAt(0),
+                                std::make_shared<DataItem>(MakeRecord(key, u"Amex:1")));
         const Bytes theirBytes = Deliver(data, theirs, newKey);
 
-        const bool saved = desktop.store.SaveData(desktop.model);
+        const bool saved = desktop.store.SaveData(desktop.tree);
 
         EXPECT_TRUE(saved);
         EXPECT_EQ(desktop.prompts, 1);
@@ -671,7 +671,7 @@ TEST_F(StoreMergeTest, OurNewPasswordStandsWhetherTheirSideChangedItOrNot) {
         DesktopSide desktop(data, u"pw", u"theirs");
         // Our side changes the password: every record goes to the new key.
         const FieldCipher ourKey(u"ours");
-        for (const auto& category : desktop.model.Nodes()) {
+        for (const auto& category : desktop.tree.Nodes()) {
             for (auto& item : category->items) {
                 ItemRecord raw = MakeRecord(key, u"");
                 const ItemRecordView view = item->record->View();
@@ -688,7 +688,7 @@ TEST_F(StoreMergeTest, OurNewPasswordStandsWhetherTheirSideChangedItOrNot) {
                 {{{u"Bank", 1, {u"Visa:1234", u"PIN:0000"}}, {u"Web", 2, {u"Mail:pw", u"X"}}}},
                 FieldCipher(theirPassword));
 
-        ASSERT_TRUE(desktop.store.SaveData(desktop.model));
+        ASSERT_TRUE(desktop.store.SaveData(desktop.tree));
 
         const bool theyChanged = theirPassword != u"pw";
         ASSERT_EQ(desktop.synced.size(), 1u);

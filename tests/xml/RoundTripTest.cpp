@@ -76,7 +76,7 @@ TEST(RoundTrip, ImportingAnExportDoublesTheVaultAndSurvivesSaveAndReopen) {
     const Bytes before = ReadFile(vaultFile);
 
     const fs::path xmlFile = dir / "vault.xml";
-    ASSERT_TRUE(TextExport().ToXml(xmlFile, loaded->model, loaded->store).Succeeded());
+    ASSERT_TRUE(TextExport().ToXml(xmlFile, loaded->tree, loaded->store).Succeeded());
     EXPECT_EQ(ReadFile(vaultFile), before);
     EXPECT_FALSE(fs::exists(BackupPathFor(vaultFile)));
 
@@ -84,18 +84,18 @@ TEST(RoundTrip, ImportingAnExportDoublesTheVaultAndSurvivesSaveAndReopen) {
     ASSERT_EQ(imported.outcome, ImportResult::Outcome::Imported) << imported.error;
     EXPECT_EQ(ReadFile(vaultFile), before);
     for (auto& category : imported.categories) {
-        Vault::Category& node = loaded->model.InsertCategory(category.name, category.icon);
+        Vault::Category& node = loaded->tree.InsertCategory(category.name, category.icon);
         for (auto& item : category.items) {
-            loaded->model.InsertItem(node, std::move(item));
+            loaded->tree.InsertItem(node, std::move(item));
         }
     }
-    ASSERT_TRUE(loaded->store.SaveData(loaded->model));
+    ASSERT_TRUE(loaded->store.SaveData(loaded->tree));
 
     auto reopened = LoadDesktopVault(vaultFile, u"secret");
     ASSERT_EQ(reopened->result, LoadResult::Success);
     std::vector<PlainCategory> doubled = vault;
     doubled.insert(doubled.end(), vault.begin(), vault.end());
-    EXPECT_EQ(Plain(reopened->store, reopened->model), doubled);
+    EXPECT_EQ(Plain(reopened->store, reopened->tree), doubled);
 }
 
 }  // namespace

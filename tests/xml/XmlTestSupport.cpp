@@ -12,14 +12,14 @@
 namespace cofrix::test {
 
 Vault BuildVault(const DataStore& store, const std::vector<PlainCategory>& categories) {
-    Vault model;
+    Vault tree;
     for (const auto& category : categories) {
-        Vault::Category& node = model.InsertCategory(category.name, category.icon);
+        Vault::Category& node = tree.InsertCategory(category.name, category.icon);
         for (const auto& item : category.items) {
-            model.InsertItem(node, MakeItem(store, item));
+            tree.InsertItem(node, MakeItem(store, item));
         }
     }
-    return model;
+    return tree;
 }
 
 std::vector<PlainCategory> Plain(const DataStore& store, const Vault& vault) {

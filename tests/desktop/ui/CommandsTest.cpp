@@ -321,8 +321,8 @@ TEST_F(CommandsTest, ModifyEditsTheNodeInPlaceAndSavesOnlyOnOk) {
     EXPECT_EQ(online.data(platform::VaultItemModel::IconNumberRole).toInt(), 40);
     EXPECT_EQ(form->Model().rowCount(online), 1);
     const auto saved = ReadBack(DataFile());
-    EXPECT_EQ(saved->model.CategoryName(2), u"Online");
-    EXPECT_EQ(saved->model.CategoryIcon(2), 40);
+    EXPECT_EQ(saved->tree.CategoryName(2), u"Online");
+    EXPECT_EQ(saved->tree.CategoryIcon(2), 40);
 }
 
 TEST_F(CommandsTest, DeleteAsksFirstWipesTheRecordsAndMovesTheSelectionUp) {
@@ -572,9 +572,9 @@ TEST_F(CommandsTest, MakeCopyOfACategoryIsEmptyOfAnItemIsIndependent) {
     EXPECT_EQ(saved->Lines(),
               (std::vector<std::u16string>{u"Cards", u"  Amex", u"  Visa", u"  Visa copy",
                                            u"Cards 2", u"Empty", u"Web", u"  Mail"}));
-    EXPECT_EQ(saved->Text(saved->model.Record(0, 2).Info(2)), u"9999");
-    EXPECT_EQ(saved->Text(saved->model.Record(0, 1).Info(2)), u"1234");
-    EXPECT_EQ(saved->Text(saved->model.Record(0, 2).GetInfoNote()), u"Hotline 0800");
+    EXPECT_EQ(saved->Text(saved->tree.Record(0, 2).Info(2)), u"9999");
+    EXPECT_EQ(saved->Text(saved->tree.Record(0, 1).Info(2)), u"1234");
+    EXPECT_EQ(saved->Text(saved->tree.Record(0, 2).GetInfoNote()), u"Hotline 0800");
 }
 
 TEST_F(CommandsTest, CutThenPasteMovesTheSameRecordOneItemAtATime) {
@@ -630,7 +630,7 @@ TEST_F(CommandsTest, CutThenPasteMovesTheSameRecordOneItemAtATime) {
     const auto saved = ReadBack(DataFile());
     EXPECT_EQ(saved->Lines(), (std::vector<std::u16string>{u"Cards", u"  Amex", u"Empty", u"Web",
                                                            u"  Mail", u"  Visa"}));
-    EXPECT_EQ(saved->Text(saved->model.Record(2, 1).Info(2)), u"1234");
+    EXPECT_EQ(saved->Text(saved->tree.Record(2, 1).Info(2)), u"1234");
 }
 
 TEST_F(CommandsTest, DeletingTheCutItemOrItsCategoryDropsThePendingCut) {

@@ -83,18 +83,18 @@ OnDisk ReadDisk(const std::filesystem::path& path, const std::u16string& passwor
             e.Pwd = password;
         }
     });
-    Vault model;
-    model.Attach(store);
+    Vault tree;
+    tree.Attach(store);
     OnDisk disk;
     disk.opens = store.Load() == LoadResult::Success;
     if (!disk.opens) {
         return disk;
     }
-    for (int c = 0; c < model.CategoryCount(); ++c) {
-        disk.names.push_back(model.CategoryName(c));
-        for (int i = 0; i < model.ItemCount(c); ++i) {
-            disk.names.push_back(model.CategoryName(c) + u"/" +
-                                 store.DecryptString(*model.Record(c, i).Desc()));
+    for (int c = 0; c < tree.CategoryCount(); ++c) {
+        disk.names.push_back(tree.CategoryName(c));
+        for (int i = 0; i < tree.ItemCount(c); ++i) {
+            disk.names.push_back(tree.CategoryName(c) + u"/" +
+                                 store.DecryptString(*tree.Record(c, i).Desc()));
         }
     }
     return disk;

@@ -66,10 +66,10 @@ Vault ReadBack(const std::filesystem::path& path, const std::u16string& password
         e.CheckPassed = true;
         e.Pwd = password;
     });
-    Vault model;
-    model.Attach(*store);
+    Vault tree;
+    tree.Attach(*store);
     EXPECT_EQ(store->Load(), LoadResult::Success);
-    return model;
+    return tree;
 }
 
 ModalDriver::Step Unlock(const std::u16string& password) {

@@ -47,8 +47,8 @@ protected:
         std::filesystem::copy_file(DataFile(), Incoming());
         {
             const auto other = ReadBack(Incoming());
-            change(other->model);
-            ASSERT_TRUE(other->store->SaveData(other->model));
+            change(other->tree);
+            ASSERT_TRUE(other->store->SaveData(other->tree));
         }
         std::filesystem::rename(Incoming(), DataFile());
     }
@@ -173,11 +173,11 @@ TEST_F(MergeTest, AConflictCopyIsOfferedOnceAndYesMergesSavesAndRemovesIt) {
         std::filesystem::copy_file(DataFile(), copy);
         const auto other = ReadBack(copy);
         if (copy == merged) {
-            AddTravel(other->model);
+            AddTravel(other->tree);
         } else {
-            other->model.InsertCategory(u"Garden", 3);
+            other->tree.InsertCategory(u"Garden", 3);
         }
-        ASSERT_TRUE(other->store->SaveData(other->model));
+        ASSERT_TRUE(other->store->SaveData(other->tree));
         // That save kept a backup of the copy, which would read as a copy of our backup.
         std::filesystem::remove(BackupPathFor(copy));
     }
@@ -233,8 +233,8 @@ TEST_F(MergeTest, AfterAMergeNotMergedCopiesTheVaultHoldsAreOfferedAndYesRemoves
     std::filesystem::copy_file(DataFile(), more);
     {
         const auto copy = ReadBack(more);
-        AddTravel(copy->model);
-        ASSERT_TRUE(copy->store->SaveData(copy->model));
+        AddTravel(copy->tree);
+        ASSERT_TRUE(copy->store->SaveData(copy->tree));
     }
     boxes_.queueAnswer(QMessageBox::Yes);
 
@@ -276,7 +276,7 @@ TEST_F(MergeTest, ChangeArrivingDuringAnEditIsMergedAfterOkWithNothingLost) {
     const auto saved = ReadBack(DataFile());
     EXPECT_EQ(saved->Lines(),
               (std::vector<std::u16string>{u"Bank", u"  Visa", u"Travel", u"Web", u"  Mail"}));
-    EXPECT_EQ(saved->Text(saved->model.Record(0, 0).Info(1)), u"9876");
+    EXPECT_EQ(saved->Text(saved->tree.Record(0, 0).Info(1)), u"9876");
 }
 
 TEST_F(MergeTest, AnotherPasswordIsAskedForAndTheRightOneMerges) {

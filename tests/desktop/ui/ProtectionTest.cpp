@@ -83,7 +83,7 @@ protected:
         cofrix::test::WriteDesktopVault(DataFile(), kPassword, categories);
         const auto vault = ReadBack(DataFile());
         std::error_code error;
-        ASSERT_TRUE(vault->store->Protect(vault->model,
+        ASSERT_TRUE(vault->store->Protect(vault->tree,
                                           VaultKey::Create(kPassword, KdfParams{1, 8}, error)));
         ASSERT_EQ(VersionOf(DataFile()), kProtectedVersion);
     }
@@ -256,9 +256,9 @@ TEST_F(ProtectionTest, TheLockLetsGoOfTheKeysAndTheUnlockMergesWhatCameMeanwhile
             std::filesystem::copy_file(DataFile(), incoming);
             {
                 const auto other = ReadBack(incoming);
-                other->model.InsertCategory(u"Travel", 7);
-                other->model.CategoryAt(0).name = u"Money";
-                ASSERT_TRUE(other->store->SaveData(other->model));
+                other->tree.InsertCategory(u"Travel", 7);
+                other->tree.CategoryAt(0).name = u"Money";
+                ASSERT_TRUE(other->store->SaveData(other->tree));
             }
             std::filesystem::rename(incoming, DataFile());
             changeReported = WatcherReports(*form);

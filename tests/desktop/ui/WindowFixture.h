@@ -54,7 +54,7 @@ public:
 struct ReadBackVault {
     RecordedStoreErrors errors;
     std::unique_ptr<DataStore> store;
-    Vault model;
+    Vault tree;
 
     template <std::size_t N>
     std::u16string Text(const std::array<std::uint8_t, N>* block) const {
@@ -63,10 +63,10 @@ struct ReadBackVault {
     // "Category" and "  Item" lines in file order.
     std::vector<std::u16string> Lines() const {
         std::vector<std::u16string> lines;
-        for (int c = 0; c < model.CategoryCount(); ++c) {
-            lines.push_back(model.CategoryName(c));
-            for (int i = 0; i < model.ItemCount(c); ++i) {
-                lines.push_back(u"  " + Text(model.Record(c, i).Desc()));
+        for (int c = 0; c < tree.CategoryCount(); ++c) {
+            lines.push_back(tree.CategoryName(c));
+            for (int i = 0; i < tree.ItemCount(c); ++i) {
+                lines.push_back(u"  " + Text(tree.Record(c, i).Desc()));
             }
         }
         return lines;
@@ -81,7 +81,7 @@ inline std::unique_ptr<ReadBackVault> ReadBack(const std::filesystem::path& path
         e.CheckPassed = true;
         e.Pwd = password;
     });
-    vault->model.Attach(*vault->store);
+    vault->tree.Attach(*vault->store);
     EXPECT_EQ(vault->store->Load(), LoadResult::Success);
     return vault;
 }

@@ -253,9 +253,9 @@ TEST_F(XmlCommandsTest, ExportThenImportDoublesTheVault) {
                                     "  Visa <gold> & \"co\"", "Web", "  Mail", "Web", "  Mail"}));
     form->close();
     const auto saved = ReadBack(DataFile());
-    ASSERT_EQ(saved->model.CategoryCount(), 4);
+    ASSERT_EQ(saved->tree.CategoryCount(), 4);
     for (int c : {0, 1}) {
-        const DataItem* visa = &saved->model.Record(c, 0);
+        const DataItem* visa = &saved->tree.Record(c, 0);
         EXPECT_EQ(saved->Text(visa->Info(2)), u"1234");
         EXPECT_EQ(saved->Text(visa->GetInfoNote()), u"Hotline");
         EXPECT_EQ(visa->wType, 1);

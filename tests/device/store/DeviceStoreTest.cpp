@@ -106,7 +106,7 @@ TEST_F(DeviceStoreTest, BothEnginesWriteTheSameBytesApartFromDates) {
 
     auto desktop = test::LoadDesktopVault(File(), u"shared");
     ASSERT_EQ(desktop->result, LoadResult::Success);
-    EXPECT_EQ(test::Decrypt(desktop->store, *desktop->model.CategoryAt(0).items[0]->record).info[1],
+    EXPECT_EQ(test::Decrypt(desktop->store, *desktop->tree.CategoryAt(0).items[0]->record).info[1],
               u"1234");
 }
 
@@ -136,7 +136,7 @@ TEST_F(DeviceStoreTest, Version2FilesLoadWithClearCategoryNamesAndSaveAs350) {
     EXPECT_EQ(test::ReadFile(File()).size(), 24u + 136u + 1102u + 590u + 5u);
     auto desktop = test::LoadDesktopVault(File(), u"v2");
     ASSERT_EQ(desktop->result, LoadResult::Success);
-    EXPECT_EQ(desktop->model.CategoryAt(0).name, u"Plain name");
+    EXPECT_EQ(desktop->tree.CategoryAt(0).name, u"Plain name");
 }
 
 TEST_F(DeviceStoreTest, VersionsBelow2xEndEachItemAfterInfo7) {
