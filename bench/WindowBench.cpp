@@ -177,6 +177,18 @@ bool ChangeElsewhere(const std::filesystem::path& file, int round) {
     return loaded->store.SaveData(loaded->tree);
 }
 
+// A window unlocked and ready for a benchmark that times what follows; none, and the benchmark
+// skipped, when it did not open.
+template <typename Setup>
+auto OpenOrSkip(benchmark::State& state, Setup& setup) {
+    Moment entered{};
+    auto window = setup.Open(entered);
+    if (!window) {
+        state.SkipWithError("the window did not open");
+    }
+    return window;
+}
+
 // The window takes a change made elsewhere: the file read again, merged, and the tree shown
 // updated (the changed item comes first in its category under either program's order).
 template <typename Merge>
@@ -292,10 +304,8 @@ void BM_DesktopClose(benchmark::State& state) {
 
 void BM_DesktopFindKeystroke(benchmark::State& state) {
     DesktopSetup setup(static_cast<int>(state.range(0)));
-    Moment entered{};
-    auto form = setup.Open(entered);
+    auto form = OpenOrSkip(state, setup);
     if (!form) {
-        state.SkipWithError("the window did not open");
         return;
     }
     form->Dispatch(QStringLiteral("Find"));
@@ -304,11 +314,13 @@ void BM_DesktopFindKeystroke(benchmark::State& state) {
 
 void BM_DesktopMergeFromDisk(benchmark::State& state) {
     DesktopSetup setup(static_cast<int>(state.range(0)));
-    Moment entered{};
-    auto form = setup.Open(entered);
-    auto* watcher = form ? form->findChild<platform::DataFileWatcher*>() : nullptr;
+    auto form = OpenOrSkip(state, setup);
+    if (!form) {
+        return;
+    }
+    auto* watcher = form->findChild<platform::DataFileWatcher*>();
     if (watcher == nullptr) {
-        state.SkipWithError("the window did not open");
+        state.SkipWithError("the window watches no data file");
         return;
     }
     MergeFromDisk(state, setup.vault.File(), *form->Tree(), [watcher] { emit watcher->changed(); });
@@ -390,10 +402,8 @@ void BM_DeviceClose(benchmark::State& state) {
 
 void BM_DeviceFindKeystroke(benchmark::State& state) {
     DeviceSetup setup(static_cast<int>(state.range(0)));
-    Moment entered{};
-    auto frame = setup.Open(entered);
+    auto frame = OpenOrSkip(state, setup);
     if (!frame) {
-        state.SkipWithError("the window did not open");
         return;
     }
     frame->OnCommand(device::Command::Find);
@@ -402,10 +412,8 @@ void BM_DeviceFindKeystroke(benchmark::State& state) {
 
 void BM_DeviceMergeFromDisk(benchmark::State& state) {
     DeviceSetup setup(static_cast<int>(state.range(0)));
-    Moment entered{};
-    auto frame = setup.Open(entered);
+    auto frame = OpenOrSkip(state, setup);
     if (!frame) {
-        state.SkipWithError("the window did not open");
         return;
     }
     MergeFromDisk(state, setup.vault.File(), *frame->View()->Tree(),
